@@ -1,0 +1,65 @@
+#pragma once
+#include <QDateTime>
+#include <functional>
+
+// Seams for time, sleeping and chance, so that tests neither wait nor depend on the hour.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual QDateTime now() const = 0;
+    QDate today() const { return now().date(); }
+};
+
+class Sleeper {
+public:
+    virtual ~Sleeper() = default;
+    virtual void sleep(int milliseconds) = 0;
+};
+
+class RandomSource {
+public:
+    virtual ~RandomSource() = default;
+    // Uniform in [0, 1).
+    virtual double next() = 0;
+};
+
+// The program-wide instances. Tests replace them with ScopedSeam.
+Clock& appClock();
+Sleeper& appSleeper();
+RandomSource& appRandom();
+void setAppClock(Clock* c);        // nullptr restores the system clock
+void setAppSleeper(Sleeper* s);    // nullptr restores real sleeping
+void setAppRandom(RandomSource* r); // nullptr restores the system generator
+
+// A clock that stands still until moved; for tests.
+class FixedClock : public Clock {
+public:
+    explicit FixedClock(QDateTime t) : m_now(std::move(t)) {}
+    QDateTime now() const override { return m_now; }
+    void set(const QDateTime& t) { m_now = t; }
+    void advanceMs(qint64 ms) { m_now = m_now.addMSecs(ms); }
+
+private:
+    QDateTime m_now;
+};
+
+// A sleeper that only counts (and may advance a FixedClock); for tests.
+class CountingSleeper : public Sleeper {
+public:
+    explicit CountingSleeper(FixedClock* clock = nullptr) : m_clock(clock) {}
+    void sleep(int ms) override
+    {
+        ++calls;
+        totalMs += ms;
+        if (m_clock)
+            m_clock->advanceMs(ms);
+        if (onSleep)
+            onSleep(calls);
+    }
+    int calls = 0;
+    qint64 totalMs = 0;
+    std::function<void(int)> onSleep;
+
+private:
+    FixedClock* m_clock;
+};

@@ -1,0 +1,90 @@
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace testsupport {
+
+TempFolder::TempFolder() { m_dir.setAutoRemove(true); }
+
+void TempFolder::write(const QString& rel, const QByteArray& content) const
+{
+    const QString f = file(rel);
+    QDir().mkpath(QFileInfo(f).path());
+    QFile out(f);
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        out.write(content);
+}
+
+QByteArray TempFolder::read(const QString& rel) const
+{
+    QFile in(file(rel));
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+bool TempFolder::exists(const QString& rel) const { return QFileInfo::exists(file(rel)); }
+
+int ScriptedMessages::messageDlg(const QString& msg, ui::MsgKind, ui::MsgButtons)
+{
+    questions << msg;
+    all << msg;
+    if (answers.empty())
+        return ui::mrNo;
+    const int a = answers.front();
+    answers.pop_front();
+    return a;
+}
+
+int ScriptedMessages::showMessage(const QString& msg)
+{
+    infos << msg;
+    all << msg;
+    return ui::mrOk;
+}
+
+int ScriptedMessages::showMessageOnce(const QString& text, bool, bool)
+{
+    infos << text;
+    all << text;
+    return ui::mrOk;
+}
+
+void ScriptedMessages::plainMessage(const QString& text)
+{
+    plain << text;
+    all << text;
+}
+
+void FakeProgress::start(const QString& t, int m, bool, bool)
+{
+    text = t;
+    max = m;
+    active = true;
+    ++starts;
+}
+
+void FakeProgress::setPosition(int p)
+{
+    lastPosition = p;
+    ++positions;
+    if (cancelAfterPositions >= 0 && positions >= cancelAfterPositions)
+        active = false;
+}
+
+bool ScriptedInput::execute(const QString& caption, const QString& label, const QString& defaultText, int,
+                            const QString&, bool, QString& entered)
+{
+    captions << caption;
+    labels << label;
+    defaults << defaultText;
+    if (answers.empty())
+        return false;
+    const Answer a = answers.front();
+    answers.pop_front();
+    if (a.ok)
+        entered = a.text;
+    return a.ok;
+}
+
+} // namespace testsupport

@@ -1,0 +1,86 @@
+#pragma once
+#include "common/UiPorts.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <deque>
+
+namespace testsupport {
+
+// A temporary folder; path() ends with "/".
+class TempFolder {
+public:
+    TempFolder();
+    QString path() const { return m_dir.path() + QLatin1Char('/'); }
+    QString file(const QString& rel) const { return path() + rel; }
+    // Writes `content` (bytes as given) to `rel`, creating folders.
+    void write(const QString& rel, const QByteArray& content) const;
+    QByteArray read(const QString& rel) const;
+    bool exists(const QString& rel) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Records every message and answers questions from a script (default: "Nein").
+class ScriptedMessages : public ui::MessagePort {
+public:
+    ScriptedMessages() { ui::setMessages(this); }
+    ~ScriptedMessages() override { ui::setMessages(nullptr); }
+
+    int messageDlg(const QString& msg, ui::MsgKind kind, ui::MsgButtons buttons) override;
+    int showMessage(const QString& msg) override;
+    int showMessageOnce(const QString& text, bool defaultShow, bool force) override;
+    void plainMessage(const QString& text) override;
+
+    std::deque<int> answers;  // results handed out to messageDlg in order; empty: mrNo
+    QStringList questions;    // messageDlg texts
+    QStringList infos;        // showMessage / showMessageOnce texts
+    QStringList plain;        // plainMessage texts
+    QStringList all;          // every text in order
+};
+
+// Progress that counts and can be cancelled after a number of positions.
+class FakeProgress : public ui::ProgressPort {
+public:
+    FakeProgress() { ui::setProgress(this); }
+    ~FakeProgress() override { ui::setProgress(nullptr); }
+    void start(const QString& text, int max, bool enableCancel, bool reverse) override;
+    void setMax(int value) override { max = value; }
+    void setPosition(int p) override;
+    void stepDummy() override { ++dummySteps; }
+    bool isActive() const override { return active; }
+    void close() override { active = false; ++closes; }
+
+    QString text;
+    int max = 0;
+    int lastPosition = -1;
+    int positions = 0;
+    int dummySteps = 0;
+    int starts = 0;
+    int closes = 0;
+    bool active = false;
+    int cancelAfterPositions = -1;  // >= 0: becomes inactive after that many setPosition calls
+};
+
+// Answers string input from a script; records the captions.
+class ScriptedInput : public ui::StringInputPort {
+public:
+    ScriptedInput() { ui::setStringInput(this); }
+    ~ScriptedInput() override { ui::setStringInput(nullptr); }
+    bool execute(const QString& caption, const QString& label, const QString& defaultText, int maxLength,
+                 const QString& allowedChars, bool masked, QString& entered) override;
+
+    struct Answer {
+        bool ok;
+        QString text;
+    };
+    std::deque<Answer> answers;  // empty: cancelled
+    QStringList captions;
+    QStringList labels;
+    QStringList defaults;
+};
+
+} // namespace testsupport
