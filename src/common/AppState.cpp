@@ -1,0 +1,7 @@
+#include "common/AppState.h"
+
+AppState& appState()
+{
+    static AppState s;
+    return s;
+}
