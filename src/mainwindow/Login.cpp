@@ -144,3 +144,32 @@ bool askRightsPanelPassword(const UserFiles& files)
     ui::messages().showMessage(QString::fromUtf8(logintext::InvalidPassword));
     return false;
 }
+
+bool changeMasterPassword(const UserFiles& files)
+{
+    QString entered;
+    if (!askText(QStringLiteral("Neues Master-Passwort"), QStringLiteral("Das Passwort:"), QString(), true, entered))
+        return false;
+    const QString pw = trimName(entered);
+    if (pw.size() < MinPasswordLength) {
+        ui::messages().showMessage(QString::fromUtf8(logintext::TooShort));
+        return false;
+    }
+    QString repeated;
+    if (!askText(QStringLiteral("Master-Passwort wiederholen"), QStringLiteral("Passwort wiederholen:"), QString(),
+                 true, repeated)) {
+        ui::messages().showMessage(QString::fromUtf8(logintext::PleaseConfirm));
+        return false;
+    }
+    if (trimName(repeated) != pw) {
+        ui::messages().showMessage(QString::fromUtf8(logintext::InvalidPassword));
+        return false;
+    }
+    try {
+        masterpassword::replace(files.sharedIni, pw);
+    } catch (const std::exception& e) {
+        showError(e);
+        return false;
+    }
+    return true;
+}

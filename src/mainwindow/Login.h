@@ -24,6 +24,10 @@ std::optional<LoginResult> loginUser(const UserFiles& files, int maxRounds = 0);
 // Cancelled: false without a message. A wrong entry: the invalid-password message.
 bool askRightsPanelPassword(const UserFiles& files);
 
+// Replaces the master password: asks for the new one and its repetition (masked), at least six
+// characters; stores its hash. True when stored.
+bool changeMasterPassword(const UserFiles& files);
+
 // Texts shown to the user.
 namespace logintext {
 extern const char* const Unknown;          // "User oder Passwort sind unbekannt!"
