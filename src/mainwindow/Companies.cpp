@@ -6,6 +6,7 @@
 #include "common/StringGrid.h"
 #include "common/UiPorts.h"
 #include "mainwindow/Passwords.h"
+#include "mainwindow/StartupLogic.h"
 #include "mainwindow/UsersStore.h"
 
 const char* const StandardCompany = "Standard";
@@ -40,12 +41,17 @@ bool g_skippedTold = false;
 void showError(const std::exception& e) { ui::messages().plainMessage(errorText(e)); }
 } // namespace
 
-bool isUsableCompanyName(const QString& name)
-{
-    return !name.isEmpty() && trimName(name) == name && consistsOfNameChars(name);
-}
+bool isUsableCompanyName(const QString& name) { return startup::isAllowedCompanyName(name); }
 
 void resetSkippedCompaniesNotice() { g_skippedTold = false; }
+
+void tellSkippedCompaniesOnce()
+{
+    if (g_skippedTold)
+        return;
+    g_skippedTold = true;
+    ui::messages().showMessage(QString::fromUtf8(SkippedCompaniesText));
+}
 
 CompanyList readCompanyList(const QString& sharedIni, bool tellOnce)
 {
@@ -59,10 +65,8 @@ CompanyList readCompanyList(const QString& sharedIni, bool tellOnce)
             ++list.skipped;
     }
     list.names << QString::fromLatin1(StandardCompany);
-    if (list.skipped > 0 && tellOnce && !g_skippedTold) {
-        g_skippedTold = true;
-        ui::messages().showMessage(QString::fromUtf8(SkippedCompaniesText));
-    }
+    if (list.skipped > 0 && tellOnce)
+        tellSkippedCompaniesOnce();
     return list;
 }
 

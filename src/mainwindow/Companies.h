@@ -13,8 +13,7 @@ class StringGrid;
 extern const char* const StandardCompany;  // "Standard", built in, never stored
 
 // A company name from the file or from the user is used only when it is made of the allowed name
-// characters (at most 32), is not empty and has no blanks at its ends; so it is always a safe
-// folder name.
+// characters, 1 to 32 of them (the start-up's rule); so it is always a safe folder name.
 bool isUsableCompanyName(const QString& name);
 
 struct CompanyList {
@@ -26,6 +25,8 @@ struct CompanyList {
 // the user is told once per run (`tellOnce`), the names themselves are shown nowhere.
 CompanyList readCompanyList(const QString& sharedIni, bool tellOnce = true);
 extern const char* const SkippedCompaniesText;
+// Tells the user that names were left out, once per run.
+void tellSkippedCompaniesOnce();
 // Forget that the user was told (tests).
 void resetSkippedCompaniesNotice();
 

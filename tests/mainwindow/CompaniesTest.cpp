@@ -28,7 +28,7 @@ protected:
 
 TEST_F(CompaniesTest, ListInKeyOrderThenStandardAndUnusableNamesStayInTheFileOnly)
 {
-    writeShared("[Companies]\r\n1=Sued\r\n0=Nord\r\n2=../../etc\r\n3= Rand\r\n4=\r\n5=" +
+    writeShared("[Companies]\r\n1=Sued\r\n0=Nord\r\n2=../../etc\r\n3=Rand.\r\n4=\r\n5=" +
                 QByteArray(33, 'x') + "\r\n6=Ost-West #1\r\n");
     const QByteArray before = tf.read("data/SysData/DEFAULTS.INI");
     const CompanyList l = readCompanyList(sharedIni);
