@@ -418,3 +418,31 @@ TEST(RightsTable, LinksAndTargets)
     none.set(Right::MeasuringCreate, true);
     EXPECT_TRUE(customerToBillAllowed(none));
 }
+
+TEST_F(LoginFixture, ChangingTheMasterPasswordAsksTwiceAndStoresOnlyAHash)
+{
+    input.answers = {{true, "kurz"}};
+    EXPECT_FALSE(changeMasterPassword(files));
+    input.answers = {{true, "meister9"}, {true, "meister8"}};
+    EXPECT_FALSE(changeMasterPassword(files));
+    input.answers = {{true, "meister9"}, {false, ""}};
+    EXPECT_FALSE(changeMasterPassword(files));
+    EXPECT_EQ(msgs.infos, QStringList({"Das Passwort muss mindestens sechs Zeichen lang sein!",
+                                       QString::fromUtf8("Das eingegebene Passwort ist ungültig!"),
+                                       QString::fromUtf8("Bitte bestätigen Sie das Passwort!")}));
+    EXPECT_TRUE(masterpassword::matches(files.sharedIni, "#MasterKey77"));
+
+    // The data folder must exist; its "SysData" folder is made when missing, never the data folder.
+    input.answers = {{true, " meister9"}, {true, "meister9 "}};
+    EXPECT_FALSE(changeMasterPassword(files));
+    EXPECT_EQ(msgs.plain.size(), 1);
+    EXPECT_FALSE(tf.exists("data"));
+    tf.write("data/x.txt", "");
+    input.answers = {{true, " meister9"}, {true, "meister9 "}};
+    EXPECT_TRUE(changeMasterPassword(files));
+    EXPECT_TRUE(masterpassword::matches(files.sharedIni, "meister9"));
+    EXPECT_FALSE(masterpassword::matches(files.sharedIni, "#MasterKey77"));
+    EXPECT_FALSE(tf.read("data/SysData/DEFAULTS.INI").contains("meister9"));
+    for (const QString& t : everythingShown())
+        EXPECT_FALSE(t.contains("meister")) << t.toStdString();
+}
