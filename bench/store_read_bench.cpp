@@ -3,7 +3,7 @@
 // same files, in the same run with a warm cache. Prints both times, their ratio (target: at most 2.5)
 // and how long the folder lock is held during the read.
 //
-// Usage: store_read_bench [files] [rounds]
+// Usage: store_read_bench [files] [rounds] [folder to keep the files in]
 
 #include "common/DateUtils.h"
 #include "common/StringGrid.h"
@@ -155,7 +155,8 @@ int main(int argc, char** argv)
     const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
 
     QTemporaryDir tmp;
-    const QString folder = tmp.path() + QStringLiteral("/data/DataBase/Bench/Invoice/");
+    const QString folder = (argc > 3 ? QString::fromLocal8Bit(argv[3]) : tmp.path())
+                           + QStringLiteral("/data/DataBase/Bench/Invoice/");
     QDir().mkpath(folder);
     qint64 bytes = 0;
     for (int i = 1; i <= files; ++i) {
@@ -167,7 +168,7 @@ int main(int argc, char** argv)
         f.write(t);
     }
     const QStringList names = recordFileNames(folder);
-    std::printf("store_read_bench: %d invoice files, %.1f KB each on average, %d rounds (best of each)\n", files,
+    std::printf("store_read_bench: %d invoice files, %.1f KB each on average, %d rounds\n", files,
                 double(bytes) / files / 1024.0, rounds);
 
     QElapsedTimer clock;
@@ -176,44 +177,60 @@ int main(int argc, char** argv)
     ui::setProgress(&progress);
     const QString computer = GetLocalComputerName();
 
-    qint64 bestBare = -1, bestRead = -1, bestHeld = -1;
+    // Each round: the bare read, a first read into a grid that is not loaded yet, and a re-read into
+    // the loaded grid (the refresh of the list). Medians over the rounds; round 0 warms the cache.
+    std::vector<qint64> bare, first, again, held, ratioFirst, ratioAgain;
     qint64 sink = 0;
-    StringGrid grid;
-    applyLayoutTitles(grid, RecordKind::Invoice);
-    for (int round = 0; round <= rounds; ++round) {  // round 0 warms the cache
-        qint64 t0 = clock.nsecsElapsed();
+    StringGrid loaded;
+    applyLayoutTitles(loaded, RecordKind::Invoice);
+    auto readInto = [&](StringGrid& grid) {
+        QDateTime since;
+        QString worker;
+        const qint64 t0 = clock.nsecsElapsed();
+        if (!ReadAllInvoiceData(folder, grid, computer, since, worker)) {
+            std::printf("folder lock not obtained\n");
+            std::exit(1);
+        }
+        return clock.nsecsElapsed() - t0;
+    };
+    for (int round = 0; round <= rounds; ++round) {
+        const qint64 t0 = clock.nsecsElapsed();
         for (const QString& n : names) {
             QFile f(folder + n);
             if (f.open(QIODevice::ReadOnly))
                 sink += f.readAll().size();
         }
-        const qint64 bare = clock.nsecsElapsed() - t0;
-
-        QDateTime since;
-        QString worker;
-        t0 = clock.nsecsElapsed();
-        if (!ReadAllInvoiceData(folder, grid, computer, since, worker)) {
-            std::printf("folder lock not obtained\n");
+        const qint64 b = clock.nsecsElapsed() - t0;
+        StringGrid fresh;
+        applyLayoutTitles(fresh, RecordKind::Invoice);
+        const qint64 f = readInto(fresh);
+        const qint64 h = progress.closeNs - progress.startNs;
+        const qint64 a = readInto(loaded);
+        if (fresh.rowCount() != files + 1 || fresh.cell(ColInvoicePrintDate, 1).isEmpty()) {
+            std::printf("grid not filled as expected (%d rows)\n", fresh.rowCount());
             return 1;
         }
-        const qint64 read = clock.nsecsElapsed() - t0;
-        const qint64 held = progress.closeNs - progress.startNs;
         if (round == 0)
             continue;
-        bestBare = bestBare < 0 ? bare : std::min(bestBare, bare);
-        bestRead = bestRead < 0 ? read : std::min(bestRead, read);
-        bestHeld = bestHeld < 0 ? held : std::min(bestHeld, held);
+        bare.push_back(b);
+        first.push_back(f);
+        again.push_back(a);
+        held.push_back(h);
+        ratioFirst.push_back(f * 1000 / b);
+        ratioAgain.push_back(a * 1000 / b);
     }
-    if (grid.rowCount() != files + 1 || grid.cell(ColInvoicePrintDate, 1).isEmpty()) {
-        std::printf("grid not filled as expected (%d rows)\n", grid.rowCount());
-        return 1;
-    }
-    std::printf("bare open+read of the files : %9.1f ms (%.1f us per file, %lld bytes)\n", ms(bestBare),
-                double(bestBare) / 1e3 / files, static_cast<long long>(sink / (rounds + 1)));
-    std::printf("ReadAllInvoiceData           : %9.1f ms (%.1f us per file)\n", ms(bestRead),
-                double(bestRead) / 1e3 / files);
-    std::printf("ratio reader / bare read     : %9.2f (target <= 2.5)\n", double(bestRead) / double(bestBare));
-    std::printf("folder lock held during read : %9.1f ms\n", ms(bestHeld));
+    auto median = [](std::vector<qint64> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const qint64 mb = median(bare), mf = median(first), ma = median(again);
+    std::printf("bare open+read of the files     : %8.1f ms (%.1f us per file)\n", ms(mb), double(mb) / 1e3 / files);
+    std::printf("ReadAllInvoiceData, first read  : %8.1f ms (%.1f us per file)\n", ms(mf), double(mf) / 1e3 / files);
+    std::printf("ReadAllInvoiceData, re-read     : %8.1f ms (%.1f us per file)\n", ms(ma), double(ma) / 1e3 / files);
+    std::printf("ratio first read / bare read    : %8.2f (median of the rounds; target <= 2.5)\n",
+                double(median(ratioFirst)) / 1000.0);
+    std::printf("ratio re-read / bare read       : %8.2f (median of the rounds)\n", double(median(ratioAgain)) / 1000.0);
+    std::printf("folder lock held during a read  : %8.1f ms\n", ms(median(held)));
     ui::setProgress(nullptr);
     return 0;
 }

@@ -154,9 +154,17 @@ void IniFile::buildIndex(const Section& s) const
 // The first line of the section whose key matches, or -1.
 int IniFile::findLineIndex(const Section& s, QStringView key) const
 {
-    if (!s.indexed)
-        buildIndex(s);
     const QStringView k = key.trimmed();
+    if (!s.indexed) {
+        // A few lookups scan the lines (most keys differ in length); more build the index.
+        if (++s.lookups <= 8) {
+            for (size_t i = 0; i < s.lines.size(); ++i)
+                if (s.lines[i].isKey && sameName(lineKey(s.lines[i]), k))
+                    return int(i);
+            return -1;
+        }
+        buildIndex(s);
+    }
     const size_t h = foldedHash(k);
     auto it = std::lower_bound(s.index.begin(), s.index.end(), std::pair<size_t, int>(h, -1));
     for (; it != s.index.end() && it->first == h; ++it)  // in line order: the first occurrence wins

@@ -85,6 +85,7 @@ private:
         // Key lookup, built on first use: (case-insensitive hash of the key, line), sorted.
         mutable std::vector<std::pair<size_t, int>> index;
         mutable bool indexed = false;
+        mutable int lookups = 0;
     };
 
     void load();
