@@ -8,6 +8,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -68,7 +69,16 @@ void IniFile::parse(const QByteArray& data)
     m_text = QString::fromUtf8(data.constData() + skip, data.size() - skip);
     const QChar* const text = m_text.constData();
     const qsizetype n = m_text.size();
+    // The lines of the current section are collected in a scratch list and then moved into the
+    // section in one piece of exactly the right size.
+    static thread_local std::vector<Line> scratch;
+    scratch.clear();
     Section* cur = &m_sections[0];
+    auto flush = [&] {
+        cur->lines.reserve(scratch.size());
+        std::move(scratch.begin(), scratch.end(), std::back_inserter(cur->lines));
+        scratch.clear();
+    };
     qsizetype pos = 0;
     while (pos < n) {
         qsizetype end = m_text.indexOf(QLatin1Char('\n'), pos);
@@ -83,6 +93,7 @@ void IniFile::parse(const QByteArray& data)
         const QStringView raw(text + start, len);
         const QStringView t = raw.trimmed();
         if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
+            flush();
             Section s;
             s.rawHeader = raw.toString();
             s.name = t.mid(1, t.size() - 2).trimmed().toString();
@@ -90,7 +101,7 @@ void IniFile::parse(const QByteArray& data)
             cur = &m_sections.back();
             continue;
         }
-        Line line;
+        Line& line = scratch.emplace_back();
         line.start = start;
         line.len = len;
         if (!t.isEmpty() && !t.startsWith(QLatin1Char(';'))) {
@@ -107,8 +118,8 @@ void IniFile::parse(const QByteArray& data)
                 line.isKey = ke > ks;
             }
         }
-        cur->lines.push_back(std::move(line));
     }
+    flush();
 }
 
 QStringView IniFile::lineText(const Line& l) const
