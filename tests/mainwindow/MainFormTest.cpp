@@ -2,6 +2,7 @@
 
 #include "common/AppState.h"
 #include "common/IniFile.h"
+#include "common/Profiler.h"
 #include "common/widgets/GridView.h"
 #include "mainwindow/GuardedTabWidget.h"
 #include "support/TestSupport.h"
@@ -176,6 +177,13 @@ TEST_F(MainFormTest, ProfilerMemoOnlyInDebugMode)
     form->FormPaint();
     EXPECT_TRUE(appState().debugMode);
     EXPECT_FALSE(find<QPlainTextEdit>("memProfiler")->isHidden());
+    ProfilerReset();
+    ProfilerStart("ReadAllArticleData");
+    ProfilerStop("ReadAllArticleData");
+    showTab("tshTopAbout");
+    showTab("tshTopOverview");
+    EXPECT_TRUE(find<QPlainTextEdit>("memProfiler")->toPlainText().startsWith("ReadAllArticleData : "));
+    ProfilerReset();
 
     TfrmMainForm other;
     other.hooks() = form->hooks();
