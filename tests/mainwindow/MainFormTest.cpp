@@ -297,6 +297,14 @@ TEST_F(MainFormTest, LoadAllTabsLoadsWhatIsMissingAndEmptiesTheOtherFilters)
                                         List::FirstReminder, List::SecondReminder, List::Measuring}));
 }
 
+TEST_F(MainFormTest, HidingTheCurrentSheetLoadsNothing)
+{
+    form->FormPaint();
+    form->setSheetVisible(find<QWidget>("tshTopOverview"), false);
+    EXPECT_NE(form->pctTop()->currentIndex(), 0);
+    EXPECT_TRUE(calls.empty());
+}
+
 TEST_F(MainFormTest, RefreshButtonsRunTheirLists)
 {
     find<QPushButton>("btnTopInVoiceClientClientTopRefresh")->click();
