@@ -1,6 +1,7 @@
 #pragma once
 // Small picture files of every input kind, made in memory for the decoder and writer tests.
 #include "output/ImageCodecs.h"
+#include "output/PdfExport.h"
 
 #include <cstdint>
 #include <cstring>
@@ -62,6 +63,27 @@ inline void put32(Bytes& b, size_t at, uint32_t v)
     for (int i = 0; i < 4; ++i)
         b[at + i] = uint8_t(v >> (8 * i));
 }
+
+// An RGB picture as the 0xffRRGGBB words that WriteBmpSlice takes.
+struct Bitmap32 {
+    std::vector<uint32_t> px;
+    int width, height;
+    explicit Bitmap32(const Rgb& r) : width(r.width), height(r.height)
+    {
+        for (int y = 0; y < r.height; ++y)
+            for (int x = 0; x < r.width; ++x)
+                px.push_back(0xFF000000u | r.at(x, y));
+    }
+    Rgb32View view() const
+    {
+        Rgb32View v;
+        v.bits = reinterpret_cast<const uint8_t*>(px.data());
+        v.width = width;
+        v.height = height;
+        v.bytesPerLine = std::ptrdiff_t(width) * 4;
+        return v;
+    }
+};
 
 // An 8-bit palette BMP, bottom-up, with `indices` row-major from the top.
 inline Bytes bmp8(int w, int h, const std::vector<uint32_t>& palette, const Bytes& indices)
@@ -191,7 +213,7 @@ inline Bytes gif(int w, int h, const std::vector<uint32_t>& palette, const Bytes
     Bytes data;
     uint32_t acc = 0;
     int accBits = 0, codeSize = minCode + 1, next = endCode + 1;
-    auto emit = [&](int code) {
+    auto putCode = [&](int code) {
         acc |= uint32_t(code) << accBits;
         accBits += codeSize;
         while (accBits >= 8) {
@@ -201,7 +223,7 @@ inline Bytes gif(int w, int h, const std::vector<uint32_t>& palette, const Bytes
         }
     };
     std::map<std::pair<int, int>, int> dict;
-    emit(clear);
+    putCode(clear);
     int prefix = order.empty() ? -1 : order[0];
     for (size_t i = 1; i < order.size(); ++i) {
         const int c = order[i];
@@ -210,13 +232,13 @@ inline Bytes gif(int w, int h, const std::vector<uint32_t>& palette, const Bytes
             prefix = it->second;
             continue;
         }
-        emit(prefix);
+        putCode(prefix);
         if (next < 4096) {
             dict[{prefix, c}] = next++;
             if (next > (1 << codeSize) && codeSize < 12)
                 ++codeSize;
         } else {
-            emit(clear);
+            putCode(clear);
             dict.clear();
             next = endCode + 1;
             codeSize = minCode + 1;
@@ -224,8 +246,8 @@ inline Bytes gif(int w, int h, const std::vector<uint32_t>& palette, const Bytes
         prefix = c;
     }
     if (prefix >= 0)
-        emit(prefix);
-    emit(endCode);
+        putCode(prefix);
+    putCode(endCode);
     if (accBits > 0)
         data.push_back(uint8_t(acc));
     b.push_back(uint8_t(minCode));
