@@ -634,6 +634,10 @@ int runEncode(JpegEncode& e, RowSource& source, int quality, std::exception_ptr&
         e.cinfo.input_components = 4;
         e.cinfo.in_color_space = JCS_EXT_BGRX;
         break;
+    case PixelLayout::Xrgb:
+        e.cinfo.input_components = 4;
+        e.cinfo.in_color_space = JCS_EXT_XRGB;
+        break;
     }
     jpeg_set_defaults(&e.cinfo);
     jpeg_set_quality(&e.cinfo, quality, TRUE);

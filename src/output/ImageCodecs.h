@@ -26,7 +26,7 @@ public:
 constexpr int kMaxSide = 65500;               // the JPEG format's own limit
 constexpr uint64_t kMaxPixels = 50'000'000;   // about 150 MB of RGB
 
-enum class PixelLayout { Rgb, Bgr, Bgrx };
+enum class PixelLayout { Rgb, Bgr, Bgrx, Xrgb };
 
 // A decoded picture handed to the encoder row by row, top row first. row() may throw DecodeError.
 class RowSource {

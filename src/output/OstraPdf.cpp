@@ -142,6 +142,23 @@ public:
     // Copies [offset, offset + length) to `fd`; false with errno set on failure.
     bool copyTo(int fd, uint64_t offset, uint64_t length, std::vector<uint8_t>& chunk) const
     {
+        // In the kernel where it can; a plain read and write where it cannot (other file systems).
+        while (length > 0) {
+            loff_t in = loff_t(offset);
+            const ssize_t n = ::copy_file_range(m_fd, &in, fd, nullptr, size_t(length), 0);
+            if (n > 0) {
+                offset += uint64_t(n);
+                length -= uint64_t(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+                return false;
+            break;
+        }
+        if (length > 0 && chunk.empty())
+            chunk.resize(1 << 20);
         while (length > 0) {
             const size_t want = size_t(std::min<uint64_t>(length, chunk.size()));
             const ssize_t n = ::pread(m_fd, chunk.data(), want, off_t(offset));
@@ -438,7 +455,19 @@ void TOstrapdf::DrawImage(const uint8_t* data, size_t size, std::string_view typ
         throw OstraPdfError("Invalid extension from image: " + t);
     if (m_state != 2)
         throw OstraPdfError("Document contains no page");
+    placeImage(nullptr, data, size, int(kind), t, x, y, w, h);
+}
 
+void TOstrapdf::DrawImage(ostra::RowSource& picture, std::string_view type, double x, double y, double w, double h)
+{
+    if (m_state != 2)
+        throw OstraPdfError("Document contains no page");
+    placeImage(&picture, nullptr, 0, 0, toUpper(type), x, y, w, h);
+}
+
+void TOstrapdf::placeImage(ostra::RowSource* picture, const uint8_t* data, size_t size, int kind,
+                           const std::string& t, double x, double y, double w, double h)
+{
     if (!m_spill) {
         auto spill = std::make_unique<Spill>();
         if (!spill->open(m_workFolder) && !spill->open(systemTempFolder()))
@@ -449,10 +478,16 @@ void TOstrapdf::DrawImage(const uint8_t* data, size_t size, std::string_view typ
     info.number = int(m_images.size()) + 1;
     info.spillOffset = m_spill->size();
     try {
-        auto source = ostra::decodeImage(kind, data, size);
-        info.width = source->width;
-        info.height = source->height;
-        ostra::encodeJpeg(*source, m_quality, *m_spill);
+        std::unique_ptr<ostra::RowSource> decoded;
+        if (!picture) {
+            decoded = ostra::decodeImage(ostra::ImageKind(kind), data, size);
+            picture = decoded.get();
+        } else {
+            ostra::checkPictureSize(picture->width, picture->height);
+        }
+        info.width = picture->width;
+        info.height = picture->height;
+        ostra::encodeJpeg(*picture, m_quality, *m_spill);
     } catch (const ostra::DecodeError&) {
         m_spill->rewind(info.spillOffset);
         throw OstraPdfError("Unsupported image formatting or image missing: " + t);
@@ -642,8 +677,6 @@ void TOstrapdf::SaveToFile(const std::string& fileName)
             if (!writeAll(fd, reinterpret_cast<const uint8_t*>(s.text.data()), s.text.size()))
                 fail(errno);
         } else {
-            if (chunk.empty())
-                chunk.resize(1 << 20);
             if (!m_spill || !m_spill->copyTo(fd, s.offset, s.length, chunk))
                 fail(m_spill ? errno : EIO);
         }

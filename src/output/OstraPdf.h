@@ -24,6 +24,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+namespace ostra {
+class RowSource;
+}
+
 class TOstrapdf {
 public:
     // quality 1..100; orientation 0 portrait, 1 landscape; unit 0 pt, 1 mm, 2 cm, 3 inch, 4 pixel;
@@ -47,6 +51,9 @@ public:
     {
         DrawImage(data.data(), data.size(), type, x, y, w, h);
     }
+    // Places a picture that is already in memory, handed over row by row (the same as DrawImage of
+    // its BMP file, without writing and reading the file). `type` only names it in error texts.
+    void DrawImage(ostra::RowSource& picture, std::string_view type, double x, double y, double w, double h);
     // Standard Type1 font for later text output: family "Courier", "Helvetica", "Times", "Symbol",
     // "ZapfDingbats"; style "", "B", "I" or "BI"; size in points.
     void SetFont(std::string_view family, std::string_view style, double size);
@@ -102,7 +109,8 @@ private:
     void BeginPage(int orientation);
     void EndPage();
     void EndDocument();
-    void writeFontSelection();
+    void placeImage(ostra::RowSource* picture, const uint8_t* data, size_t size, int kind, const std::string& type,
+                    double x, double y, double w, double h);
     static double roundThroughText(double value, int decimals);
 
     int m_quality;

@@ -1,6 +1,7 @@
 #include "output/PdfExport.h"
 
 #include "common/UiPorts.h"
+#include "output/ImageCodecs.h"
 #include "output/OstraPdf.h"
 
 #include <QFile>
@@ -10,59 +11,34 @@
 
 namespace {
 
-void put16(uint8_t* p, uint16_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-void put32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(v >> (8 * i));
-}
+// One page slice of the tall bitmap, handed to the encoder row by row straight from the bitmap;
+// rows below the bitmap's end are white.
+class SliceRows : public ostra::RowSource {
+public:
+    SliceRows(const Rgb32View& bitmap, int top, int rows) : m_bitmap(bitmap), m_top(top)
+    {
+        width = bitmap.bits ? bitmap.width : 0;
+        height = rows;
+        // 0xffRRGGBB words lie in memory as B, G, R, X on little-endian machines.
+        layout = std::endian::native == std::endian::little ? ostra::PixelLayout::Bgrx : ostra::PixelLayout::Xrgb;
+    }
+    const uint8_t* row(int y) override
+    {
+        const int source = m_top + y;
+        if (source < m_bitmap.height)
+            return m_bitmap.bits + std::ptrdiff_t(source) * m_bitmap.bytesPerLine;
+        if (m_white.empty())
+            m_white.assign(size_t(width) * 4, 0xFF);
+        return m_white.data();
+    }
+
+private:
+    const Rgb32View& m_bitmap;
+    int m_top;
+    std::vector<uint8_t> m_white;
+};
 
 } // namespace
-
-void WriteBmpSlice(const Rgb32View& bitmap, int top, int rows, std::vector<uint8_t>& out)
-{
-    const int width = std::max(bitmap.width, 0);
-    rows = std::max(rows, 0);
-    const size_t rowBytes = size_t(width) * 4;
-    const size_t headerSize = 14 + 40;
-    out.resize(headerSize + rowBytes * size_t(rows));
-    uint8_t* h = out.data();
-    std::memset(h, 0, headerSize);
-    h[0] = 'B';
-    h[1] = 'M';
-    put32(h + 2, uint32_t(out.size()));
-    put32(h + 10, uint32_t(headerSize));
-    put32(h + 14, 40);
-    put32(h + 18, uint32_t(width));
-    put32(h + 22, uint32_t(-rows));  // negative height: rows run from the top
-    put16(h + 26, 1);
-    put16(h + 28, 32);
-    put32(h + 34, uint32_t(rowBytes * size_t(rows)));
-    put32(h + 38, 3780);  // 96 dpi
-    put32(h + 42, 3780);
-    uint8_t* dst = out.data() + headerSize;
-    for (int r = 0; r < rows; ++r, dst += rowBytes) {
-        const int y = top + r;
-        if (y < 0 || y >= bitmap.height || !bitmap.bits) {
-            std::memset(dst, 0xFF, rowBytes);
-            continue;
-        }
-        const uint8_t* src = bitmap.bits + std::ptrdiff_t(y) * bitmap.bytesPerLine;
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(dst, src, rowBytes);
-        } else {
-            for (int x = 0; x < width; ++x) {
-                uint32_t v;
-                std::memcpy(&v, src + size_t(x) * 4, 4);
-                put32(dst + size_t(x) * 4, v);
-            }
-        }
-    }
-}
 
 bool SaveBitmapAsPdf(int quality, const Rgb32View& bitmap, const QString& fileName, int sliceHeight)
 {
@@ -71,19 +47,19 @@ bool SaveBitmapAsPdf(int quality, const Rgb32View& bitmap, const QString& fileNa
         TOstrapdf pdf(quality, 0, 1, 1);
         const std::string target = QFile::encodeName(fileName).toStdString();
         pdf.SetWorkFolder(QFile::encodeName(QFileInfo(fileName).absolutePath()).toStdString());
-        std::vector<uint8_t> stream;
+        // Each slice goes to the encoder straight from the bitmap: no slice copy and no BMP file in
+        // between, and only one page's JPEG is being written at a time.
         if (sliceHeight < 1 || bitmap.height <= sliceHeight) {
-            WriteBmpSlice(bitmap, 0, bitmap.height, stream);
+            SliceRows slice(bitmap, 0, bitmap.height);
             pdf.AddPage(2);
-            pdf.DrawImage(stream, "BMP", kMargin, kMargin, kImageWidth, kImageHeight);
+            pdf.DrawImage(slice, "BMP", kMargin, kMargin, kImageWidth, kImageHeight);
         } else {
             for (int top = 0; top < bitmap.height; top += sliceHeight) {
-                WriteBmpSlice(bitmap, top, sliceHeight, stream);
+                SliceRows slice(bitmap, top, sliceHeight);
                 pdf.AddPage(2);
-                pdf.DrawImage(stream, "BMP", kMargin, kMargin, kImageWidth, kImageHeight);
+                pdf.DrawImage(slice, "BMP", kMargin, kMargin, kImageWidth, kImageHeight);
             }
         }
-        stream = {};
         pdf.SaveToFile(target);
         return true;
     } catch (const std::exception& e) {

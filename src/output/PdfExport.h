@@ -3,7 +3,6 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 // A picture in memory as 32-bit words 0xffRRGGBB, one per pixel, rows `bytesPerLine` apart: the
 // layout of QImage::Format_RGB32 (and of ARGB32, whose alpha is ignored).
@@ -20,10 +19,6 @@ struct Rgb32View {
 // is padded white. Any failure is shown through ui::messages().showMessage and gives false; the
 // file is then not touched. True only when the file was written.
 bool SaveBitmapAsPdf(int quality, const Rgb32View& bitmap, const QString& fileName, int sliceHeight);
-
-// The rows [top, top + rows) of the bitmap as a 32-bit BMP file in `out` (rows and columns beyond
-// the bitmap white). Exposed for the benchmark and the tests.
-void WriteBmpSlice(const Rgb32View& bitmap, int top, int rows, std::vector<uint8_t>& out);
 
 // Page geometry of the program's PDF files, in millimetres.
 namespace pdfpage {

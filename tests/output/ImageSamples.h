@@ -26,6 +26,17 @@ struct Rgb {
     }
 };
 
+inline void put16(Bytes& b, size_t at, uint32_t v)
+{
+    b[at] = uint8_t(v);
+    b[at + 1] = uint8_t(v >> 8);
+}
+inline void put32(Bytes& b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = uint8_t(v >> (8 * i));
+}
+
 inline Rgb decode(ostra::ImageKind kind, const Bytes& file)
 {
     auto src = ostra::decodeImage(kind, file.data(), file.size());
@@ -47,21 +58,32 @@ inline Rgb decode(ostra::ImageKind kind, const Bytes& file)
             case ostra::PixelLayout::Bgrx:
                 out[0] = row[x * 4 + 2], out[1] = row[x * 4 + 1], out[2] = row[x * 4];
                 break;
+            case ostra::PixelLayout::Xrgb:
+                std::memcpy(out, row + x * 4 + 1, 3);
+                break;
             }
         }
     }
     return r;
 }
 
-inline void put16(Bytes& b, size_t at, uint32_t v)
+// Rows [top, top + rows) of a bitmap of 0xffRRGGBB words as a 32-bit top-down BMP file; rows
+// beyond the bitmap white.
+inline void WriteBmpSlice(const Rgb32View& bitmap, int top, int rows, std::vector<uint8_t>& out)
 {
-    b[at] = uint8_t(v);
-    b[at + 1] = uint8_t(v >> 8);
-}
-inline void put32(Bytes& b, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = uint8_t(v >> (8 * i));
+    const size_t rowBytes = size_t(bitmap.width) * 4, off = 54;
+    out.assign(off + rowBytes * size_t(rows), 0xFF);
+    std::memset(out.data(), 0, off);
+    out[0] = 'B', out[1] = 'M';
+    put32(out, 2, uint32_t(out.size()));
+    put32(out, 10, uint32_t(off));
+    put32(out, 14, 40);
+    put32(out, 18, uint32_t(bitmap.width));
+    put32(out, 22, uint32_t(-rows));
+    put16(out, 26, 1);
+    put16(out, 28, 32);
+    for (int r = 0; r < rows && top + r < bitmap.height; ++r)  // little-endian words are B, G, R, X
+        std::memcpy(&out[off + size_t(r) * rowBytes], bitmap.bits + std::ptrdiff_t(top + r) * bitmap.bytesPerLine, rowBytes);
 }
 
 // An RGB picture as the 0xffRRGGBB words that WriteBmpSlice takes.

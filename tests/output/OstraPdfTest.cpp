@@ -34,7 +34,7 @@ Bytes sliceBmp(uint32_t mark = 0x000000)
     b.fill(100, 100, 400, 60, mark);
     b.fill(100, 300, 1040, 4, 0x203040);
     Bytes out;
-    WriteBmpSlice(b.view(), 0, 1748, out);
+    samples::WriteBmpSlice(b.view(), 0, 1748, out);
     return out;
 }
 

@@ -213,7 +213,7 @@ TEST(SaveBitmapAsPdf, FailuresLeaveTheFolderAsItWas)
     // The disk fills up while the file itself is written: the old file stays.
     TOstrapdf pdf(87, 0, 1, 1);
     std::vector<uint8_t> bmp;
-    WriteBmpSlice(doc.view(), 0, kH, bmp);
+    samples::WriteBmpSlice(doc.view(), 0, kH, bmp);
     pdf.AddPage(2);
     pdf.DrawImage(bmp, "BMP", 4, 4, 202, 289);
     std::string error;
