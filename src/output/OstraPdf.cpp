@@ -455,17 +455,17 @@ void TOstrapdf::DrawImage(const uint8_t* data, size_t size, std::string_view typ
         throw OstraPdfError("Invalid extension from image: " + t);
     if (m_state != 2)
         throw OstraPdfError("Document contains no page");
-    placeImage(nullptr, data, size, int(kind), t, x, y, w, h);
+    placeImage(nullptr, data, size, kind, t, x, y, w, h);
 }
 
 void TOstrapdf::DrawImage(ostra::RowSource& picture, std::string_view type, double x, double y, double w, double h)
 {
     if (m_state != 2)
         throw OstraPdfError("Document contains no page");
-    placeImage(&picture, nullptr, 0, 0, toUpper(type), x, y, w, h);
+    placeImage(&picture, nullptr, 0, ostra::ImageKind::Bmp, toUpper(type), x, y, w, h);
 }
 
-void TOstrapdf::placeImage(ostra::RowSource* picture, const uint8_t* data, size_t size, int kind,
+void TOstrapdf::placeImage(ostra::RowSource* picture, const uint8_t* data, size_t size, ostra::ImageKind kind,
                            const std::string& t, double x, double y, double w, double h)
 {
     if (!m_spill) {
@@ -480,7 +480,7 @@ void TOstrapdf::placeImage(ostra::RowSource* picture, const uint8_t* data, size_
     try {
         std::unique_ptr<ostra::RowSource> decoded;
         if (!picture) {
-            decoded = ostra::decodeImage(ostra::ImageKind(kind), data, size);
+            decoded = ostra::decodeImage(kind, data, size);
             picture = decoded.get();
         } else {
             ostra::checkPictureSize(picture->width, picture->height);

@@ -3,6 +3,8 @@
 // are re-encoded as baseline JPEG. Page contents are kept in memory; each picture's JPEG data goes
 // straight to a scratch file as it is encoded, so a long document never holds all its pictures in
 // memory. SaveToFile writes the document atomically (temporary file beside the target, then rename).
+#include "output/ImageCodecs.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -23,10 +25,6 @@ class PdfFileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-namespace ostra {
-class RowSource;
-}
 
 class TOstrapdf {
 public:
@@ -109,8 +107,9 @@ private:
     void BeginPage(int orientation);
     void EndPage();
     void EndDocument();
-    void placeImage(ostra::RowSource* picture, const uint8_t* data, size_t size, int kind, const std::string& type,
-                    double x, double y, double w, double h);
+    // Encodes `picture`, or else the file in `data` decoded as `kind`, and places it.
+    void placeImage(ostra::RowSource* picture, const uint8_t* data, size_t size, ostra::ImageKind kind,
+                    const std::string& type, double x, double y, double w, double h);
     static double roundThroughText(double value, int decimals);
 
     int m_quality;

@@ -259,3 +259,23 @@ TEST(OstraPdf, DerivedSizeAndOtherZoomModes)
     for (const auto& [object, offset] : x.offsets)
         EXPECT_TRUE(file.mid(offset).startsWith(QByteArray::number(object) + " 0 obj\n"));
 }
+
+// A derived writer's Header and Footer frame every page: Header when the document begins and at the
+// start of each page, Footer at the end of each page.
+TEST(OstraPdf, HeaderAndFooterFrameThePages)
+{
+    struct Framed : TOstrapdf {
+        Framed() : TOstrapdf(87, 0, 1, 1) {}
+        void Header() override { calls += 'H'; }
+        void Footer() override { calls += 'F'; }
+        std::string calls;
+    };
+    testsupport::TempFolder tmp;
+    Framed pdf;
+    pdf.AddPage(2);
+    pdf.AddPage(2);
+    pdf.SaveToFile(tmp.file("framed.pdf").toStdString());
+    EXPECT_EQ(pdf.calls, "HHFHF");
+    EXPECT_EQ(pdf.state(), 3);
+    EXPECT_EQ(pdf.page(), 2);
+}
