@@ -181,6 +181,7 @@ public:
     uint64_t size() const { return m_size; }
     void rewind(uint64_t size) { m_size = size; }
     int lastError() const { return m_errno; }
+    void clearError() { m_errno = 0; }
 
 private:
     int m_fd = -1;
@@ -477,6 +478,7 @@ void TOstrapdf::placeImage(ostra::RowSource* picture, const uint8_t* data, size_
     ImageInfo info;
     info.number = int(m_images.size()) + 1;
     info.spillOffset = m_spill->size();
+    m_spill->clearError();
     try {
         std::unique_ptr<ostra::RowSource> decoded;
         if (!picture) {
@@ -494,7 +496,9 @@ void TOstrapdf::placeImage(ostra::RowSource* picture, const uint8_t* data, size_
     } catch (const ostra::EncodeError&) {
         const int err = m_spill->lastError();
         m_spill->rewind(info.spillOffset);
-        throw PdfFileError("Die temporäre Bilddatei konnte nicht geschrieben werden: " + reasonText(err ? err : EIO));
+        if (err != 0)
+            throw PdfFileError("Die temporäre Bilddatei konnte nicht geschrieben werden: " + reasonText(err));
+        throw OstraPdfError("Unsupported image formatting or image missing: " + t);  // the encoder refused it
     }
     info.length = m_spill->size() - info.spillOffset;
     m_images.push_back(info);
