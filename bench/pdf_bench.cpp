@@ -235,7 +235,7 @@ void breakdown(const std::vector<uint32_t>& px, const std::string& file)
     const double drawMs = draw.wallMs();
     Timer save;
     pdf.SaveToFile(file);
-    std::printf("  of which: encode into the scratch file %.1f ms, SaveToFile (copy, fsync, rename) %.1f ms\n",
+    std::printf("  of which: encode into the scratch file %.1f ms, SaveToFile (copy, sync, rename) %.1f ms\n",
                 drawMs, save.wallMs());
 }
 

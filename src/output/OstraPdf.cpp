@@ -685,10 +685,11 @@ void TOstrapdf::SaveToFile(const std::string& fileName)
                 fail(m_spill ? errno : EIO);
         }
     }
-    // A replaced file keeps its permissions; a new one gets the usual rw-r--r--.
+    // A replaced file keeps its permissions; a new one gets the usual rw-r--r--. The data reach the
+    // disk before the rename, so that a crash leaves either the old file or the whole new one.
     struct stat st;
     const mode_t mode = (::stat(fileName.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ? (st.st_mode & 07777) : 0644;
-    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)
+    if (::fchmod(fd, mode) != 0 || ::fdatasync(fd) != 0)
         fail(errno);
     if (::close(fd) != 0) {
         const int err = errno;
