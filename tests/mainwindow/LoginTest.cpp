@@ -246,6 +246,14 @@ TEST_F(RightsEditorTest, TabsAdministratorFixedAndUsersLoaded)
     EXPECT_FALSE(CanViewInvoice());  // the shown user's rights are the session's
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(tf.read("data/SysData/DEFAULTS.INI"), before);
+
+    // A right stored without the right it needs is shown off, and stored so.
+    IniFile(files.sharedIni).writeBool("zeta", rightKey(Right::ArticleCreate), true);
+    ed.selectTab(2);
+    EXPECT_FALSE(ed.checked(Right::ArticleCreate));
+    EXPECT_FALSE(ed.enabled(Right::ArticleCreate));
+    EXPECT_EQ(shared("zeta", rightKey(Right::ArticleCreate)), "0");
+    EXPECT_EQ(sharedKeys("zeta").size(), 1);
 }
 
 TEST_F(RightsEditorTest, DependencyLinksWriteOnlyTheChangedBoxes)
