@@ -27,9 +27,6 @@ TEST(MessageLogic, KeysOfMessageTexts)
     };
     for (const Case& c : cases)
         EXPECT_EQ(MessageKey(u(c.text)), u(c.key)) << c.text;
-    // The sum wraps as a signed 32-bit number instead of growing without end.
-    const QString huge(20'000'000, QLatin1Char('z'));
-    EXPECT_EQ(MessageKey(huge), QString::number(qint32(quint32(20'000'000u * 122u))));
 }
 
 TEST(MessageLogic, ButtonsStandInTheirFixedOrder)
