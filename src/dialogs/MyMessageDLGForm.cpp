@@ -151,7 +151,7 @@ void TfrmMyMessageDLGForm::prepare(const QString& caption, const QString& msg, u
         setTabOrder(prev, m_checkBox);
 }
 
-int TfrmMyMessageDLGForm::GetTextHeight() const
+int TfrmMyMessageDLGForm::lineHeight() const
 {
     return QFontMetrics(m_ui->Memo->font()).lineSpacing();
 }
@@ -176,7 +176,7 @@ void TfrmMyMessageDLGForm::growToText()
     m_ui->Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     resize(width(), kMessageStartHeight);
     relayout();
-    const int needed = GetTextHeight() * memoLineCount();
+    const int needed = lineHeight() * memoLineCount();
     bool scrollBar = false;
     const int height = GrowMessageHeight(
         needed,
@@ -237,6 +237,11 @@ int TfrmMyMessageDLGForm::ExecuteMessageDialog(const QString& caption, const QSt
     const int result = exec();
     showAgain = m_checkBox ? m_checkBox->isChecked() : true;
     return result;
+}
+
+int GetTextHeight(const QWidget* control)
+{
+    return QFontMetrics(control->font()).height();
 }
 
 int MyMessageDlg(const QString& msg, ui::MsgKind kind, ui::MsgButtons buttons)

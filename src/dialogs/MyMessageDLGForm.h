@@ -33,8 +33,8 @@ public:
     // Sizes the window to its text: 144 pixels high, growing by 19 while the text does not fit and
     // the window is lower than 450; a scroll bar from 450 on.
     void growToText();
-    // The pixel height of a text line in the memo's font.
-    int GetTextHeight() const;
+    // The pixel height of a text line in the memo (line spacing of its font).
+    int lineHeight() const;
     // Lines the message takes in the memo at its current width (wrapped lines count).
     int memoLineCount() const;
 
@@ -61,6 +61,9 @@ private:
     int m_escapeResult = ui::mrCancel;
     bool m_activating = false;  // keeps the growth from running inside itself
 };
+
+// The pixel height of a text in the control's font (what a canvas gives for "TextHeight").
+int GetTextHeight(const QWidget* control);
 
 // A message with a kind and a set of buttons; the caption follows the kind ("Frage" for questions).
 int MyMessageDlg(const QString& msg, ui::MsgKind kind, ui::MsgButtons buttons);

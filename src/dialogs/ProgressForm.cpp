@@ -13,7 +13,9 @@ TfrmProgressForm::TfrmProgressForm(QWidget* parent)
 {
     m_ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setModal(false);
+    // Shown without waiting, but on top of any window that runs modally (an editor printing its
+    // pages), so that its cancel button can be reached.
+    setWindowModality(Qt::ApplicationModal);
     m_timTimer = new QTimer(this);
     m_timTimer->setObjectName(QStringLiteral("timTimer"));
     m_timTimer->setInterval(1000);

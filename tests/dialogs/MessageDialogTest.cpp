@@ -141,8 +141,8 @@ TEST(MessageDialog, GrowsWithTheText)
     EXPECT_GT(form.height(), 144);
     EXPECT_LT(form.height(), 450);
     EXPECT_EQ((form.height() - 144) % 19, 0);
-    EXPECT_GE(memo->height(), form.GetTextHeight() * 8);
-    EXPECT_LT(memo->height() - 19, form.GetTextHeight() * 8 + 4);
+    EXPECT_GE(memo->height(), form.lineHeight() * 8);
+    EXPECT_LT(memo->height() - 19, form.lineHeight() * 8 + 4);
 
     // A long text stops at 467 with a scroll bar; a long line wraps and counts as several lines.
     QStringList many;

@@ -1,3 +1,4 @@
+#include "DialogTestHelpers.h"
 #include "common/Seams.h"
 #include "dialogs/ProgressForm.h"
 
@@ -196,4 +197,21 @@ TEST_F(ProgressDialog, ThePortFollowsTheCallersProtocol)
     EXPECT_EQ(steps, 2);
     port.close();
     EXPECT_FALSE(port.isActive());
+}
+
+TEST_F(ProgressDialog, ReachableAboveAWindowThatRunsModally)
+{
+    QDialog editor;
+    bool checked = false;
+    whenModal([&](QWidget* w) {
+        form.Start("Drucke Seiten...", 3, true);
+        form.timShowDelayedTimer();
+        EXPECT_EQ(QApplication::activeModalWidget(), &form);
+        form.Close();
+        EXPECT_EQ(QApplication::activeModalWidget(), w);
+        checked = true;
+        w->close();
+    });
+    editor.exec();
+    EXPECT_TRUE(checked);
 }
