@@ -33,7 +33,7 @@ TfrmGetAStringForm::TfrmGetAStringForm(QWidget* parent)
     // "*" for masked entries, whatever the style would draw.
     m_ui->edtString->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
     connect(m_ui->edtString, &QLineEdit::textChanged, this, [this] { edtStringChange(); });
-    resize(509, 77);
+    setFixedSize(509, 77);
 }
 
 TfrmGetAStringForm::~TfrmGetAStringForm() = default;
@@ -65,8 +65,11 @@ void TfrmGetAStringForm::prepare(const QString& defaultText, const QString& capt
     edtStringChange();  // also when the text was already there: the allowed set may be new
     m_masked = masked;
     m_ui->edtString->setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
-    adjustSize();
-    resize(qMax(509, sizeHint().width()), qMax(77, sizeHint().height()));
+    // A dialog border: the designed size, wider only for a long label.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const QSize hint = layout()->sizeHint();
+    setFixedSize(qMax(509, hint.width()), qMax(77, hint.height()));
 }
 
 void TfrmGetAStringForm::showEvent(QShowEvent* e)
