@@ -157,8 +157,9 @@ TEST(InputFilter, KeepsOnlyAllowedCharacters)
         const FilteredInput f = FilterAllowedChars(u(c.text), c.allowed);
         EXPECT_EQ(f.text, u(c.result)) << c.text;
         EXPECT_EQ(f.changed, c.changed) << c.text;
-        if (c.changed)
+        if (c.changed) {
             EXPECT_EQ(f.caret, c.caret) << c.text;
+        }
     }
 }
 
