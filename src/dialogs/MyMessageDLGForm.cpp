@@ -108,21 +108,21 @@ void TfrmMyMessageDLGForm::prepare(const QString& caption, const QString& msg, u
     clearButtons();
     resize(kDesignedWidth, kMessageStartHeight);
     relayout();
-    const std::vector<MessageButtonSpec> specs = MessageButtonsInOrder(buttons);
-    const int w = MessageButtonWidth(m_ui->pnlBottom->width(), int(specs.size()), showCheckBox);
+    const std::vector<MessageButtonInfo> infos = MessageButtonsInOrder(buttons);
+    const int w = MessageButtonWidth(m_ui->pnlBottom->width(), int(infos.size()), showCheckBox);
     int x = 4;
     m_escapeResult = ui::mrCancel;
     bool hasNo = false;
-    for (const MessageButtonSpec& spec : specs) {
-        auto* b = new QPushButton(QString::fromUtf8(spec.caption), m_ui->pnlBottom);
-        b->setObjectName(QString::fromLatin1(buttonName(spec.bit)));
-        b->setIcon(style()->standardIcon(buttonGlyph(spec.bit)));
+    for (const MessageButtonInfo& info : infos) {
+        auto* b = new QPushButton(QString::fromUtf8(info.caption), m_ui->pnlBottom);
+        b->setObjectName(QString::fromLatin1(buttonName(info.bit)));
+        b->setIcon(style()->standardIcon(buttonGlyph(info.bit)));
         b->setGeometry(x, kButtonTop, w, kButtonHeight);
         b->setAutoDefault(true);
-        const int result = spec.modalResult;
+        const int result = info.modalResult;
         if (result != ui::mrNone)
             connect(b, &QPushButton::clicked, this, [this, result] { done(result); });
-        if (spec.bit == ui::mbNo)
+        if (info.bit == ui::mbNo)
             hasNo = true;
         b->show();
         m_buttons.push_back(b);

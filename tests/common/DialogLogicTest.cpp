@@ -35,7 +35,7 @@ TEST(MessageLogic, ButtonsStandInTheirFixedOrder)
                                | ui::mbOK | ui::mbNo | ui::mbYes;
     QStringList captions;
     std::vector<int> results;
-    for (const MessageButtonSpec& b : MessageButtonsInOrder(all)) {
+    for (const MessageButtonInfo& b : MessageButtonsInOrder(all)) {
         captions << u(b.caption);
         results.push_back(b.modalResult);
     }
