@@ -2,6 +2,7 @@
 
 #include "common/IniFile.h"
 #include "common/SafePath.h"
+#include "common/TextUtils.h"
 #include "options/PrintLayout.h"
 
 namespace commonsettings {
@@ -65,17 +66,9 @@ QString memoToCrLf(const QString& memoText)
     return t;
 }
 
-QString unescapeLineBreaks(const QString& stored)
-{
-    QString t = stored;
-    t.replace(QStringLiteral("<#13>"), QStringLiteral("\r"));
-    t.replace(QStringLiteral("<#10>"), QStringLiteral("\n"));
-    return t;
-}
-
 QString storedToMemo(const QString& stored)
 {
-    QString t = unescapeLineBreaks(stored);
+    QString t = UnescapeLineBreaks(stored);
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return t;

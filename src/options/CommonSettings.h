@@ -28,8 +28,6 @@ QStringList defaultCustomerKinds();
 QString memoToCrLf(const QString& memoText);
 // Stored value -> memo lines (LF only): "<#13>" becomes CR, then "<#10>" LF, then CR LF one LF.
 QString storedToMemo(const QString& stored);
-// "<#13>" -> CR, then "<#10>" -> LF.
-QString unescapeLineBreaks(const QString& stored);
 
 // Address fields in the order of the positions (each Left, then Top): 9 for calculations, 11 for
 // invoices (the last two only on the invoice's last page).
