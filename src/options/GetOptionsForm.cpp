@@ -655,8 +655,14 @@ void TfrmGetOptionsForm::loadPictureClick(int page, bool bill)
     if (chosen.isEmpty())
         return;
     try {
-        QImageReader::setAllocationLimit(512);  // megabytes
         QImageReader reader(chosen);
+        const QSize size = reader.size();
+        if (size.width() > pngcodec::MaxSide || size.height() > pngcodec::MaxSide ||
+            qint64(size.width()) * size.height() > pngcodec::MaxPixels)
+            throw ZError(QStringLiteral("Die Grafik \"%1\" kann nicht gelesen werden: die Größe %2 x %3 Pixel ist zu groß")
+                             .arg(chosen)
+                             .arg(size.width())
+                             .arg(size.height()));
         QImage loaded = reader.read();
         if (loaded.isNull())
             throw ZError(QStringLiteral("Die Grafik \"%1\" kann nicht gelesen werden: %2").arg(chosen, reader.errorString()));

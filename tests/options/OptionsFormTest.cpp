@@ -385,7 +385,11 @@ TEST_F(OptionsForm, LoadedPictureIsSavedAtRasterSizeAndStaysAfterCancel)
     EXPECT_TRUE(msgs.plain[0].contains(t.file("bad.jpg")));
     EXPECT_TRUE(form.GetCalcSide2Bitmap() == TfrmGetOptionsForm::builtInPicture(false, 1));
 
-    // The next opening of that company shows the stored picture.
+    // The built-in picture is untouched: another company gets it, and the next opening of the
+    // first company shows its stored picture.
+    run("Andere", "btnBottomCancel");
+    EXPECT_TRUE(form.GetBillSide3Bitmap() == TfrmGetOptionsForm::builtInPicture(true, 2));
+    EXPECT_NE(TfrmGetOptionsForm::builtInPicture(true, 2).pixelColor(1200, 1000), QColor(0, 128, 0));
     run("Neu", "btnBottomCancel");
     EXPECT_EQ(form.GetBillSide3Bitmap().pixelColor(1200, 1000), QColor(0, 128, 0));
 }
