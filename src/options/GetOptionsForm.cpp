@@ -124,6 +124,9 @@ TfrmGetOptionsForm::TfrmGetOptionsForm(QWidget* parent) : QDialog(parent), ui(ne
         for (int kind = 0; kind < 2; ++kind) {
             QSlider* up = bar(kind == 1, page, false);
             QSlider* low = bar(kind == 1, page, true);
+            // A dragged bar reports its position when it is let go: every change flashes the picture.
+            up->setTracking(false);
+            low->setTracking(false);
             connect(up, &QSlider::valueChanged, this, [this, page, up] { marginUpperChange(page, up); });
             connect(low, &QSlider::valueChanged, this, [this, page, low] { marginLowerChange(page, low); });
         }
@@ -565,7 +568,7 @@ void TfrmGetOptionsForm::flashPositionMarkers()
 
 bool TfrmGetOptionsForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut && !m_inExitCheck) {
+    if (event->type() == QEvent::FocusOut && !m_inExitCheck && isVisible()) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         // Switching to another window or opening a pop-up is no leaving of the control.
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
