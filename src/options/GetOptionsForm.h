@@ -58,6 +58,12 @@ public:
     // Margin bars of page 0..2; `sender` is the bar that moved, or nullptr when loading.
     void marginUpperChange(int page, QObject* sender);
     void marginLowerChange(int page, QObject* sender);
+    void tbaPrintClientSide1ClientLeftChange(QObject* sender) { marginUpperChange(0, sender); }
+    void tbaPrintClientSide1ClientRightChange(QObject* sender) { marginLowerChange(0, sender); }
+    void tbaPrintClientSide2ClientLeftChange(QObject* sender) { marginUpperChange(1, sender); }
+    void tbaPrintClientSide2ClientRightChange(QObject* sender) { marginLowerChange(1, sender); }
+    void tbaPrintClientSide3ClientLeftChange(QObject* sender) { marginUpperChange(2, sender); }
+    void tbaPrintClientSide3ClientRightChange(QObject* sender) { marginLowerChange(2, sender); }
     void edtAdressValuesChange();
     void edtClientTopIICalcHelpShowDiscountText1Exit();
     void edtClientTopIICalcHelpShowRespiteText1Exit();

@@ -438,6 +438,22 @@ TEST_F(OptionsForm, Screenshots)
             get<QTabWidget>("pctPrintBillClient")->setCurrentIndex(i);
             shot(QStringLiteral("options_bill_%1").arg(i + 1));
         }
+        // The guide line and the position markers while they flash.
+        outer->setCurrentIndex(0);
+        get<QTabWidget>("pctPrintClient")->setCurrentIndex(0);
+        int n = 0;
+        sleeper.onSleep = [&](int) {
+            if (n++ == 0)
+                shot("options_flash_line");
+        };
+        get<QSlider>("tbaPrintClientSide1ClientLeft")->setValue(45);
+        n = 0;
+        sleeper.onSleep = [&](int) {
+            if (n++ == 0)
+                shot("options_flash_markers");
+        };
+        get<QSpinBox>("edtPrintClientSide1ClientAdressValuesCompanyTop")->setValue(59);
+        sleeper.onSleep = nullptr;
         outer->setCurrentIndex(2);
         shot("options_business");
         outer->setCurrentIndex(3);
