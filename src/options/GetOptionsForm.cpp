@@ -295,8 +295,8 @@ void TfrmGetOptionsForm::accept()
         OptionsValues v = valuesFromControls();
         v.marginRow = FMarginRows;
         v.position = FAddressPositions;
+        ensureSettingsFolder();
         IniFile ini(FIniFileName, IniFile::Mode::Cached);
-        ini.setCreateFolders(true);
         writeOptions(ini, v);
         ini.updateFile();
     } catch (const std::exception& e) {
@@ -305,6 +305,19 @@ void TfrmGetOptionsForm::accept()
         return;
     }
     QDialog::accept();
+}
+
+void TfrmGetOptionsForm::ensureSettingsFolder() const
+{
+    // The settings file lies in <data folder>/SysData/<company>/. The company's folder (and
+    // "SysData") may be created, the data folder never: a share that is not mounted must not
+    // silently receive the settings on the local disk.
+    const QString folder = pictureFolder();
+    const QString dataFolder = QDir::cleanPath(folder + QStringLiteral("../.."));
+    if (folder.isEmpty() || !QFileInfo(dataFolder).isDir())
+        throw ZError(QStringLiteral("Der Datenordner \"%1\" ist nicht erreichbar.").arg(dataFolder));
+    if (!QDir().mkpath(folder))
+        throw ZError(QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden.").arg(folder));
 }
 
 void TfrmGetOptionsForm::loadStoredPictures()
@@ -672,10 +685,8 @@ void TfrmGetOptionsForm::loadPictureClick(int page, bool bill)
         const QImage pic = stretchToRaster(onWhite(loaded)).convertToFormat(QImage::Format_RGB888);
         image(bill, page)->setPicture(pic);
 
-        const QString folder = pictureFolder();
-        if (folder.isEmpty() || !QDir().mkpath(folder))
-            throw ZError(QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden.").arg(folder));
-        pngcodec::writePngFile(folder + pictureFileName(bill, page), toRgb(pic));
+        ensureSettingsFolder();
+        pngcodec::writePngFile(pictureFolder() + pictureFileName(bill, page), toRgb(pic));
     } catch (const std::exception& e) {
         ui::messages().plainMessage(errorText(e));
     }

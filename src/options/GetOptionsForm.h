@@ -92,6 +92,7 @@ private:
     commonsettings::OptionsValues valuesFromControls() const;
     void valuesToControls(const commonsettings::OptionsValues& v);
     QString pictureFolder() const;
+    void ensureSettingsFolder() const;
 
     std::unique_ptr<Ui::TfrmGetOptionsForm> ui;
     QString FIniFileName;

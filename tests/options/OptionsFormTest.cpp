@@ -414,6 +414,24 @@ TEST_F(OptionsForm, WriteFailureKeepsTheWindowOpen)
         EXPECT_EQ(msgs.plain.size(), 2);
     });
     EXPECT_EQ(result, 2);
+
+    // A data folder that is not there (an unmounted share) is never created.
+    appState().dataPath = t.path() + "share/";
+    result = -1;
+    std::function<void()> step = [&] {
+        if (!form.isVisible()) {
+            QTimer::singleShot(5, step);
+            return;
+        }
+        form.findChild<QPushButton*>("btnBottomOK")->click();
+        EXPECT_TRUE(form.isVisible());
+        form.findChild<QPushButton*>("btnBottomCancel")->click();
+    };
+    QTimer::singleShot(0, step);
+    EXPECT_FALSE(form.executeForCompany("Firma"));
+    EXPECT_FALSE(QFileInfo::exists(t.file("share")));
+    ASSERT_EQ(msgs.plain.size(), 3);
+    EXPECT_EQ(msgs.plain[2], "Der Datenordner \"" + t.path() + "share\" ist nicht erreichbar.");
 }
 
 TEST_F(OptionsForm, Screenshots)
