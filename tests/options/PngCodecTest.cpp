@@ -88,8 +88,9 @@ TEST(PngCodec, DamagedOrOversizedPicturesGiveAMessageNamingTheFile)
             ADD_FAILURE() << name << " was read";
         } catch (const ZError& e) {
             EXPECT_TRUE(e.text().startsWith("Die Grafik \"" + t.file(name) + "\" kann nicht gelesen werden")) << e.text().toStdString();
-            if (QByteArray(name) == "huge.png")  // refused by its size before any pixel is allocated
+            if (QByteArray(name) == "huge.png") {  // refused by its size before any pixel is allocated
                 EXPECT_TRUE(e.text().endsWith("die Größe 30000 x 30000 Pixel ist zu groß")) << e.text().toStdString();
+            }
         }
     }
 }
