@@ -131,8 +131,12 @@ TfrmGetOptionsForm::TfrmGetOptionsForm(QWidget* parent) : QDialog(parent), ui(ne
             connect(low, &QSlider::valueChanged, this, [this, page, low] { marginLowerChange(page, low); });
         }
     }
-    for (int i = 0; i < PositionCount; ++i)
+    for (int i = 0; i < PositionCount; ++i) {
+        // A typed number counts when it is complete (Return or leaving the edit), so that typing
+        // "25" flashes the markers once and not for "2" first; the arrows count at once.
+        positionEdit(i)->setKeyboardTracking(false);
         connect(positionEdit(i), &QSpinBox::valueChanged, this, [this] { edtAdressValuesChange(); });
+    }
 
     connect(ui->cbxPrintClientSide1Client, &QCheckBox::toggled, this, [this] { cbxPrintClientSide1ClientChange(); });
     connect(ui->cbxClientTopIICalcHelpShowDiscountText, &QCheckBox::toggled, this,
