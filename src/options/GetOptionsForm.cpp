@@ -8,6 +8,7 @@
 #include "options/PageImageView.h"
 #include "options/PngCodec.h"
 #include "options/PrintLayout.h"
+#include "output/BitmapOutput.h"
 #include "ui_GetOptionsForm.h"
 
 #include <QApplication>
@@ -81,11 +82,12 @@ QImage onWhite(const QImage& image)
     return canvas.convertToFormat(QImage::Format_RGB888);
 }
 
-// Stretches a picture to the page raster.
-// TODO(ResizeBitmap): local stand-in until the shared bitmap stretch of src/output is on main.
+// Stretches a picture to the page raster (proportions are not kept).
 QImage stretchToRaster(const QImage& image)
 {
-    return image.scaled(pl::RasterWidth, pl::RasterHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage stretched = image;
+    ResizeBitmap(stretched, pl::RasterWidth, pl::RasterHeight);
+    return stretched;
 }
 
 void setSpinText(QSpinBox* spin, const QString& text)
