@@ -203,6 +203,17 @@ TEST_F(OptionsForm, PositionsShowWholeMillimetresAndATypedValueIsWritten)
         get<QTabWidget>("pctPrintClient")->setCurrentIndex(1);
         get<QSpinBox>("edtPrintClientSide1ClientAdressValuesNameTop")->setValue(64);
         EXPECT_EQ(sleeper.calls, 6);
+
+        // The invoice's last page shows the discount and the payment-target markers.
+        get<QTabWidget>("pctClient")->setCurrentIndex(1);
+        get<QTabWidget>("pctPrintBillClient")->setCurrentIndex(2);
+        int billMarks = 0;
+        sleeper.onSleep = [&](int) {
+            billMarks = std::max(billMarks, int(get<PageImageView>("imgPrintClientSide3ClientBill")->markers().size()));
+        };
+        get<QSpinBox>("edtPrintClientSide1ClientAdressValuesRespiteTopBill")->setValue(270);
+        EXPECT_EQ(billMarks, 2);
+        EXPECT_EQ(sleeper.calls, 12);
         sleeper.onSleep = nullptr;
     });
     EXPECT_EQ(markerSleeps, 3);
