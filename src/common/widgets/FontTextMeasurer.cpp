@@ -1,0 +1,5 @@
+#include "common/widgets/FontTextMeasurer.h"
+
+#include <QWidget>
+
+FontTextMeasurer::FontTextMeasurer(const QWidget& widget) : m_metrics(widget.font()) {}
