@@ -224,11 +224,11 @@ void AutoSizeGridColumns(const TextMeasurer& measurer, StringGrid& grid, bool ti
             if (text.isEmpty())
                 continue;
             int w = int(std::nearbyint(factor * measurer.textWidth(text)));
-            int h = int(std::nearbyint(factor * measurer.textHeight(text)));
             if (grid.colWidth(c) < w) {
                 w = std::min(w, maxSize);
                 grid.setColWidth(c, w + 8);
             }
+            int h = int(std::nearbyint(factor * measurer.textHeight(text)));
             if (grid.rowHeight(r) < h) {
                 h = std::min(h, maxSize);
                 if (grid.rowHeight(r) < h && grid.defaultRowHeight() < h + 8)

@@ -27,10 +27,17 @@ TEST(GridViewSort, TitleClickSortsAndSecondClickReverses)
     EXPECT_EQ(g.cell(0, 1), "a");
 }
 
-TEST(GridViewSort, FontMeasurerGivesPositiveSizes)
+TEST(GridViewSort, FontMeasurerStaysCloseToTheFontsOwnWidth)
 {
     GridView view;
-    FontTextMeasurer m(view);
-    EXPECT_GT(m.textWidth("Hauptstraße"), m.textWidth("H"));
-    EXPECT_GT(m.textHeight("H"), 0);
+    const FontTextMeasurer m(view);
+    const QFontMetrics fm(view.font());
+    for (const QString t : {"Hauptstraße 12", "info1234@example.de", "AVAWAT Tischlerei", "12.345,67", "Ölbaum Überweg",
+                            "R20240517001", "e\u0301t\u00e9", "tab\there"}) {
+        const int exact = fm.horizontalAdvance(t);
+        EXPECT_GE(m.textWidth(t), exact - 1) << t.toStdString();
+        EXPECT_LE(m.textWidth(t), exact + 2 + int(t.size()) / 4) << t.toStdString();
+    }
+    EXPECT_EQ(m.textWidth(""), 0);
+    EXPECT_EQ(m.textHeight("x"), fm.height());
 }
