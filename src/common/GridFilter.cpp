@@ -1,7 +1,9 @@
 #include "common/GridFilter.h"
 #include "common/Formats.h"
 #include "common/StringGrid.h"
+#include "common/TextUtils.h"
 #include "store/GridLayouts.h"
+#include "store/RecordIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +12,7 @@ int FilterColumn = -1;
 
 namespace {
 
-// Upper case of one UTF-16 unit, the same mapping for the filter text and the cells.
+// Upper case of one UTF-16 unit as GermanUpper gives it for a text without surrogates.
 inline char16_t upperUnit(char16_t u)
 {
     if (u < 0x80)
@@ -21,17 +23,11 @@ inline char16_t upperUnit(char16_t u)
     return up <= 0xFFFF ? char16_t(up) : u;
 }
 
-QString upperText(const QString& text)
-{
-    QString r = text;
-    for (QChar& c : r)
-        c = QChar(upperUnit(c.unicode()));
-    return r;
-}
-
 // `upperNeedle` (already upper-cased, not empty) occurs in the upper-cased `cell`.
 bool containsUpper(const QString& cell, const QString& upperNeedle)
 {
+    if (std::any_of(cell.begin(), cell.end(), [](QChar c) { return c.isSurrogate(); }))
+        return GermanUpper(cell).contains(upperNeedle);
     const qsizetype n = cell.size(), m = upperNeedle.size();
     if (m > n)
         return false;
@@ -52,6 +48,8 @@ bool containsUpper(const QString& cell, const QString& upperNeedle)
 
 bool equalsUpper(const QString& cell, const QString& upperText)
 {
+    if (std::any_of(cell.begin(), cell.end(), [](QChar c) { return c.isSurrogate(); }))
+        return GermanUpper(cell) == upperText;
     if (cell.size() != upperText.size())
         return false;
     for (qsizetype i = 0; i < cell.size(); ++i)
@@ -67,21 +65,6 @@ bool cellInt(const StringGrid& grid, int col, int row, int& value)
     bool ok = false;
     value = grid.cell(col, row).trimmed().toInt(&ok);
     return ok;
-}
-
-// The next record id of a grid: one above the highest id in `col`, at least the row count.
-QString nextGridNumber(const StringGrid& grid, int col)
-{
-    long long m = 0;
-    for (int r = 1; r < grid.rowCount(); ++r) {
-        bool ok = false;
-        const long long v = grid.cell(col, r).trimmed().toLongLong(&ok);
-        if (ok && v >= m)
-            m = v;
-    }
-    if (m == 0 && grid.rowCount() == 2)
-        return QStringLiteral("1");
-    return QString::number(std::max<long long>(m + 1, grid.rowCount()));
 }
 
 bool rowMatches(const StringGrid& grid, int r, const GridFilter& f, const QString& upperFilter)
@@ -144,7 +127,7 @@ bool FilterGridRows(StringGrid& grid, const GridFilter& f, int& firstRow)
         GridUpdate update(grid);
         if (grid.rowCount() > 1 && !RowHasText(grid, grid.rowCount() - 1, f.lastCol))
             grid.setRowCount(grid.rowCount() - 1);
-        const QString upperFilter = upperText(f.text);
+        const QString upperFilter = GermanUpper(f.text);
         const int shown = grid.defaultRowHeight();
         for (int r = 1; r < grid.rowCount(); ++r)
             grid.setRowHeight(r, rowMatches(grid, r, f, upperFilter) ? shown : 0);
@@ -201,7 +184,7 @@ void AppendGridRow(StringGrid& grid, int idCol, int lastCol)
 {
     const int cur = grid.currentRow();
     if (cur >= 1 && cur < grid.rowCount() && RowHasText(grid, cur, lastCol)) {
-        const QString id = nextGridNumber(grid, idCol);
+        const QString id = GetNextGridNumber(grid, idCol);
         grid.setRowCount(grid.rowCount() + 1);
         const int row = grid.rowCount() - 1;
         grid.setCurrentRow(row);

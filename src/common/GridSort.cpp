@@ -1,5 +1,8 @@
 #include "common/GridSort.h"
+#include "common/DateUtils.h"
+#include "common/Error.h"
 #include "common/Formats.h"
+#include "common/TextUtils.h"
 #include "common/StringGrid.h"
 
 #include <QString>
@@ -11,68 +14,14 @@
 
 namespace {
 
-// --- Text helpers used by the sort (to be replaced by the shared text helpers) ---------------
-
-// "Ä" -> "AÄ", "Ö" -> "OÖ", "Ü" -> "UÜ", "ä" -> "aä", "ö" -> "oö", "ü" -> "uü"; "ß" stays.
-QString expandUmlautsForSort(const QString& text)
-{
-    QString r;
-    r.reserve(text.size() + 4);
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case 0x00C4: r += QLatin1Char('A'); break;
-        case 0x00D6: r += QLatin1Char('O'); break;
-        case 0x00DC: r += QLatin1Char('U'); break;
-        case 0x00E4: r += QLatin1Char('a'); break;
-        case 0x00F6: r += QLatin1Char('o'); break;
-        case 0x00FC: r += QLatin1Char('u'); break;
-        default: break;
-        }
-        r += c;
-    }
-    return r;
-}
-
-// Upper case letter by letter, so the text keeps its length ("ß" stays "ß").
-QString upperKeepLength(const QString& text)
-{
-    QString r = text;
-    const int n = int(r.size());
-    for (int i = 0; i < n; ++i) {
-        const char16_t u = r[i].unicode();
-        if (u < 0x80) {
-            if (u >= 'a' && u <= 'z')
-                r[i] = QChar(char16_t(u - 32));
-        } else if (QChar::isHighSurrogate(u) && i + 1 < n && r[i + 1].isLowSurrogate()) {
-            const char32_t cp = QChar::surrogateToUcs4(u, r[i + 1].unicode());
-            const char32_t up = QChar::toUpper(cp);
-            if (up != cp && QChar::requiresSurrogates(up)) {
-                r[i] = QChar(QChar::highSurrogate(up));
-                r[i + 1] = QChar(QChar::lowSurrogate(up));
-            }
-            ++i;
-        } else {
-            const char32_t up = QChar::toUpper(char32_t(u));
-            if (up <= 0xFFFF)
-                r[i] = QChar(char16_t(up));
-        }
-    }
-    return r;
-}
-
-// A date from a partial date text: leading non-digits dropped, a year alone means 1 January,
-// a month and year the 1st of the month; invalid when no date.
+// A date from a partial date text ("Rechnung 17.05.2024", "05.2024", "2024"); invalid when none.
 QDate partialDate(const QString& text)
 {
-    int i = 0;
-    while (i < text.size() && !(text[i].isDigit() && text[i].unicode() < 128))
-        ++i;
-    QString t = text.mid(i);
-    if (t.size() == 4)
-        t.prepend(QStringLiteral("01.01."));
-    else if (t.size() == 6 || t.size() == 7)
-        t.prepend(QStringLiteral("01."));
-    return parseDate(t);
+    try {
+        return ParsePartialDate(text);
+    } catch (const ZError&) {
+        return QDate();
+    }
 }
 
 // --- Cell conversions -----------------------------------------------------------------------
@@ -177,7 +126,9 @@ std::vector<int> validColumns(const StringGrid& grid, const std::vector<int>& co
 
 QByteArray GridTextSortKey(const QString& text)
 {
-    return upperKeepLength(expandUmlautsForSort(text)).toUtf8();
+    QString t = text;
+    ReplaceUmlauts(t, 2);
+    return GermanUpper(t).toUtf8();
 }
 
 std::vector<GridColumnKind> DetectGridColumnKinds(const StringGrid& grid, const std::vector<int>& columns,
