@@ -230,6 +230,13 @@ void ListTab::filterChanged()
     f.text = m_hooks.filterText ? m_hooks.filterText() : QString();
     f.lastCol = m_spec.filterLastCol;
     f.filterCol = FilterColumn;
+    switch (m_spec.kind) {
+    case RecordKind::Customer: f.statusCol = ColCustomerStatus; break;
+    case RecordKind::Invoice: f.statusCol = ColInvoiceState; f.customerCol = ColInvoiceCustomerID; break;
+    case RecordKind::Calculation: f.customerCol = ColCalculationCustomerID; break;
+    case RecordKind::Measuring: f.customerCol = ColMeasuringCustomerID; break;
+    case RecordKind::Article: break;
+    }
     if (m_hooks.stateFilter)
         m_hooks.stateFilter(f);
     f.customerId = 0;

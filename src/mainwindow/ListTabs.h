@@ -95,7 +95,8 @@ public:
         std::function<void()> clearFilter;
         // The further reset of the refresh (customer state "Alle", invoice status boxes unchecked).
         std::function<void()> resetStateFilter;
-        // Fills the status or customer test of the filter from the tab's state controls.
+        // Fills the status test of the filter (mask, mode, invert) from the tab's state controls;
+        // the status and customer columns are already set from the list's kind.
         std::function<void(GridFilter&)> stateFilter;
         std::function<void(bool)> setGridVisible;
         std::function<void(const QString&)> setCaption;
