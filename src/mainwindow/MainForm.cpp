@@ -207,7 +207,7 @@ void TfrmMainForm::bindLists()
         for (int c = 0; c < g.colCount(); ++c)
             g.setColWidth(c, std::max(g.defaultColWidth(), fm.horizontalAdvance(g.cell(c, 0)) + 16));
         view->setGrid(&g);
-        connect(refreshButton(l), &QPushButton::clicked, this, [this, l] { refresh(l); });
+        connect(refreshButton(l), &QPushButton::clicked, this, [this, l] { guarded([this, l] { refresh(l); }); });
     }
     // The shared list-tab behaviour of the five record lists (refresh, filter, navigation).
     installListTabs(*this);
@@ -294,6 +294,16 @@ void TfrmMainForm::setActivePageSilently(QWidget* sheet)
         return;
     m_silentPageChange = true;
     tw->setCurrentWidget(sheet);
+    m_silentPageChange = false;
+}
+
+void TfrmMainForm::setSheetVisible(QWidget* sheet, bool visible)
+{
+    QTabWidget* tw = tabWidgetOf(sheet);
+    if (!tw)
+        return;
+    m_silentPageChange = true;
+    tw->setTabVisible(tw->indexOf(sheet), visible);
     m_silentPageChange = false;
 }
 

@@ -101,6 +101,8 @@ public:
     AboutTab* aboutTab() const { return m_about; }
     // Shows a tab sheet (of pctTop or a sub-page control) without running its change handler.
     void setActivePageSilently(QWidget* sheet);
+    // Shows or hides a tab sheet (rights); a current page that moves away runs no change handler.
+    void setSheetVisible(QWidget* sheet, bool visible);
     // The button that Return presses in this window (nullptr: none).
     QPushButton* defaultButton() const { return m_defaultButton; }
     void setDefaultButton(QPushButton* button);

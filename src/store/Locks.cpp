@@ -238,6 +238,11 @@ QString recordFolder(const QString& dataPath, const QString& company, RecordKind
     return recordFolder(dataPath, company, kindFolderName(kind));
 }
 
+QString currentRecordFolder(RecordKind kind)
+{
+    return recordFolder(appState().dataPath, appState().currentCompany, kind);
+}
+
 bool TryLockFolder(const QString& folder, const QString& computer, bool doLock, QDateTime& since, QString& worker)
 {
     if (doLock)

@@ -44,6 +44,8 @@ QDateTime noLockTime();
 // The company name is checked as a path part (throws ZError when unsafe).
 QString recordFolder(const QString& dataPath, const QString& company, RecordKind kind);
 QString recordFolder(const QString& dataPath, const QString& company, const QString& kindFolder);
+// The record folder of a kind for the current data folder and company (appState()).
+QString currentRecordFolder(RecordKind kind);
 
 // One test of the folder lock; with doLock the taking of it (creating missing folders below the data
 // folder, never the data folder itself). False when the lock is held (by anyone, this computer too)

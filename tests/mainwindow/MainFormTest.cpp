@@ -2,6 +2,7 @@
 
 #include "common/AppState.h"
 #include "common/IniFile.h"
+#include "common/Profiler.h"
 #include "common/widgets/GridView.h"
 #include "mainwindow/GuardedTabWidget.h"
 #include "support/TestSupport.h"
@@ -182,6 +183,13 @@ TEST_F(MainFormTest, ProfilerMemoOnlyInDebugMode)
     form->FormPaint();
     EXPECT_TRUE(appState().debugMode);
     EXPECT_FALSE(find<QPlainTextEdit>("memProfiler")->isHidden());
+    ProfilerReset();
+    ProfilerStart("ReadAllArticleData");
+    ProfilerStop("ReadAllArticleData");
+    showTab("tshTopAbout");
+    showTab("tshTopOverview");
+    EXPECT_TRUE(find<QPlainTextEdit>("memProfiler")->toPlainText().startsWith("ReadAllArticleData : "));
+    ProfilerReset();
 
     TfrmMainForm other;
     other.hooks() = form->hooks();
@@ -293,6 +301,14 @@ TEST_F(MainFormTest, LoadAllTabsLoadsWhatIsMissingAndEmptiesTheOtherFilters)
     form->LoadAllTabs(&customerDelete);
     EXPECT_EQ(calls, (std::vector<List>{List::Article, List::Calculation, List::Invoice, List::CurrentReminder,
                                         List::FirstReminder, List::SecondReminder, List::Measuring}));
+}
+
+TEST_F(MainFormTest, HidingTheCurrentSheetLoadsNothing)
+{
+    form->FormPaint();
+    form->setSheetVisible(find<QWidget>("tshTopOverview"), false);
+    EXPECT_NE(form->pctTop()->currentIndex(), 0);
+    EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(MainFormTest, RefreshButtonsRunTheirLists)

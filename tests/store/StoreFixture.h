@@ -19,7 +19,7 @@ protected:
         appState().dataPath = tmp.path() + QStringLiteral("data/");
         appState().currentCompany = QStringLiteral("Firma");
         computer = GetLocalComputerName();
-        folder = recordFolder(appState().dataPath, QStringLiteral("Firma"), RecordKind::Invoice);
+        folder = currentRecordFolder(RecordKind::Invoice);
     }
     ~StoreFixture() override
     {
