@@ -183,7 +183,8 @@ int CountAndSumVisibleRows(const StringGrid& grid, int sumCol, double& sum)
 void AppendGridRow(StringGrid& grid, int idCol, int lastCol)
 {
     const int cur = grid.currentRow();
-    if (cur >= 1 && cur < grid.rowCount() && RowHasText(grid, cur, lastCol)) {
+    // Row 0 is current only in a grid without data rows: its titles count as text.
+    if (cur < 1 || RowHasText(grid, cur, lastCol)) {
         const QString id = GetNextGridNumber(grid, idCol);
         grid.setRowCount(grid.rowCount() + 1);
         const int row = grid.rowCount() - 1;

@@ -183,6 +183,13 @@ TEST(GridFilter, AppendGridRowAddsOneRowWithTheNextIdAndReusesIt)
     EXPECT_EQ(g.rowCount(), 4);
     EXPECT_EQ(g.currentRow(), 3);
 
+    StringGrid titlesOnly(3, 1);  // a filter dropped the only, empty row
+    titlesOnly.setRowTexts(0, {"Name", "Geändert", "Id"});
+    AppendGridRow(titlesOnly, Id, LastChanged);
+    ASSERT_EQ(titlesOnly.rowCount(), 2);
+    EXPECT_EQ(titlesOnly.currentRow(), 1);
+    EXPECT_EQ(titlesOnly.cell(Id, 1), "1");
+
     StringGrid fresh(3, 2);  // not loaded
     fresh.setCurrentRow(1);
     fresh.setRowHeight(1, 0);
