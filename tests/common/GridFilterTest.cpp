@@ -69,8 +69,9 @@ TEST_P(FilterRows, ShowsTheMatchingRows)
     EXPECT_EQ(any, !c.shown.empty());
     const int expectedFirst = c.shown.empty() ? g.rowCount() : *c.shown.begin();
     EXPECT_EQ(first, expectedFirst);
-    if (any)
+    if (any) {
         EXPECT_EQ(g.currentRow(), expectedFirst);
+    }
 }
 
 const FilterCase kFilterCases[] = {
