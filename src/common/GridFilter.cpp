@@ -203,16 +203,23 @@ void AutoSizeGridColumns(const TextMeasurer& measurer, StringGrid& grid, bool ti
     for (int c = 0; c < grid.colCount(); ++c) {
         if (grid.colWidth(c) == -1 || (defaultWidthOnly && grid.colWidth(c) != grid.defaultColWidth()))
             continue;
+        QString previous;  // columns often repeat a text: measured once
+        int prevW = 0, prevH = 0;
         for (int r = 0; r <= lastRow; ++r) {
             const QString& text = grid.cell(c, r);
             if (text.isEmpty())
                 continue;
-            int w = int(std::nearbyint(factor * measurer.textWidth(text)));
+            if (r == 0 || text != previous) {
+                previous = text;
+                prevW = int(std::nearbyint(factor * measurer.textWidth(text)));
+                prevH = int(std::nearbyint(factor * measurer.textHeight(text)));
+            }
+            int w = prevW;
             if (grid.colWidth(c) < w) {
                 w = std::min(w, maxSize);
                 grid.setColWidth(c, w + 8);
             }
-            int h = int(std::nearbyint(factor * measurer.textHeight(text)));
+            int h = prevH;
             if (grid.rowHeight(r) < h) {
                 h = std::min(h, maxSize);
                 if (grid.rowHeight(r) < h && grid.defaultRowHeight() < h + 8)

@@ -126,9 +126,19 @@ std::vector<int> validColumns(const StringGrid& grid, const std::vector<int>& co
 
 QByteArray GridTextSortKey(const QString& text)
 {
-    QString t = text;
-    ReplaceUmlauts(t, 2);
-    return GermanUpper(t).toUtf8();
+    // Plain ASCII (most cells): no umlauts to expand, upper case letter by letter.
+    QByteArray ascii(text.size(), Qt::Uninitialized);
+    char* out = ascii.data();
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80) {
+            QString t = text;
+            ReplaceUmlauts(t, 2);
+            return GermanUpper(t).toUtf8();
+        }
+        *out++ = char(u >= 'a' && u <= 'z' ? u - 32 : u);
+    }
+    return ascii;
 }
 
 std::vector<GridColumnKind> DetectGridColumnKinds(const StringGrid& grid, const std::vector<int>& columns,
