@@ -4,7 +4,7 @@
 #include "common/TextUtils.h"
 
 namespace {
-const MessageButtonSpec kButtons[] = {
+const MessageButtonInfo kButtons[] = {
     {ui::mbYes, "Ja", ui::mrYes},
     {ui::mbNo, "Nein", ui::mrNo},
     {ui::mbOK, "OK", ui::mrOk},
@@ -18,10 +18,10 @@ const MessageButtonSpec kButtons[] = {
 const QString kSection = QStringLiteral("MessageAgain");
 } // namespace
 
-std::vector<MessageButtonSpec> MessageButtonsInOrder(ui::MsgButtons buttons)
+std::vector<MessageButtonInfo> MessageButtonsInOrder(ui::MsgButtons buttons)
 {
-    std::vector<MessageButtonSpec> r;
-    for (const MessageButtonSpec& b : kButtons)
+    std::vector<MessageButtonInfo> r;
+    for (const MessageButtonInfo& b : kButtons)
         if (buttons & b.bit)
             r.push_back(b);
     return r;

@@ -7,14 +7,14 @@
 
 // What the message dialog shows and stores, without a window.
 
-struct MessageButtonSpec {
+struct MessageButtonInfo {
     ui::MsgButtons bit;
     const char* caption;  // UTF-8
     int modalResult;      // ui::mrNone for "Hilfe": it does not close the window
 };
 // The buttons of a set in the order they stand from left to right: Yes, No, OK, Cancel, Help,
 // Abort, Retry, Ignore, All (Help comes fifth although its bit is 10).
-std::vector<MessageButtonSpec> MessageButtonsInOrder(ui::MsgButtons buttons);
+std::vector<MessageButtonInfo> MessageButtonsInOrder(ui::MsgButtons buttons);
 
 // Caption of a kind as MyMessageDlg gives it ("Warnung!", "Fehler!", "Information", "Frage", "").
 QString MessageCaption(ui::MsgKind kind);

@@ -35,17 +35,29 @@ TEST(DatePicker, HoldsTheWholeRangeAndShowsGermanDates)
     EXPECT_EQ(p.date(), QDate(1999, 12, 31));
     EXPECT_EQ(p.text(), "31.12.1999");
 
-    // The calendar reaches the year 1.
-    EXPECT_EQ(p.calendar()->minimumDate(), QDate(1, 1, 1));
-    EXPECT_EQ(p.calendar()->maximumDate(), QDate(9999, 12, 31));
+    // The calendar reaches the year 1; a click on a day takes it and closes the drop-down.
+    p.show();
+    p.showPopup();
+    QCalendarWidget* cal = p.calendar();
+    EXPECT_EQ(cal->minimumDate(), QDate(1, 1, 1));
+    EXPECT_EQ(cal->maximumDate(), QDate(9999, 12, 31));
+    EXPECT_EQ(cal->selectedDate(), QDate(1999, 12, 31));
+    EXPECT_TRUE(cal->window()->isVisible());
+    emit cal->clicked(QDate(5, 6, 7));
+    EXPECT_EQ(p.date(), QDate(5, 6, 7));
+    EXPECT_EQ(p.text(), "07.06.0005");
+    EXPECT_FALSE(cal->window()->isVisible());
 }
 
 TEST(DatePicker, ReadOnlyBlocksTypingAndTheCalendar)
 {
     DatePicker p;
+    p.show();
     p.setReadOnly(true);
     EXPECT_TRUE(p.lineEdit()->isReadOnly());
     EXPECT_FALSE(p.popupButton()->isEnabled());
+    p.showPopup();
+    EXPECT_FALSE(p.calendar()->window()->isVisible());
     p.setReadOnly(false);
     EXPECT_FALSE(p.lineEdit()->isReadOnly());
     EXPECT_TRUE(p.popupButton()->isEnabled());

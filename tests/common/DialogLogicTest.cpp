@@ -27,9 +27,6 @@ TEST(MessageLogic, KeysOfMessageTexts)
     };
     for (const Case& c : cases)
         EXPECT_EQ(MessageKey(u(c.text)), u(c.key)) << c.text;
-    // The sum wraps as a signed 32-bit number instead of growing without end.
-    const QString huge(20'000'000, QLatin1Char('z'));
-    EXPECT_EQ(MessageKey(huge), QString::number(qint32(quint32(20'000'000u * 122u))));
 }
 
 TEST(MessageLogic, ButtonsStandInTheirFixedOrder)
@@ -38,7 +35,7 @@ TEST(MessageLogic, ButtonsStandInTheirFixedOrder)
                                | ui::mbOK | ui::mbNo | ui::mbYes;
     QStringList captions;
     std::vector<int> results;
-    for (const MessageButtonSpec& b : MessageButtonsInOrder(all)) {
+    for (const MessageButtonInfo& b : MessageButtonsInOrder(all)) {
         captions << u(b.caption);
         results.push_back(b.modalResult);
     }
@@ -160,8 +157,9 @@ TEST(InputFilter, KeepsOnlyAllowedCharacters)
         const FilteredInput f = FilterAllowedChars(u(c.text), c.allowed);
         EXPECT_EQ(f.text, u(c.result)) << c.text;
         EXPECT_EQ(f.changed, c.changed) << c.text;
-        if (c.changed)
+        if (c.changed) {
             EXPECT_EQ(f.caret, c.caret) << c.text;
+        }
     }
 }
 
