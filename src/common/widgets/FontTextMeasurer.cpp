@@ -4,40 +4,55 @@
 
 #include <cmath>
 
+namespace {
+int fixed64(double advance)
+{
+    return int(std::ceil(advance * 64.0 - 1e-6));
+}
+} // namespace
+
 FontTextMeasurer::FontTextMeasurer(const QFont& font)
-    : m_metrics(font), m_metricsF(font), m_height(m_metrics.height()), m_latin(0x300, -1.0)
+    : m_metrics(font), m_metricsF(font), m_height(m_metrics.height()), m_latin(0x300, -1)
 {
 }
 
 FontTextMeasurer::FontTextMeasurer(const QWidget& widget) : FontTextMeasurer(widget.font()) {}
 
-double FontTextMeasurer::advance(char16_t u) const
+int FontTextMeasurer::latinAdvance(char16_t u) const
+{
+    int& a = m_latin[u];
+    if (a == -1)
+        a = (u < 0x20 || (u >= 0x7F && u < 0xA0)) ? -2 : fixed64(m_metricsF.horizontalAdvance(QChar(u)));
+    return a;
+}
+
+int FontTextMeasurer::advance(char16_t u) const
 {
     auto it = m_other.constFind(u);
     if (it != m_other.constEnd())
         return *it;
-    const double a = m_metricsF.horizontalAdvance(QChar(u));
+    const int a = fixed64(m_metricsF.horizontalAdvance(QChar(u)));
     m_other.insert(u, a);
     return a;
 }
 
 int FontTextMeasurer::textWidth(const QString& text) const
 {
-    double sum = 0;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
+    long long sum = 0;
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* end = p + text.size();
+    for (; p != end; ++p) {
+        const char16_t u = *p;
         if (u < 0x300) {
-            double& a = m_latin[u];
+            const int a = m_latin[u] >= 0 ? m_latin[u] : latinAdvance(u);
             if (a < 0)
-                a = (u < 0x20 || (u >= 0x7F && u < 0xA0)) ? -2.0 : m_metricsF.horizontalAdvance(c);
-            if (a < -1.5)
                 return m_metrics.horizontalAdvance(text);  // control characters: as the font shapes them
             sum += a;
-        } else if (c.isSurrogate() || c.isMark()) {
+        } else if (QChar::isSurrogate(u) || QChar(u).isMark()) {
             return m_metrics.horizontalAdvance(text);
         } else {
             sum += advance(u);
         }
     }
-    return int(std::ceil(sum - 1e-6));
+    return int((sum + 63) / 64);
 }

@@ -23,11 +23,14 @@ public:
     int textHeight(const QString&) const override { return m_height; }
 
 private:
-    double advance(char16_t u) const;
+    int advance(char16_t u) const;
+    int latinAdvance(char16_t u) const;
 
     QFontMetrics m_metrics;
     QFontMetricsF m_metricsF;
     int m_height;
-    mutable std::vector<double> m_latin;  // advances of U+0000..U+02FF, -1 until measured
-    mutable QHash<char16_t, double> m_other;
+    // Advances in 1/64 pixel, rounded up, of U+0000..U+02FF: -1 until measured, -2 for control
+    // characters (measured with the whole text).
+    mutable std::vector<int> m_latin;
+    mutable QHash<char16_t, int> m_other;
 };
