@@ -1,4 +1,5 @@
 #include "mainwindow/MainForm.h"
+#include "mainwindow/ListTabBinding.h"
 
 #include "common/AppState.h"
 #include "common/Error.h"
@@ -211,6 +212,8 @@ void TfrmMainForm::bindLists()
         view->setGrid(&g);
         connect(refreshButton(l), &QPushButton::clicked, this, [this, l] { guarded([this, l] { refresh(l); }); });
     }
+    // The shared list-tab behaviour of the five record lists (refresh, filter, navigation).
+    installListTabs(*this);
 }
 
 GridView* TfrmMainForm::gridView(List l) const
