@@ -23,6 +23,7 @@
 #include "mainwindow/tabs/OverviewTab.h"
 #include "mainwindow/tabs/ReminderTab.h"
 #include "mainwindow/tabs/ReportsTab.h"
+#include "options/GetOptionsForm.h"
 #include "store/GridLayouts.h"
 
 #include "ui_MainForm.h"
@@ -173,6 +174,8 @@ TfrmMainForm::TfrmMainForm(QWidget* parent) : QMainWindow(parent), m_ui(std::mak
             [this] { guarded([this] { btnTopOptionsClientDataBaseClick(); }); });
     connect(opt->btnTopOptionsClientDataBaseLokal, &QPushButton::clicked, this,
             [this] { guarded([this] { btnTopOptionsClientDataBaseLokalClick(); }); });
+    connect(opt->btnTopOptionsClientOptions, &QPushButton::clicked, this,
+            [this] { guarded([this] { btnTopOptionsClientOptionsClick(); }); });
     m_about->ui()->lblPelworth->installEventFilter(this);
 
     m_arguments = QCoreApplication::arguments();
@@ -646,4 +649,12 @@ void TfrmMainForm::keyPressEvent(QKeyEvent* e)
         }
     }
     QMainWindow::keyPressEvent(e);
+}
+
+void TfrmMainForm::btnTopOptionsClientOptionsClick()
+{
+    frmGetOptionsForm().executeForCompany(appState().currentCompany);
+    // The customer kinds may have changed: leaving the company list reads them again.
+    if (m_hooks.companyExit)
+        m_hooks.companyExit();
 }
