@@ -1,5 +1,6 @@
 #include "dialogs/CommonDialogs.h"
 #include "mainwindow/MainForm.h"
+#include "options/GetOptionsForm.h"
 
 #include <QApplication>
 
@@ -18,6 +19,7 @@ int main(int argc, char* argv[])
     // the common dialogs above; TfrmGetAStringFromListForm, TfrmGetOptionsForm,
     // TfrmSelectArticleForm and the three creation-choice windows join here).
     TfrmMainForm mainForm;
+    frmGetOptionsForm();
 
     mainForm.show();
     return app.exec();
