@@ -193,32 +193,27 @@ bool lockRecordFileImpl(const QString& folder, const QString& computer, const QS
     checkedPathPart(id);
     if (recordHeld)
         *recordHeld = false;
-    FolderLock lock(folder, computer);
-    if (!lock.held()) {
-        since = lock.since();
-        worker = lock.worker();
-        return false;
-    }
-    since = noLockTime();
-    worker.clear();
-    const QString path = folder + id + RecordLockExtension;
-    const QByteArray content = lockFileContent(computer, appClock().now());
-    QString error;
-    switch (createLockFile(path, content, error)) {
-    case Created::Yes:
-        if (written)
-            *written = content;
-        return true;
-    case Created::Exists:
-        // Another holder took it between the caller's test and now: never overwrite it.
-        readLockFile(path, computer, appClock().now(), since, worker);
-        if (recordHeld)
-            *recordHeld = true;
-        return false;
-    case Created::Failed:
-        break;
-    }
-    throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, error));
+    // A folder lock obtained reads as "no lock" in Since and Worker.
+    return underFolderLock(folder, computer, since, worker, [&] {
+        const QString path = folder + id + RecordLockExtension;
+        const QByteArray content = lockFileContent(computer, appClock().now());
+        QString error;
+        switch (createLockFile(path, content, error)) {
+        case Created::Yes:
+            if (written)
+                *written = content;
+            return true;
+        case Created::Exists:
+            // Another holder took it between the caller's test and now: never overwrite it.
+            readLockFile(path, computer, appClock().now(), since, worker);
+            if (recordHeld)
+                *recordHeld = true;
+            return false;
+        case Created::Failed:
+            break;
+        }
+        throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, error));
+    });
 }
 
 } // namespace
@@ -284,13 +279,10 @@ bool UnlockRecordFile(const QString& folder, const QString& computer, const QStr
                       QString& worker)
 {
     checkedPathPart(id);
-    FolderLock lock(folder, computer);
-    since = lock.since();
-    worker = lock.worker();
-    if (!lock.held())
-        return false;
-    removeFile(folder + id + RecordLockExtension);
-    return true;
+    return underFolderLock(folder, computer, since, worker, [&] {
+        removeFile(folder + id + RecordLockExtension);
+        return true;
+    });
 }
 
 bool GetRecordFileLock(const QString& folder, const QString& computer, const QString& id, QDateTime& folderSince,
@@ -299,12 +291,10 @@ bool GetRecordFileLock(const QString& folder, const QString& computer, const QSt
     checkedPathPart(id);
     recordSince = noLockTime();
     recordWorker.clear();
-    FolderLock lock(folder, computer);
-    folderSince = lock.since();
-    folderWorker = lock.worker();
-    if (!lock.held())
-        return false;
-    return readLockFile(folder + id + RecordLockExtension, computer, appClock().now(), recordSince, recordWorker);
+    return underFolderLock(folder, computer, folderSince, folderWorker, [&] {
+        return readLockFile(folder + id + RecordLockExtension, computer, appClock().now(), recordSince,
+                            recordWorker);
+    });
 }
 
 void ShowRecordLockMessage(const QString& dataPath, const QString& kindFolder, const QString& id,
