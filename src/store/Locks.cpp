@@ -297,65 +297,71 @@ bool GetRecordFileLock(const QString& folder, const QString& computer, const QSt
     });
 }
 
+namespace {
+
+void showUnreachableMessage(const QString& folder)
+{
+    ui::messages().showMessage(QStringLiteral("Der angegebene Ordner ") + DQ + folder + DQ
+                               + QStringLiteral(" ist nicht zu erreichen oder ")
+                               + QStringLiteral("es fehlen Berechtigungen zum Schreiben und Lesen!"));
+}
+
+// The messages about a lock held by `worker`: a young lock asks for patience, one older than its
+// limit may be lifted with `lift` after the user's "Ja". `blocked` names what is locked ("die Datei
+// ..."), `liftFailed` the same in the genitive ("der Datei ..."), `limit` the limit in words.
+template <class Lift>
+void showHeldLockMessage(const QString& worker, const QDateTime& since, const QString& blocked,
+                         const QString& liftFailed, qint64 staleMs, const QString& limit, Lift&& lift)
+{
+    const QString head = QStringLiteral("Der Rechner ") + DQ + worker + DQ + QStringLiteral(" blockiert ") + blocked
+                         + QStringLiteral(" seit ") + sinceText(since);
+    if (wallMs(appClock().now()) <= wallMs(since) + staleMs) {
+        ui::messages().showMessage(head + QStringLiteral(". Bitte versuchen Sie es zu einem späteren Zeitpunkt ")
+                                   + QStringLiteral("erneut. Falls die Blockierung länger als ") + limit
+                                   + QStringLiteral(" bestehen sollte, haben Sie die Möglichkeit, diese ")
+                                   + QStringLiteral("aufzuheben."));
+        return;
+    }
+    if (!ui::messages().ask(head + QStringLiteral(". Das sind mehr als ") + limit
+                            + QStringLiteral(", eine ungewöhnlich lange ")
+                            + QStringLiteral("Zeit. Soll die Blockierung aufgehoben werden?")))
+        return;
+    if (lift())
+        ui::messages().showMessage(QStringLiteral("Blockierung aufgehoben."));
+    else
+        ui::messages().showMessage(QStringLiteral("Die Blockierung ") + liftFailed
+                                   + QStringLiteral(" konnte nicht aufgehoben werden, ")
+                                   + QStringLiteral("bitte informieren Sie den Systemadministrator!"));
+}
+
+} // namespace
+
 void ShowRecordLockMessage(const QString& dataPath, const QString& kindFolder, const QString& id,
                            const QString& worker, const QDateTime& since)
 {
     const QString p = recordFolder(dataPath, appState().currentCompany, kindFolder);
     if (worker.isEmpty()) {
-        ui::messages().showMessage(QStringLiteral("Der angegebene Ordner ") + DQ + p + DQ
-                                   + QStringLiteral(" ist nicht zu erreichen oder ")
-                                   + QStringLiteral("es fehlen Berechtigungen zum Schreiben und Lesen!"));
+        showUnreachableMessage(p);
         return;
     }
-    const QString file = p + checkedPathPart(id) + RecordLockExtension;
-    const QString head = QStringLiteral("Der Rechner ") + DQ + worker + DQ + QStringLiteral(" blockiert die Datei ")
-                         + DQ + file + DQ + QStringLiteral(" seit ") + sinceText(since);
-    if (wallMs(appClock().now()) <= wallMs(since) + RecordLockStaleMs) {
-        ui::messages().showMessage(head + QStringLiteral(". Bitte versuchen Sie es zu einem späteren Zeitpunkt ")
-                                   + QStringLiteral("erneut. Falls die Blockierung länger als zwei Stunden ")
-                                   + QStringLiteral("bestehen sollte, haben Sie die Möglichkeit, diese ")
-                                   + QStringLiteral("aufzuheben."));
-        return;
-    }
-    if (!ui::messages().ask(head + QStringLiteral(". Das sind mehr als zwei Stunden, eine ungewöhnlich lange ")
-                            + QStringLiteral("Zeit. Soll die Blockierung aufgehoben werden?")))
-        return;
-    QDateTime s;
-    QString w;
-    if (UnlockRecordFile(p, GetLocalComputerName(), id, s, w))
-        ui::messages().showMessage(QStringLiteral("Blockierung aufgehoben."));
-    else
-        ui::messages().showMessage(QStringLiteral("Die Blockierung der Datei ") + DQ + file + DQ
-                                   + QStringLiteral(" konnte nicht aufgehoben werden, ")
-                                   + QStringLiteral("bitte informieren Sie den Systemadministrator!"));
+    const QString file = DQ + p + checkedPathPart(id) + RecordLockExtension + DQ;
+    showHeldLockMessage(worker, since, QStringLiteral("die Datei ") + file, QStringLiteral("der Datei ") + file,
+                        RecordLockStaleMs, QStringLiteral("zwei Stunden"), [&] {
+                            QDateTime s;
+                            QString w;
+                            return UnlockRecordFile(p, GetLocalComputerName(), id, s, w);
+                        });
 }
 
 void ShowFolderLockMessage(const QString& folder, const QString& worker, const QDateTime& since)
 {
     if (worker.isEmpty()) {
-        ui::messages().showMessage(QStringLiteral("Der angegebene Ordner ") + DQ + folder + DQ
-                                   + QStringLiteral(" ist nicht zu erreichen oder ")
-                                   + QStringLiteral("es fehlen Berechtigungen zum Schreiben und Lesen!"));
+        showUnreachableMessage(folder);
         return;
     }
-    const QString head = QStringLiteral("Der Rechner ") + DQ + worker + DQ + QStringLiteral(" blockiert den Ordner ")
-                         + DQ + folder + DQ + QStringLiteral(" seit ") + sinceText(since);
-    if (wallMs(appClock().now()) <= wallMs(since) + FolderLockStaleMs) {
-        ui::messages().showMessage(head + QStringLiteral(". Bitte versuchen Sie es zu einem späteren Zeitpunkt ")
-                                   + QStringLiteral("erneut. Falls die Blockierung länger als fünf Minuten ")
-                                   + QStringLiteral("bestehen sollte, haben Sie die Möglichkeit, diese ")
-                                   + QStringLiteral("aufzuheben."));
-        return;
-    }
-    if (!ui::messages().ask(head + QStringLiteral(". Das sind mehr als fünf Minuten, eine ungewöhnlich lange ")
-                            + QStringLiteral("Zeit. Soll die Blockierung aufgehoben werden?")))
-        return;
-    if (UnlockFolder(folder))
-        ui::messages().showMessage(QStringLiteral("Blockierung aufgehoben."));
-    else
-        ui::messages().showMessage(QStringLiteral("Die Blockierung des Ordners ") + DQ + folder + DQ
-                                   + QStringLiteral(" konnte nicht aufgehoben werden, ")
-                                   + QStringLiteral("bitte informieren Sie den Systemadministrator!"));
+    const QString quoted = DQ + folder + DQ;
+    showHeldLockMessage(worker, since, QStringLiteral("den Ordner ") + quoted, QStringLiteral("des Ordners ") + quoted,
+                        FolderLockStaleMs, QStringLiteral("fünf Minuten"), [&] { return UnlockFolder(folder); });
 }
 
 FolderLock::FolderLock(QString folder, QString computer, int tests) : m_folder(std::move(folder))
