@@ -63,6 +63,26 @@ QByteArray readBytes(const QString& path)
 
 enum class Created { Yes, Exists, Failed };
 
+// Writes `content` into `file`, which must not exist yet. When the file cannot be created the result
+// tells whether the lock `lockPath` is there; an incomplete file is removed when `removeIncomplete`.
+Created writeNewFile(const QString& file, const QByteArray& content, const QString& lockPath, bool removeIncomplete,
+                     QString& error)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        error = f.errorString();
+        return QFileInfo::exists(lockPath) ? Created::Exists : Created::Failed;
+    }
+    if (f.write(content) != content.size() || !f.flush()) {
+        error = f.errorString();
+        f.close();
+        if (removeIncomplete)
+            QFile::remove(file);
+        return Created::Failed;
+    }
+    return Created::Yes;
+}
+
 // Creates a lock file exclusively and complete: the content goes into a temporary file of the same
 // folder, which is then hard-linked under the lock's name (the link fails when the name exists). On a
 // file system without hard links the file is created with an exclusive open instead.
@@ -72,20 +92,9 @@ Created createLockFile(const QString& path, const QByteArray& content, QString& 
     const QString tmp = fi.path() + QStringLiteral("/.") + fi.fileName() + QLatin1Char('.')
                         + QString::number(::getpid()) + QLatin1Char('.')
                         + QString::number(QRandomGenerator::global()->generate64(), 16) + QStringLiteral(".tmp");
-    {
-        QFile t(tmp);
-        if (!t.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            error = t.errorString();
-            return QFileInfo::exists(path) ? Created::Exists : Created::Failed;
-        }
-        if (t.write(content) != content.size() || !t.flush()) {
-            error = t.errorString();
-            t.close();
-            QFile::remove(tmp);
-            return Created::Failed;
-        }
-        t.close();
-    }
+    const Created staged = writeNewFile(tmp, content, path, true, error);
+    if (staged != Created::Yes)
+        return staged;
     const QByteArray src = QFile::encodeName(tmp), dst = QFile::encodeName(path);
     const int rc = ::link(src.constData(), dst.constData());
     const int err = errno;
@@ -98,17 +107,7 @@ Created createLockFile(const QString& path, const QByteArray& content, QString& 
         error = QString::fromLocal8Bit(strerror(err));
         return Created::Failed;
     }
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        error = f.errorString();
-        return QFileInfo::exists(path) ? Created::Exists : Created::Failed;
-    }
-    if (f.write(content) != content.size() || !f.flush()) {
-        error = f.errorString();
-        f.close();
-        return Created::Failed;
-    }
-    return Created::Yes;
+    return writeNewFile(path, content, path, false, error);
 }
 
 QString stripSlash(QString p)
