@@ -1,5 +1,6 @@
 #pragma once
 // Helpers of the PDF tests: page bitmaps, a look into written files and the poppler/qpdf tools.
+#include "ImageSamples.h"
 #include "output/PdfExport.h"
 
 #include <QByteArray>
@@ -25,15 +26,7 @@ struct Bitmap {
             for (int xx = std::max(x, 0); xx < std::min(x + w, width); ++xx)
                 px[size_t(yy) * size_t(width) + size_t(xx)] = 0xFF000000u | rgb;
     }
-    Rgb32View view() const
-    {
-        Rgb32View v;
-        v.bits = reinterpret_cast<const uint8_t*>(px.data());
-        v.width = width;
-        v.height = height;
-        v.bytesPerLine = std::ptrdiff_t(width) * 4;
-        return v;
-    }
+    Rgb32View view() const { return samples::wordsView(px, width, height); }
 };
 
 inline QByteArray readAll(const QString& path)
