@@ -93,6 +93,34 @@ QString positionEditName(bool bill, int field, bool top)
            (top ? QStringLiteral("Top") : QStringLiteral("Left")) + (bill ? QStringLiteral("Bill") : QString());
 }
 
+namespace {
+// The parts of a position index, the reverse of positionIndex.
+struct PositionSlot {
+    bool bill;
+    int field;
+    bool top;
+};
+
+PositionSlot positionSlot(int index)
+{
+    const bool bill = index >= 2 * CalcFieldCount;
+    const int j = bill ? index - 2 * CalcFieldCount : index;
+    return {bill, j / 2, j % 2 == 1};
+}
+}  // namespace
+
+QString positionKey(int index)
+{
+    const PositionSlot s = positionSlot(index);
+    return positionKey(s.bill, s.field, s.top);
+}
+
+QString positionEditName(int index)
+{
+    const PositionSlot s = positionSlot(index);
+    return positionEditName(s.bill, s.field, s.top);
+}
+
 std::array<double, PositionCount> defaultPositions()
 {
     std::array<double, PositionCount> p{};
@@ -227,11 +255,8 @@ void readOptions(const IniFile& ini, OptionsValues& v)
         v.marginPercent[size_t(i)] = ini.readInteger(kPrintFrames, marginPercentKey(i), v.marginPercent[size_t(i)]);
 
     v.position = defaultPositions();
-    for (int i = 0; i < PositionCount; ++i) {
-        const bool bill = i >= 2 * CalcFieldCount;
-        const int j = bill ? i - 2 * CalcFieldCount : i;
-        v.position[size_t(i)] = ini.readFloat(kPrintFrames, positionKey(bill, j / 2, j % 2 == 1), v.position[size_t(i)]);
-    }
+    for (int i = 0; i < PositionCount; ++i)
+        v.position[size_t(i)] = ini.readFloat(kPrintFrames, positionKey(i), v.position[size_t(i)]);
 }
 
 void writeOptions(IniFile& ini, const OptionsValues& v)
@@ -270,11 +295,8 @@ void writeOptions(IniFile& ini, const OptionsValues& v)
         for (int i = 0; i < 6; ++i)
             ini.writeInteger(kPrintFrames, marginRowKey(kind * 6 + i), v.marginRow[size_t(kind * 6 + i)]);
     }
-    for (int i = 0; i < PositionCount; ++i) {
-        const bool bill = i >= 2 * CalcFieldCount;
-        const int j = bill ? i - 2 * CalcFieldCount : i;
-        ini.writeFloat(kPrintFrames, positionKey(bill, j / 2, j % 2 == 1), v.position[size_t(i)]);
-    }
+    for (int i = 0; i < PositionCount; ++i)
+        ini.writeFloat(kPrintFrames, positionKey(i), v.position[size_t(i)]);
 
     ini.writeString(kTEdit, QStringLiteral("edtClientTopMaterialTopOverheadRate"), v.overheadMaterial);
     ini.writeString(kTEdit, QStringLiteral("edtClientTopEarningTopOverheadRate"), v.overheadEarning);

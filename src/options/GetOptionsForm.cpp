@@ -222,9 +222,7 @@ PageImageView* TfrmGetOptionsForm::image(bool bill, int page) const
 
 QSpinBox* TfrmGetOptionsForm::positionEdit(int index) const
 {
-    const bool bill = index >= 2 * CalcFieldCount;
-    const int j = bill ? index - 2 * CalcFieldCount : index;
-    return findChild<QSpinBox*>(positionEditName(bill, j / 2, j % 2 == 1));
+    return findChild<QSpinBox*>(positionEditName(index));
 }
 
 QString TfrmGetOptionsForm::pictureFolder() const
