@@ -343,30 +343,30 @@ QStringList IniFile::readSections() const
     return r;
 }
 
-QStringList IniFile::readSection(const QString& section) const
+template <class Entry>
+QStringList IniFile::keyLines(const QString& section, Entry&& entry) const
 {
     QStringList r;
     if (const Section* s = findSection(section)) {
         for (size_t i = 0; i < s->lines.size(); ++i) {
             const Line& l = s->lines[i];
             if (l.isKey && findLineIndex(*s, lineKey(l)) == int(i))
-                r << lineKey(l).toString();
+                r << entry(l);
         }
     }
     return r;
 }
 
+QStringList IniFile::readSection(const QString& section) const
+{
+    return keyLines(section, [this](const Line& l) { return lineKey(l).toString(); });
+}
+
 QStringList IniFile::readSectionValues(const QString& section) const
 {
-    QStringList r;
-    if (const Section* s = findSection(section)) {
-        for (size_t i = 0; i < s->lines.size(); ++i) {
-            const Line& l = s->lines[i];
-            if (l.isKey && findLineIndex(*s, lineKey(l)) == int(i))
-                r << lineKey(l).toString() + QLatin1Char('=') + lineValue(l).toString();
-        }
-    }
-    return r;
+    return keyLines(section, [this](const Line& l) {
+        return lineKey(l).toString() + QLatin1Char('=') + lineValue(l).toString();
+    });
 }
 
 void IniFile::eraseSection(const QString& section)
