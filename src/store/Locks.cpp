@@ -110,6 +110,17 @@ Created createLockFile(const QString& path, const QByteArray& content, QString& 
     return writeNewFile(path, content, path, false, error);
 }
 
+// Creates the lock file `path` in this computer's name; once it is there, `written` (when given)
+// receives the bytes, for the owner check when the lock is given back.
+Created takeLockFile(const QString& path, const QString& computer, QByteArray* written, QString& error)
+{
+    const QByteArray content = lockFileContent(computer, appClock().now());
+    const Created created = createLockFile(path, content, error);
+    if (created == Created::Yes && written)
+        *written = content;
+    return created;
+}
+
 QString stripSlash(QString p)
 {
     while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
@@ -151,12 +162,9 @@ bool takeFolderLock(const QString& folder, const QString& computer, QDateTime& s
         const QString path = folder + FolderLockFile;
         if (!ensureRecordFolder(folder))
             return false;
-        const QByteArray content = lockFileContent(computer, appClock().now());
         QString error;
-        switch (createLockFile(path, content, error)) {
+        switch (takeLockFile(path, computer, written, error)) {
         case Created::Yes:
-            if (written)
-                *written = content;
             return true;
         case Created::Exists:
             readLockFile(path, QString(), noLockTime(), since, worker);
@@ -195,12 +203,9 @@ bool lockRecordFileImpl(const QString& folder, const QString& computer, const QS
     // A folder lock obtained reads as "no lock" in Since and Worker.
     return underFolderLock(folder, computer, since, worker, [&] {
         const QString path = folder + id + RecordLockExtension;
-        const QByteArray content = lockFileContent(computer, appClock().now());
         QString error;
-        switch (createLockFile(path, content, error)) {
+        switch (takeLockFile(path, computer, written, error)) {
         case Created::Yes:
-            if (written)
-                *written = content;
             return true;
         case Created::Exists:
             // Another holder took it between the caller's test and now: never overwrite it.
