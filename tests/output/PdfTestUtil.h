@@ -114,4 +114,15 @@ inline Xref readXref(const QByteArray& pdf)
     return x;
 }
 
+// The JPEG of image object `object`, found through the cross-reference table and decoded.
+inline samples::Rgb pictureOf(const QByteArray& pdf, int object)
+{
+    const Xref x = readXref(pdf);
+    const qint64 at = x.offsets.at(object);
+    const qint64 len = pdf.indexOf("/Length ", at) + 8;
+    const qint64 n = pdf.mid(len, pdf.indexOf(">>", len) - len).toLongLong();
+    const QByteArray jpeg = pdf.mid(pdf.indexOf("stream\n", len) + 7, n);
+    return samples::decode(ostra::ImageKind::Jpeg, samples::Bytes(jpeg.begin(), jpeg.end()));
+}
+
 } // namespace pdftest
