@@ -9,7 +9,10 @@
 
 const QString AllowedNameChars = QStringLiteral(
     "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ-_ !?#") + QChar(8);
-const QString BuiltInMasterPassword = QStringLiteral("#MasterKey77");
+// The master password as delivered, kept only as its hash: the setting's value until the shared
+// file stores another one.
+const QString DefaultMasterPasswordHash = QStringLiteral(
+    "$argon2id$v=19$m=65536,t=2,p=1$776PHWnmPbLXRsCgGTBNlw$iO28LLGYXjiq9vR97HmtVips57hlxgoKkzYUjEepN0E");
 
 namespace {
 
@@ -137,9 +140,7 @@ bool matches(const QString& sharedIniFile, const QString& trimmedEntry)
 {
     IniFile ini(sharedIniFile);
     const QString setting = ini.readString(QLatin1String(Section), QLatin1String(Key), QString());
-    if (isPasswordHash(setting))
-        return storedPasswordMatches(setting, trimmedEntry);
-    return trimmedEntry == BuiltInMasterPassword;
+    return storedPasswordMatches(isPasswordHash(setting) ? setting : DefaultMasterPasswordHash, trimmedEntry);
 }
 
 void replace(const QString& sharedIniFile, const QString& newPassword)

@@ -11,9 +11,9 @@
 extern const QString AllowedNameChars;
 constexpr int MaxNameLength = 32;
 constexpr int MinPasswordLength = 6;
-// The built-in master password, accepted with the user name ADMINISTRATOR and for the rights panel
-// unless the setting in the shared file replaces it.
-extern const QString BuiltInMasterPassword;
+// The master password as delivered, accepted with the user name ADMINISTRATOR and for the rights
+// panel unless the setting in the shared file replaces it. Only its hash is kept in the program.
+extern const QString DefaultMasterPasswordHash;
 
 // Drops blanks and control characters at both ends.
 QString trimName(const QString& s);
@@ -43,7 +43,8 @@ bool storedPasswordMatches(const QString& stored, const QString& trimmedEntry);
 bool storedPasswordNeedsRehash(const QString& stored);
 
 // The master password setting: section "Common", key "MasterPassword" of the shared "DEFAULTS.INI",
-// stored as a hash. While it holds no hash, the built-in master password counts.
+// stored as a hash. While it holds no hash, the delivered master password (DefaultMasterPasswordHash)
+// counts.
 namespace masterpassword {
 extern const char* const Section;
 extern const char* const Key;
