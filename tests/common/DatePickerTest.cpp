@@ -4,6 +4,7 @@
 
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -99,5 +100,25 @@ TEST(DatePicker, TimeSpanChoiceSetsThePickers)
     SetTimeSpanDates(&from, &to, &choice);
     EXPECT_EQ(from.date(), QDate(2024, 12, 1));
     EXPECT_EQ(to.date(), QDate(2025, 2, 28));
+    setAppClock(nullptr);
+}
+
+TEST(DatePicker, AddedPickersFollowTheUsersChoice)
+{
+    FixedClock clock(QDateTime(QDate(2025, 1, 15), QTime(9, 30)));
+    setAppClock(&clock);
+    QWidget panel;
+    new QHBoxLayout(&panel);
+    QComboBox choice;
+    choice.addItems(TimeSpanItemTexts());
+    const TimeSpanPickers p = AddTimeSpanPickers(&panel, &choice, "dtpFrom", "dtpTo");
+    EXPECT_EQ(panel.findChild<DatePicker*>("dtpFrom"), p.from);
+    EXPECT_EQ(panel.findChild<DatePicker*>("dtpTo"), p.to);
+
+    choice.setCurrentIndex(tsThisYear);
+    emit choice.activated(tsThisYear);
+    EXPECT_EQ(p.from->date(), QDate(2025, 1, 1));
+    EXPECT_EQ(p.to->date(), QDate(2025, 12, 31));
+    EXPECT_TRUE(p.from->isReadOnly());
     setAppClock(nullptr);
 }

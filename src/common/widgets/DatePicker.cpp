@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QScreen>
@@ -142,4 +143,23 @@ void SetTimeSpanDates(DatePicker* fromPicker, DatePicker* toPicker, const QCombo
         fromPicker->setReadOnly(false);
         toPicker->setReadOnly(false);
     }
+}
+
+TimeSpanPickers AddTimeSpanPickers(QWidget* panel, QComboBox* choice, const QString& fromName, const QString& toName)
+{
+    TimeSpanPickers p;
+    QLayout* dates = panel->layout();
+    dates->addWidget(new QLabel(QStringLiteral("von"), panel));
+    p.from = new DatePicker(panel);
+    p.from->setObjectName(fromName);
+    dates->addWidget(p.from);
+    dates->addWidget(new QLabel(QStringLiteral("bis"), panel));
+    p.to = new DatePicker(panel);
+    p.to->setObjectName(toName);
+    dates->addWidget(p.to);
+    QWidget::setTabOrder(choice, p.from);
+    QWidget::setTabOrder(p.from, p.to);
+    QObject::connect(choice, &QComboBox::activated, panel,
+                     [from = p.from, to = p.to, choice] { SetTimeSpanDates(from, to, choice); });
+    return p;
 }

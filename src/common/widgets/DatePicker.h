@@ -56,3 +56,11 @@ private:
 // date of the program clock: fixed spans make the pickers read-only, the free choice makes them
 // editable and keeps their dates.
 void SetTimeSpanDates(DatePicker* fromPicker, DatePicker* toPicker, const QComboBox* choice);
+
+// The "von"/"bis" pair of a time span, placed into `panel`'s layout behind `choice` in the tab order;
+// a choice in the combo box sets both dates.
+struct TimeSpanPickers {
+    DatePicker* from = nullptr;
+    DatePicker* to = nullptr;
+};
+TimeSpanPickers AddTimeSpanPickers(QWidget* panel, QComboBox* choice, const QString& fromName, const QString& toName);
