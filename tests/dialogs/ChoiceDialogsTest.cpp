@@ -161,7 +161,7 @@ TEST(TfrmGetAStringFromListForm, EmptyTextsAreSkippedAndCheckedItemsReadBack)
         boxes = int(checks.size());
         for (QCheckBox* cb : checks)
             EXPECT_FALSE(cb->isChecked());
-        focused = QApplication::focusWidget();
+        focused = w->focusWidget();  // the window's focus child, also before it is active
         w->findChild<QCheckBox*>("ckgClientItem1")->setChecked(true);
         click(w, "btnBottomOK");
     });

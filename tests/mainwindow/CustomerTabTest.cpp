@@ -239,7 +239,7 @@ TEST_F(CustomerTabTest, InsertedRowIsWrittenAsANewRecordUnderItsRaisedId)
     };
     store.files["3"] = QStringList{"von PC2"};
     w<QPushButton>("btnTopCustomerClientClientTopInsert")->click();
-    EXPECT_EQ(QApplication::focusWidget(), w("edtTopCustomerClientCompany"));
+    EXPECT_EQ(window.focusWidget(), w("edtTopCustomerClientCompany"));
     w<QLineEdit>("edtTopCustomerClientCompany")->setText("Neukunde AG");
     focus(w("edtTopCustomerClientName"));
     EXPECT_EQ(store.calls, QStringList{"writeNew 3"});
@@ -279,4 +279,30 @@ TEST_F(CustomerTabTest, StateFilterAndKindNames)
 
     tab->setCustomerKindNames({"Privat", "Gewerbe", "Verein", "Amt"});
     EXPECT_EQ(w<QRadioButton>("rbxTopCustomerClientKind3")->text(), "Amt");
+}
+
+// A picture of the tab with a few customers (written when ZOLMAR_SCREENSHOT_DIR is set).
+TEST_F(CustomerTabTest, Screenshot)
+{
+    addCustomer("3", {{ColCustomerFirma, "Schreinerei Holzwurm"}, {ColCustomerName, "Peter Holz"},
+                      {ColCustomerAdressOne, "Am Sägewerk 4"}, {ColCustomerCity, "Freiburg"},
+                      {ColCustomerCountry, "Deutschland"}, {ColCustomerEMail, "info@holzwurm.de"},
+                      {ColCustomerNumber, "0761 123456"}, {ColCustomerSalutation, "Sehr geehrter Herr Holz"},
+                      {ColCustomerStatus, "0"}, {ColCustomerKind, "1"}});
+    addCustomer("4", {{ColCustomerFirma, "Café Sonnenschein"}, {ColCustomerPartner, "Frau Licht"},
+                      {ColCustomerCity, "München"}, {ColCustomerStatus, "0"}, {ColCustomerKind, "0"}});
+    for (int c = 0; c < grid.colCount(); ++c)
+        grid.setColWidth(c, c == ColCustomerRemark ? 160 : 120);
+    w<GridView>("stgTopCustomerClientClientClientClient")->syncFromGrid();
+    grid.setCurrentRow(3);
+    tab->stgTopCustomerClientClientClientClientAfterSelection();
+    w<GridView>("stgTopCustomerClientClientClientClient")->syncFromGrid();
+    otherMail->hide();
+    window.resize(1280, 720);
+    QApplication::processEvents();
+    const QImage shot = tab->grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    const QString dir = qEnvironmentVariable("ZOLMAR_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        EXPECT_TRUE(shot.save(dir + "/customers_tab.png"));
 }
