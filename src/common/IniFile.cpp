@@ -7,9 +7,31 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
-QString lower(const QString& s) { return s.trimmed().toLower(); }
+
+// Hash of a name without regard to case (folded as QStringView::compare(Qt::CaseInsensitive) does).
+size_t foldedHash(QStringView name)
+{
+    size_t h = 1469598103934665603ull;
+    for (QChar c : name) {
+        char16_t u = c.unicode();
+        if (u < 128) {
+            if (u >= 'A' && u <= 'Z')
+                u = char16_t(u + 32);
+        } else {
+            u = QChar::toCaseFolded(u);
+        }
+        h = (h ^ u) * 1099511628211ull;
+    }
+    return h;
 }
+
+bool sameName(QStringView a, QStringView b) { return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0; }
+
+} // namespace
 
 IniFile::IniFile(const QString& fileName, Mode mode) : m_fileName(fileName), m_mode(mode)
 {
@@ -30,72 +52,136 @@ IniFile::~IniFile()
 
 void IniFile::load()
 {
-    QFileInfo fi(m_fileName);
-    if (!fi.exists())
-        return;
     QFile f(m_fileName);
-    if (fi.isDir() || !f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (!QFileInfo::exists(m_fileName))
+            return;  // a missing file reads as empty
         throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden.").arg(QDir::toNativeSeparators(m_fileName)));
+    }
     parse(f.readAll());
 }
 
 void IniFile::parse(const QByteArray& data)
 {
-    int pos = 0;
-    const int n = data.size();
-    if (n >= 3 && uchar(data[0]) == 0xEF && uchar(data[1]) == 0xBB && uchar(data[2]) == 0xBF)
-        pos = 3;
+    qsizetype skip = 0;
+    if (data.size() >= 3 && uchar(data[0]) == 0xEF && uchar(data[1]) == 0xBB && uchar(data[2]) == 0xBF)
+        skip = 3;
+    m_text = QString::fromUtf8(data.constData() + skip, data.size() - skip);
+    const QChar* const text = m_text.constData();
+    const qsizetype n = m_text.size();
+    // The lines of the current section are collected in a scratch list and then moved into the
+    // section in one piece of exactly the right size.
+    static thread_local std::vector<Line> scratch;
+    scratch.clear();
     Section* cur = &m_sections[0];
+    auto flush = [&] {
+        cur->lines.reserve(scratch.size());
+        std::move(scratch.begin(), scratch.end(), std::back_inserter(cur->lines));
+        scratch.clear();
+    };
+    qsizetype pos = 0;
     while (pos < n) {
-        int end = data.indexOf('\n', pos);
+        qsizetype end = m_text.indexOf(QLatin1Char('\n'), pos);
         if (end < 0)
             end = n;
-        int len = end - pos;
-        if (len > 0 && data[pos + len - 1] == '\r')
+        qsizetype len = end - pos;
+        if (len > 0 && text[pos + len - 1] == QLatin1Char('\r'))
             --len;
-        const QString raw = QString::fromUtf8(data.constData() + pos, len);
+        const qsizetype start = pos;
         pos = end + 1;
 
-        const QString t = raw.trimmed();
+        const QStringView raw(text + start, len);
+        const QStringView t = raw.trimmed();
         if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
+            flush();
             Section s;
-            s.rawHeader = raw;
-            s.name = t.mid(1, t.size() - 2).trimmed();
+            s.rawHeader = raw.toString();
+            s.name = t.mid(1, t.size() - 2).trimmed().toString();
             m_sections.push_back(std::move(s));
             cur = &m_sections.back();
-            if (!m_sectionIndex.contains(lower(cur->name)))
-                m_sectionIndex.insert(lower(cur->name), int(m_sections.size()) - 1);
             continue;
         }
-        Line line;
-        line.raw = raw;
+        Line& line = scratch.emplace_back();
+        line.start = start;
+        line.len = len;
         if (!t.isEmpty() && !t.startsWith(QLatin1Char(';'))) {
-            const int eq = raw.indexOf(QLatin1Char('='));
+            const qsizetype eq = raw.indexOf(QLatin1Char('='));
             if (eq > 0) {
-                line.key = raw.left(eq).trimmed();
-                line.value = raw.mid(eq + 1);
-                line.isKey = !line.key.isEmpty();
+                qsizetype ks = 0, ke = eq;
+                while (ks < ke && raw[ks].isSpace())
+                    ++ks;
+                while (ke > ks && raw[ke - 1].isSpace())
+                    --ke;
+                line.keyStart = ks;
+                line.keyLen = ke - ks;
+                line.valueStart = eq + 1;
+                line.isKey = ke > ks;
             }
         }
-        if (line.isKey) {
-            const QString k = line.key.toLower();
-            if (!cur->index.contains(k))
-                cur->index.insert(k, int(cur->lines.size()));
-        }
-        cur->lines.push_back(std::move(line));
     }
+    flush();
 }
 
-IniFile::Section* IniFile::findSection(const QString& name)
+QStringView IniFile::lineText(const Line& l) const
 {
-    auto it = m_sectionIndex.constFind(lower(name));
-    return it == m_sectionIndex.cend() ? nullptr : &m_sections[size_t(*it)];
+    return l.owned ? QStringView(l.own) : QStringView(m_text).mid(l.start, l.len);
 }
 
-const IniFile::Section* IniFile::findSection(const QString& name) const
+QStringView IniFile::lineKey(const Line& l) const { return lineText(l).mid(l.keyStart, l.keyLen); }
+
+QStringView IniFile::lineValue(const Line& l) const { return lineText(l).mid(l.valueStart); }
+
+bool IniFile::isBlank(QStringView text) { return text.trimmed().isEmpty(); }
+
+IniFile::Section* IniFile::findSection(QStringView name)
 {
-    auto it = m_sectionIndex.constFind(lower(name));
-    return it == m_sectionIndex.cend() ? nullptr : &m_sections[size_t(*it)];
+    const QStringView n = name.trimmed();
+    for (size_t i = 1; i < m_sections.size(); ++i)
+        if (sameName(m_sections[i].name, n))
+            return &m_sections[i];
+    return nullptr;
+}
+
+const IniFile::Section* IniFile::findSection(QStringView name) const
+{
+    const QStringView n = name.trimmed();
+    for (size_t i = 1; i < m_sections.size(); ++i)
+        if (sameName(m_sections[i].name, n))
+            return &m_sections[i];
+    return nullptr;
+}
+
+void IniFile::buildIndex(const Section& s) const
+{
+    s.index.clear();
+    s.index.reserve(s.lines.size());
+    for (size_t i = 0; i < s.lines.size(); ++i)
+        if (s.lines[i].isKey)
+            s.index.emplace_back(foldedHash(lineKey(s.lines[i])), int(i));
+    std::sort(s.index.begin(), s.index.end());
+    s.indexed = true;
+}
+
+// The first line of the section whose key matches, or -1.
+int IniFile::findLineIndex(const Section& s, QStringView key) const
+{
+    const QStringView k = key.trimmed();
+    if (!s.indexed) {
+        // A few lookups scan the lines (most keys differ in length); more build the index.
+        if (++s.lookups <= 8) {
+            for (size_t i = 0; i < s.lines.size(); ++i)
+                if (s.lines[i].isKey && sameName(lineKey(s.lines[i]), k))
+                    return int(i);
+            return -1;
+        }
+        buildIndex(s);
+    }
+    const size_t h = foldedHash(k);
+    auto it = std::lower_bound(s.index.begin(), s.index.end(), std::pair<size_t, int>(h, -1));
+    for (; it != s.index.end() && it->first == h; ++it)  // in line order: the first occurrence wins
+        if (sameName(lineKey(s.lines[size_t(it->second)]), k))
+            return it->second;
+    return -1;
 }
 
 const IniFile::Line* IniFile::findLine(const QString& section, const QString& key) const
@@ -103,8 +189,8 @@ const IniFile::Line* IniFile::findLine(const QString& section, const QString& ke
     const Section* s = findSection(section);
     if (!s)
         return nullptr;
-    auto it = s->index.constFind(lower(key));
-    return it == s->index.cend() ? nullptr : &s->lines[size_t(*it)];
+    const int i = findLineIndex(*s, key);
+    return i < 0 ? nullptr : &s->lines[size_t(i)];
 }
 
 void IniFile::checkName(const QString& name)
@@ -123,13 +209,12 @@ IniFile::Section& IniFile::sectionForWrite(const QString& name)
     // A new section goes to the end of the file after one empty line.
     Section& last = m_sections.back();
     const bool fileEmpty = m_sections.size() == 1 && last.lines.empty();
-    if (!fileEmpty && (last.lines.empty() || !last.lines.back().raw.trimmed().isEmpty()))
+    if (!fileEmpty && (last.lines.empty() || !isBlank(lineText(last.lines.back()))))
         last.lines.push_back(Line{});
     Section s;
     s.name = name.trimmed();
     s.rawHeader = QLatin1Char('[') + s.name + QLatin1Char(']');
     m_sections.push_back(std::move(s));
-    m_sectionIndex.insert(lower(name), int(m_sections.size()) - 1);
     return m_sections.back();
 }
 
@@ -153,7 +238,7 @@ QString IniFile::escapeLineBreaks(const QString& value)
 QString IniFile::readString(const QString& section, const QString& key, const QString& def) const
 {
     const Line* l = findLine(section, key);
-    return l ? l->value : def;
+    return l ? lineValue(*l).toString() : def;
 }
 
 int IniFile::readInteger(const QString& section, const QString& key, int def) const
@@ -162,7 +247,7 @@ int IniFile::readInteger(const QString& section, const QString& key, int def) co
     if (!l)
         return def;
     bool ok = false;
-    const int v = l->value.trimmed().toInt(&ok);
+    const int v = lineValue(*l).trimmed().toInt(&ok);
     return ok ? v : def;
 }
 
@@ -171,7 +256,7 @@ bool IniFile::readBool(const QString& section, const QString& key, bool def) con
     const Line* l = findLine(section, key);
     if (!l)
         return def;
-    const QString v = l->value.trimmed();
+    const QStringView v = lineValue(*l).trimmed();
     if (v.isEmpty())
         return def;
     return v[0] != QLatin1Char('0');
@@ -182,7 +267,7 @@ double IniFile::readFloat(const QString& section, const QString& key, double def
     const Line* l = findLine(section, key);
     if (!l)
         return def;
-    return parseStoredFloat(l->value, def);
+    return parseStoredFloat(lineValue(*l).toString(), def);
 }
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value)
@@ -190,25 +275,41 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     checkName(key);
     Section& s = sectionForWrite(section);
     const QString v = escapeLineBreaks(value);
-    auto it = s.index.constFind(lower(key));
-    if (it != s.index.cend()) {
-        Line& l = s.lines[size_t(*it)];
-        if (l.value == v)
+    const int found = findLineIndex(s, key);
+    if (found >= 0) {
+        Line& l = s.lines[size_t(found)];
+        if (lineValue(l) == v)
             return;
-        l.value = v;
-        l.raw = l.key + QLatin1Char('=') + v;
+        const QString k = lineKey(l).toString();
+        l.own = k + QLatin1Char('=') + v;
+        l.owned = true;
+        l.start = 0;
+        l.len = l.own.size();
+        l.keyStart = 0;
+        l.keyLen = k.size();
+        l.valueStart = k.size() + 1;
     } else {
         // A new key goes behind the last key line of its section (before trailing blank lines).
         size_t at = s.lines.size();
-        while (at > 0 && s.lines[at - 1].raw.trimmed().isEmpty())
+        while (at > 0 && isBlank(lineText(s.lines[at - 1])))
             --at;
+        const QString k = key.trimmed();
         Line l;
-        l.key = key.trimmed();
-        l.value = v;
+        l.own = k + QLatin1Char('=') + v;
+        l.owned = true;
+        l.len = l.own.size();
+        l.keyLen = k.size();
+        l.valueStart = k.size() + 1;
         l.isKey = true;
-        l.raw = l.key + QLatin1Char('=') + v;
         s.lines.insert(s.lines.begin() + qsizetype(at), std::move(l));
-        rebuildIndex(s);
+        if (s.indexed) {
+            // Keep the index: lines behind the new one move down by one.
+            for (auto& e : s.index)
+                if (e.second >= int(at))
+                    ++e.second;
+            const std::pair<size_t, int> e(foldedHash(k), int(at));
+            s.index.insert(std::upper_bound(s.index.begin(), s.index.end(), e), e);
+        }
     }
     changed();
 }
@@ -236,7 +337,7 @@ QStringList IniFile::readSections() const
 {
     QStringList r;
     for (size_t i = 1; i < m_sections.size(); ++i) {
-        if (m_sectionIndex.value(lower(m_sections[i].name), -1) == int(i))
+        if (findSection(m_sections[i].name) == &m_sections[i])
             r << m_sections[i].name;
     }
     return r;
@@ -248,8 +349,8 @@ QStringList IniFile::readSection(const QString& section) const
     if (const Section* s = findSection(section)) {
         for (size_t i = 0; i < s->lines.size(); ++i) {
             const Line& l = s->lines[i];
-            if (l.isKey && s->index.value(l.key.toLower(), -1) == int(i))
-                r << l.key;
+            if (l.isKey && findLineIndex(*s, lineKey(l)) == int(i))
+                r << lineKey(l).toString();
         }
     }
     return r;
@@ -261,8 +362,8 @@ QStringList IniFile::readSectionValues(const QString& section) const
     if (const Section* s = findSection(section)) {
         for (size_t i = 0; i < s->lines.size(); ++i) {
             const Line& l = s->lines[i];
-            if (l.isKey && s->index.value(l.key.toLower(), -1) == int(i))
-                r << l.key + QLatin1Char('=') + l.value;
+            if (l.isKey && findLineIndex(*s, lineKey(l)) == int(i))
+                r << lineKey(l).toString() + QLatin1Char('=') + lineValue(l).toString();
         }
     }
     return r;
@@ -270,23 +371,16 @@ QStringList IniFile::readSectionValues(const QString& section) const
 
 void IniFile::eraseSection(const QString& section)
 {
-    const QString k = lower(section);
+    const QStringView k = QStringView(section).trimmed();
     bool any = false;
     for (size_t i = m_sections.size(); i-- > 1;) {
-        if (lower(m_sections[i].name) == k) {
+        if (sameName(m_sections[i].name, k)) {
             m_sections.erase(m_sections.begin() + qsizetype(i));
             any = true;
         }
     }
-    if (!any)
-        return;
-    m_sectionIndex.clear();
-    for (size_t i = 1; i < m_sections.size(); ++i) {
-        const QString n = lower(m_sections[i].name);
-        if (!m_sectionIndex.contains(n))
-            m_sectionIndex.insert(n, int(i));
-    }
-    changed();
+    if (any)
+        changed();
 }
 
 void IniFile::deleteKey(const QString& section, const QString& key)
@@ -294,31 +388,18 @@ void IniFile::deleteKey(const QString& section, const QString& key)
     Section* s = findSection(section);
     if (!s)
         return;
-    const QString k = lower(key);
+    const QStringView k = QStringView(key).trimmed();
     bool any = false;
     for (size_t i = s->lines.size(); i-- > 0;) {
-        if (s->lines[i].isKey && s->lines[i].key.toLower() == k) {
+        if (s->lines[i].isKey && sameName(lineKey(s->lines[i]), k)) {
             s->lines.erase(s->lines.begin() + qsizetype(i));
             any = true;
         }
     }
     if (!any)
         return;
-    rebuildIndex(*s);
+    s->indexed = false;
     changed();
-}
-
-void IniFile::rebuildIndex(Section& s)
-{
-    s.index.clear();
-    for (size_t i = 0; i < s.lines.size(); ++i) {
-        const Line& l = s.lines[i];
-        if (l.isKey) {
-            const QString k = l.key.toLower();
-            if (!s.index.contains(k))
-                s.index.insert(k, int(i));
-        }
-    }
 }
 
 void IniFile::changed()
@@ -331,6 +412,7 @@ void IniFile::changed()
 QByteArray IniFile::serialize() const
 {
     QString out;
+    out.reserve(m_text.size() + 256);
     for (size_t i = 0; i < m_sections.size(); ++i) {
         const Section& s = m_sections[i];
         if (i > 0) {
@@ -338,7 +420,7 @@ QByteArray IniFile::serialize() const
             out += QStringLiteral("\r\n");
         }
         for (const Line& l : s.lines) {
-            out += l.raw;
+            out += lineText(l);
             out += QStringLiteral("\r\n");
         }
     }

@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
-#include <QHash>
+#include <QStringView>
 #include <vector>
 
 // An INI file as the program stores every record and setting.
@@ -65,33 +65,48 @@ public:
     static QString escapeLineBreaks(const QString& value);
 
 private:
+    // A line is a slice of the text as read (m_text) until it is changed; a changed or new line holds
+    // its own text. Keys and values are slices of the line's text, so reading a file allocates
+    // almost nothing per line.
     struct Line {
-        QString raw;     // the line as read (without line end); rebuilt when changed
-        QString key;     // trimmed key, empty for comments and blank lines
-        QString value;
+        qsizetype start = 0;     // the line's text: [start, start + len) of m_text or of own
+        qsizetype len = 0;
+        qsizetype keyStart = 0;  // trimmed key, relative to the line's text
+        qsizetype keyLen = 0;
+        qsizetype valueStart = 0;  // the value runs from here to the end of the line
+        QString own;
+        bool owned = false;
         bool isKey = false;
     };
     struct Section {
         QString rawHeader;  // header line as read, empty for the nameless head of the file
         QString name;
         std::vector<Line> lines;
-        QHash<QString, int> index;  // lower-case key -> first line
+        // Key lookup, built on first use: (case-insensitive hash of the key, line), sorted.
+        mutable std::vector<std::pair<size_t, int>> index;
+        mutable bool indexed = false;
+        mutable int lookups = 0;
     };
 
     void load();
     void parse(const QByteArray& data);
-    Section* findSection(const QString& name);
-    const Section* findSection(const QString& name) const;
+    QStringView lineText(const Line& l) const;
+    QStringView lineKey(const Line& l) const;
+    QStringView lineValue(const Line& l) const;
+    static bool isBlank(QStringView text);
+    Section* findSection(QStringView name);
+    const Section* findSection(QStringView name) const;
     Section& sectionForWrite(const QString& name);
+    int findLineIndex(const Section& s, QStringView key) const;
     const Line* findLine(const QString& section, const QString& key) const;
+    void buildIndex(const Section& s) const;
     void changed();
     static void checkName(const QString& name);
-    static void rebuildIndex(Section& s);
 
     QString m_fileName;
     Mode m_mode;
     bool m_dirty = false;
     bool m_createFolders = false;
+    QString m_text;                   // the file as read, decoded once
     std::vector<Section> m_sections;  // m_sections[0] is the nameless head (lines before any section)
-    QHash<QString, int> m_sectionIndex;  // lower-case name -> first section
 };

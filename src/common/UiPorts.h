@@ -55,7 +55,8 @@ public:
 class StringInputPort {
 public:
     virtual ~StringInputPort() = default;
-    // Asks for one text; false when cancelled. `allowedChars` empty means every character.
+    // Asks for one text; false when cancelled. Only characters of `allowedChars` can be entered
+    // (callers always pass a set: an empty set removes every character).
     virtual bool execute(const QString& caption, const QString& label, const QString& defaultText, int maxLength,
                          const QString& allowedChars, bool masked, QString& entered) = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "common/IniFile.h"
 #include "common/StringGrid.h"
+#include "common/TextUtils.h"
 #include "store/GridLayouts.h"
 
 namespace {
@@ -48,18 +49,12 @@ int customerItemIndex(const QString& cell)
 
 QString customerRemarkToMemo(const QString& cell)
 {
-    QString t = cell;
-    t.replace(QStringLiteral("<#13>"), QStringLiteral("\r"));
-    t.replace(QStringLiteral("<#10>"), QStringLiteral("\n"));
-    return t;
+    return UnescapeLineBreaks(cell);
 }
 
 QString customerRemarkToCell(const QString& memoText)
 {
-    QString t = memoText;
-    t.replace(QLatin1Char('\r'), QStringLiteral("<#13>"));
-    t.replace(QLatin1Char('\n'), QStringLiteral("<#10>"));
-    return t;
+    return EscapeLineBreaks(memoText);
 }
 
 QString buildCustomerLine(const QStringList& values)

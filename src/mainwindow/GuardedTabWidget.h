@@ -1,0 +1,36 @@
+#pragma once
+#include <QTabBar>
+#include <QTabWidget>
+#include <functional>
+
+// A tab bar that refuses the user's tab changes (mouse, wheel, keys) while a test says no.
+// Changes made by the program are not affected.
+class GuardedTabBar : public QTabBar {
+    Q_OBJECT
+public:
+    explicit GuardedTabBar(QWidget* parent = nullptr) : QTabBar(parent) {}
+    void setChangeAllowed(std::function<bool()> allowed) { m_allowed = std::move(allowed); }
+    bool changeAllowed() const { return !m_allowed || m_allowed(); }
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    std::function<bool()> m_allowed;
+};
+
+// QTabWidget has no veto on a tab change: this one asks before the user may change the page
+// (also through Ctrl+Tab and Ctrl+PageUp/PageDown).
+class GuardedTabWidget : public QTabWidget {
+    Q_OBJECT
+public:
+    explicit GuardedTabWidget(QWidget* parent = nullptr);
+    void setChangeAllowed(std::function<bool()> allowed) { m_bar->setChangeAllowed(std::move(allowed)); }
+    GuardedTabBar* guardedTabBar() const { return m_bar; }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    GuardedTabBar* m_bar;
+};

@@ -1,0 +1,38 @@
+#pragma once
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+class StringGrid;
+
+// Record ids and document numbers.
+//
+// A record id is a decimal number naming the record file (id + ".INI"). A document number is a kind
+// letter ("A" calculation/offer/order confirmation, "R" invoice/reminder, "M" measurement, none for
+// other kinds), the date as yyyyMMdd and the counter of the day as three digits: "R20240517001".
+
+// The value assumed for a record without a document number while the day's counters are collected.
+inline const QString NoDocumentNumber = QStringLiteral("D20240517000");
+
+// The id for a new record of a grid whose id column is `column`: one more than the highest integer id
+// in rows 1.. (hidden rows too; cells that are no integer are skipped), but at least the row count;
+// "1" for a grid of two rows without any id.
+QString GetNextGridNumber(const StringGrid& grid, int column);
+
+// GetNextGridNumber raised while Folder + id + ".INI" exists, so that a stale list can never hand out
+// the id of a record that another computer has written meanwhile. For every kind.
+QString GetNextRecordId(const StringGrid& grid, int column, const QString& folder);
+
+// The kind letter of document numbers: 0 "A", 1 "R", 2 "M", else empty.
+QString documentKindLetter(int kind);
+
+// The next document number of the kind for today (appClock()), from the record files of Folder except
+// ExcludeFileName; empty on an unexpected failure. Takes no lock. Only counters of exactly three
+// digits count, so a number typed by hand cannot spoil the numbering of the day.
+QString GetNextDocumentNumber(const QString& folder, const QString& excludeFileName, int kind);
+
+// The counters of `today` found in Folder's record files, sorted as texts and without repeats.
+QStringList CollectTodaysCounters(const QString& folder, const QString& excludeFileName, const QDate& today);
+
+// Text with Fill put in front until it is Width characters long; a longer text is returned unchanged.
+QString PadLeft(const QString& text, QChar fill, int width);
