@@ -1,5 +1,5 @@
-#include "app/AppPorts.h"
 #include "dialogs/ChoiceDialogs.h"
+#include "dialogs/CommonDialogs.h"
 #include "mainwindow/MainForm.h"
 
 #include <QApplication>
@@ -10,25 +10,19 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Zolmar64"));
     QApplication::setOrganizationName(QString());
 
-    QtPlainMessages messages;
-    QtBusyCursor busy;
-    ui::setMessages(&messages);
-    ui::setBusy(&busy);
+    // The program's own message, input and progress dialogs behind the ports, from the first
+    // message of the start-up on. Declared before the main window, so it outlives it.
+    const std::unique_ptr<CommonDialogs> commonDialogs = installCommonDialogs();
 
-    // The windows in their order of creation. The dialog windows follow the main window as they
-    // come: TfrmGetAStringForm, TfrmGetAStringFromListForm, TfrmProgressForm, TfrmSaveToForm,
-    // TfrmGetOptionsForm, TfrmSelectArticleForm, TfrmSelectCalculationInvoiceCreation,
-    // TfrmSelectCalculationCreation, TfrmSelectInvoiceCreation. Each is created once here and
-    // installed behind its port (ui::setStringInput, ui::setProgress, ...).
+    // The windows in their order of creation: the main window, then the dialog windows that are
+    // created once and reused (TfrmGetAStringForm, TfrmProgressForm and TfrmSaveToForm come with
+    // the common dialogs above; TfrmGetAStringFromListForm, TfrmGetOptionsForm,
+    // TfrmSelectArticleForm and the three creation-choice windows join here).
     TfrmMainForm mainForm;
-    // <- dialog windows here
     createChoiceDialogs(nullptr);  // TfrmGetAStringFromListForm and the three creation choices
 
     mainForm.show();
     const int code = app.exec();
     destroyChoiceDialogs();
-
-    ui::setMessages(nullptr);
-    ui::setBusy(nullptr);
     return code;
 }

@@ -148,6 +148,9 @@ TfrmMainForm::TfrmMainForm(QWidget* parent) : QMainWindow(parent), m_ui(std::mak
     buildTabs();
     bindLists();
     bindCustomerTab(*this);
+    // Both time spans show their dates once the start-up has run.
+    m_hooks.overviewTimeSpanChange = [this] { m_overview->applyTimeSpan(); };
+    m_hooks.reportsTimeSpanChange = [this] { m_reports->applyTimeSpan(); };
 
     auto* top = pctTop();
     top->setChangeAllowed([this] { return pctTopChanging(); });

@@ -2,6 +2,8 @@
 #include <QWidget>
 #include <memory>
 
+class DatePicker;
+
 namespace Ui {
 class OverviewTab;
 }
@@ -16,6 +18,13 @@ public:
     // The controls as the .ui file creates them.
     Ui::OverviewTab* ui() const { return m_ui.get(); }
 
+    DatePicker* dateFrom() const { return m_from; }  // `dtpTopOverviewClientDateFrom`
+    DatePicker* dateTo() const { return m_to; }      // `dtpTopOverviewClientDateTo`
+    // Sets both date pickers from the chosen time span (run by the start-up and on a choice).
+    void applyTimeSpan();
+
 private:
     std::unique_ptr<Ui::OverviewTab> m_ui;
+    DatePicker* m_from = nullptr;
+    DatePicker* m_to = nullptr;
 };
