@@ -1,6 +1,5 @@
 #include "mainwindow/CustomerFields.h"
 
-#include "common/IniFile.h"
 #include "common/StringGrid.h"
 #include "common/TextUtils.h"
 #include "store/GridLayouts.h"
@@ -76,23 +75,6 @@ QString buildCustomerLine(const QStringList& values)
 QString customerTopLabel(const QString& company, const QString& customerLine)
 {
     return QStringLiteral("Aktuelle Firma: ") + company + QStringLiteral(", aktueller Kunde: ") + customerLine;
-}
-
-QStringList defaultCustomerKindNames()
-{
-    return {QStringLiteral("Standardkunde"), QStringLiteral("Firmenkunde"), QStringLiteral("Sonderstatus I"),
-            QStringLiteral("Sonderstatus II")};
-}
-
-QStringList customerKindNames(const QString& commonSettingsFile)
-{
-    const QStringList defaults = defaultCustomerKindNames();
-    const IniFile ini(commonSettingsFile, IniFile::Mode::Cached);
-    QStringList names;
-    for (int i = 0; i < 4; ++i)
-        names << ini.readString(QStringLiteral("Customerkind"), QStringLiteral("edtClientTopKundenart%1").arg(i + 1),
-                                defaults[i]);
-    return names;
 }
 
 bool gridReferencesCustomer(const StringGrid& grid, int col, const QString& id)

@@ -29,11 +29,6 @@ QString buildCustomerLine(const QStringList& values);
 // "Aktuelle Firma: " + company + ", aktueller Kunde: " + line.
 QString customerTopLabel(const QString& company, const QString& customerLine);
 
-// The four customer kind names of a company's "CommonSettings.INI" (section "Customerkind"),
-// with their defaults for missing keys or a missing file.
-QStringList customerKindNames(const QString& commonSettingsFile);
-QStringList defaultCustomerKindNames();
-
 // True when `id` equals, as exact text, the cell of `col` in any row 1 .. RowCount-1 of `grid`
 // (hidden rows included).
 bool gridReferencesCustomer(const StringGrid& grid, int col, const QString& id);

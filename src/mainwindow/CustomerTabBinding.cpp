@@ -81,7 +81,6 @@ CustomerTabBinding::CustomerTabBinding(TfrmMainForm& form) : QObject(&form), m_f
     h.setCurrentLine = [](const QString& line) { appState().currentCustomerLine = line; };
     h.showCustomerDocuments = [this](int target, const QString& id) { showCustomerDocuments(target, id); };
     form.setRefreshHandler(List::Customer, [this] { refresh(); });
-    loadCustomerKinds();
 }
 
 CustomerTabBinding::~CustomerTabBinding() = default;
@@ -89,15 +88,6 @@ CustomerTabBinding::~CustomerTabBinding() = default;
 QString CustomerTabBinding::customerFolder() const
 {
     return recordFolder(appState().dataPath, companyOf(m_form), RecordKind::Customer);
-}
-
-void CustomerTabBinding::loadCustomerKinds()
-{
-    const QString company = companyOf(m_form);
-    if (appState().dataPath.isEmpty() || company.isEmpty())
-        return;
-    m_form.customerTab()->setCustomerKindNames(
-        customerKindNames(appState().dataPath + QStringLiteral("SysData/") + company + QStringLiteral("/CommonSettings.INI")));
 }
 
 void CustomerTabBinding::refresh()

@@ -59,15 +59,6 @@ TEST(CustomerRemark, EscapesRoundTrip)
     EXPECT_EQ(customerRemarkToMemo("a<#10>b"), QStringLiteral("a\nb"));
 }
 
-TEST(CustomerKindNames, FromTheCompanySettingsWithDefaults)
-{
-    testsupport::TempFolder tmp;
-    EXPECT_EQ(customerKindNames(tmp.file("fehlt/CommonSettings.INI")), defaultCustomerKindNames());
-    tmp.write("CommonSettings.INI", "[Customerkind]\r\nedtClientTopKundenart1=Privat\r\nedtClientTopKundenart3=Verein\r\n");
-    EXPECT_EQ(customerKindNames(tmp.file("CommonSettings.INI")),
-              (QStringList{"Privat", "Firmenkunde", "Verein", "Sonderstatus II"}));
-}
-
 TEST(CustomerLinks, ExactTextInAnyRowHiddenIncluded)
 {
     StringGrid g(InvoiceColCount, 4);
