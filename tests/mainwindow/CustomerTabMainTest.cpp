@@ -258,3 +258,15 @@ TEST_F(CustomerTabMainTest, Screenshot)
     if (!dir.isEmpty())
         EXPECT_TRUE(shot.save(dir + "/customers_tab_main.png"));
 }
+
+// Changing the tab while a changed field has the focus saves it.
+TEST_F(CustomerTabMainTest, ShowingAnotherTabLeavesTheField)
+{
+    showCustomers();
+    select("7");
+    focus("edtTopCustomerClientCity");
+    find<QLineEdit>("edtTopCustomerClientCity")->setText("Potsdam");
+    form->pctTop()->setCurrentWidget(find("tshTopArticle"));
+    QApplication::processEvents();
+    EXPECT_TRUE(file("Customer/7.INI").contains("\r\nCity=Potsdam\r\n"));
+}

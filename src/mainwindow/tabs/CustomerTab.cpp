@@ -210,8 +210,13 @@ QWidget* CustomerTab::detailControlOf(QWidget* w) const
 
 void CustomerTab::onFocusChanged(QWidget* old, QWidget* now)
 {
-    // Leaving a control within this window; window changes, pop-ups and modal messages are no leave.
-    if (m_inExit || !old || !now || old->window() != now->window() || old->window() != window())
+    // Leaving a control within this window. The focus going to another window (a pop-up, a modal
+    // message) or the window losing the activation is no leave; the focus going nowhere while the
+    // window stays active (the control was hidden with its tab) is one.
+    QWidget* win = window();
+    if (m_inExit || !old || old->window() != win)
+        return;
+    if (now ? now->window() != win : QApplication::activeWindow() != win)
         return;
     QWidget* left = detailControlOf(old);
     if (!left || detailControlOf(now) == left)
