@@ -192,3 +192,30 @@ TEST(ChoiceDialogs, CreatedOnceAndReused)
     EXPECT_NE(&frmGetAStringFromListForm(), nullptr);
     destroyChoiceDialogs();
 }
+
+// Pictures of the windows (written when ZOLMAR_SCREENSHOT_DIR is set).
+TEST(ChoiceDialogs, Screenshots)
+{
+    const QString dir = qEnvironmentVariable("ZOLMAR_SCREENSHOT_DIR");
+    TfrmSelectCalculationInvoiceCreation a;
+    a.setChoiceItems(customerCreationItems(QStringLiteral("Schreinerei Holzwurm, Peter Holz, Am Sägewerk 4, 79098 Freiburg"),
+                                           true, true, true));
+    TfrmSelectCalculationCreation b;
+    b.setChoiceItems(sourceCreationItems(QStringLiteral("Meyer GmbH, Anna Meyer, Kiel"),
+                                         QStringLiteral("A20240517001, Netto: 1.250,00"), QString(), true, true, true));
+    TfrmGetAStringFromListForm c;
+    c.prepare(QStringLiteral("E-Mail-Adressen wählen ..."), QStringLiteral("Bitte wählen Sie die E-Mail-Adressen:"),
+              QStringLiteral("info@holzwurm.de"), QStringLiteral("buchhaltung@holzwurm.de"), QString(),
+              QStringLiteral("peter.holz@example.org"));
+    const std::pair<QWidget*, const char*> shots[] = {{&a, "choice_customer.png"}, {&b, "choice_source.png"},
+                                                      {&c, "choice_addresses.png"}};
+    for (const auto& [w, name] : shots) {
+        w->show();
+        QApplication::processEvents();
+        const QImage img = w->grab().toImage();
+        EXPECT_FALSE(img.isNull());
+        if (!dir.isEmpty())
+            EXPECT_TRUE(img.save(dir + "/" + name));
+        w->hide();
+    }
+}
