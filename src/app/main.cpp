@@ -1,6 +1,7 @@
 #include "dialogs/ChoiceDialogs.h"
 #include "dialogs/CommonDialogs.h"
 #include "mainwindow/MainForm.h"
+#include "options/GetOptionsForm.h"
 
 #include <QApplication>
 
@@ -19,7 +20,9 @@ int main(int argc, char* argv[])
     // the common dialogs above; TfrmGetAStringFromListForm, TfrmGetOptionsForm,
     // TfrmSelectArticleForm and the three creation-choice windows join here).
     TfrmMainForm mainForm;
-    createChoiceDialogs(nullptr);  // TfrmGetAStringFromListForm and the three creation choices
+    frmGetAStringFromListForm();
+    frmGetOptionsForm();
+    createChoiceDialogs(nullptr);  // the three creation-choice windows
 
     mainForm.show();
     const int code = app.exec();

@@ -7,7 +7,9 @@
 #include "common/widgets/GridView.h"
 #include "mainwindow/CustomerFields.h"
 #include "mainwindow/CustomerStoreBinding.h"
+#include "common/GridFilter.h"
 #include "mainwindow/GuardedTabWidget.h"
+#include "mainwindow/ListTabBinding.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/tabs/CustomerTab.h"
 #include "store/GridLayouts.h"
@@ -80,7 +82,34 @@ CustomerTabBinding::CustomerTabBinding(TfrmMainForm& form) : QObject(&form), m_f
     h.setTopLabel = [this](const QString& text) { m_form.lblTop()->setText(text); };
     h.setCurrentLine = [](const QString& line) { appState().currentCustomerLine = line; };
     h.showCustomerDocuments = [this](int target, const QString& id) { showCustomerDocuments(target, id); };
-    form.setRefreshHandler(List::Customer, [this] { refresh(); });
+
+    // The shared list behaviour (refresh, filter, selection, navigation) with the customers' own steps.
+    ListTabBinding* list = listTabBinding(form, List::Customer);
+    Q_ASSERT(list);
+    auto& lh = list->tab().hooks();
+    lh.afterSelection = [tab](int) { tab->stgTopCustomerClientClientClientClientAfterSelection(); };
+    lh.insertRecord = [this, tab] {
+        tab->btnTopCustomerClientClientTopInsertClick(m_form.filterEdit(List::Customer));
+    };
+    lh.resetStateFilter = [this, tab] {
+        // "Alle": every row is shown again, also those that only the state filter had hidden.
+        tab->resetStateFilter();
+        StringGrid& g = m_form.grid(List::Customer);
+        for (int r = 1; r < g.rowCount(); ++r)
+            g.setRowHeight(r, g.defaultRowHeight());
+        tab->editor()->forgetRowStates();  // the list is read again: no row is new any more
+    };
+    lh.stateFilter = [tab](GridFilter& f) {
+        // "Alle" lets every row through; item i the rows whose status is i - 1.
+        f.statusMask = tab->stateFilterIndex();
+        f.statusMode = 1;
+        f.invert = false;
+    };
+    h.filterChange = [list] { list->tab().filterChanged(); };
+    h.appendRow = [this] { AppendGridRow(m_form.grid(List::Customer), ColCustomerId, ColCustomerLastChanged); };
+    h.updateCaption = [this, list] {
+        m_form.setListCaption(List::Customer, lists::ListCaption(list->tab().spec(), m_form.grid(List::Customer)));
+    };
 }
 
 CustomerTabBinding::~CustomerTabBinding() = default;
@@ -90,50 +119,29 @@ QString CustomerTabBinding::customerFolder() const
     return recordFolder(appState().dataPath, companyOf(m_form), RecordKind::Customer);
 }
 
-void CustomerTabBinding::refresh()
-{
-    CustomerTab* tab = m_form.customerTab();
-    StringGrid& grid = m_form.grid(List::Customer);
-    GridView* view = m_form.gridView(List::Customer);
-    ui::BusyCursor busy;
-    view->setVisible(false);
-    struct ShowAgain {
-        GridView* v;
-        ~ShowAgain() { v->setVisible(true); }
-    } showAgain{view};
-
-    grid.setCurrentRow(1);
-    m_form.filterEdit(List::Customer)->clear();
-    tab->resetStateFilter();
-    grid.clearRow(1);
-    tab->editor()->forgetRowStates();
-    QDateTime since;
-    QString worker;
-    const QString folder = customerFolder();
-    if (!ReadAllCustomerData(folder, grid, GetLocalComputerName(), since, worker))
-        ShowFolderLockMessage(folder, worker, since);
-    view->syncFromGrid();
-    grid.setCurrentRow(1);
-    tab->stgTopCustomerClientClientClientClientAfterSelection();
-    if (tab->hooks().updateCaption)
-        tab->hooks().updateCaption();
-}
-
 void CustomerTabBinding::showCustomerDocuments(int target, const QString& id)
 {
     static const struct {
         List list;
         const char* sheet;
-    } targets[] = {{List::Calculation, "tshTopCalculation"}, {List::Invoice, "tshTopInVoice"},
-                   {List::Measuring, "tshTopMeasuring"}};
+        int customerCol;
+    } targets[] = {{List::Calculation, "tshTopCalculation", ColCalculationCustomerID},
+                   {List::Invoice, "tshTopInVoice", ColInvoiceCustomerID},
+                   {List::Measuring, "tshTopMeasuring", ColMeasuringCustomerID}};
     if (target < 0 || target > 2)
         return;
     QLineEdit* edit = m_form.filterEdit(targets[target].list);
     QWidget* sheet = m_form.findChild<QWidget*>(QLatin1String(targets[target].sheet));
-    // However the steps end, the edit is shown again.
+    // The target list compares its customer-id column only, for the duration of this work; however
+    // the steps end, all columns count again and the edit is shown again.
+    FilterColumn = targets[target].customerCol;
     struct Restore {
         QLineEdit* e;
-        ~Restore() { e->setVisible(true); }
+        ~Restore()
+        {
+            FilterColumn = -1;
+            e->setVisible(true);
+        }
     } restore{edit};
     edit->setVisible(false);
     ui::busy().processEvents();

@@ -8,7 +8,8 @@ class CustomerLinkedLists;
 
 // Binds the customers tab to the main window: the customer grid, the store of the current
 // company's customer folder, the other lists of the delete's link rule, the top label and the
-// current-customer line, the refresh and the view buttons.
+// current-customer line, the shared list behaviour and the
+// view buttons.
 class CustomerTabBinding : public QObject {
     Q_OBJECT
 public:
@@ -17,8 +18,6 @@ public:
 
     // The customer folder of the current company (DataPath + "DataBase/" + company + "/Customer/").
     QString customerFolder() const;
-    // Refresh of the customer list.
-    void refresh();
     // Shows the customer's calculations (0), invoices (1) or measurements (2) on their tab.
     void showCustomerDocuments(int target, const QString& id);
 

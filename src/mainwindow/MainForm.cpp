@@ -1,5 +1,6 @@
 #include "mainwindow/MainForm.h"
 #include "mainwindow/CustomerTabBinding.h"
+#include "mainwindow/ListTabBinding.h"
 
 #include "common/AppState.h"
 #include "common/Error.h"
@@ -23,6 +24,7 @@
 #include "mainwindow/tabs/OverviewTab.h"
 #include "mainwindow/tabs/ReminderTab.h"
 #include "mainwindow/tabs/ReportsTab.h"
+#include "options/GetOptionsForm.h"
 #include "store/GridLayouts.h"
 
 #include "ui_MainForm.h"
@@ -174,6 +176,8 @@ TfrmMainForm::TfrmMainForm(QWidget* parent) : QMainWindow(parent), m_ui(std::mak
             [this] { guarded([this] { btnTopOptionsClientDataBaseClick(); }); });
     connect(opt->btnTopOptionsClientDataBaseLokal, &QPushButton::clicked, this,
             [this] { guarded([this] { btnTopOptionsClientDataBaseLokalClick(); }); });
+    connect(opt->btnTopOptionsClientOptions, &QPushButton::clicked, this,
+            [this] { guarded([this] { btnTopOptionsClientOptionsClick(); }); });
     m_about->ui()->lblPelworth->installEventFilter(this);
 
     m_arguments = QCoreApplication::arguments();
@@ -213,6 +217,8 @@ void TfrmMainForm::bindLists()
         view->setGrid(&g);
         connect(refreshButton(l), &QPushButton::clicked, this, [this, l] { guarded([this, l] { refresh(l); }); });
     }
+    // The shared list-tab behaviour of the five record lists (refresh, filter, navigation).
+    installListTabs(*this);
 }
 
 GridView* TfrmMainForm::gridView(List l) const
@@ -645,4 +651,12 @@ void TfrmMainForm::keyPressEvent(QKeyEvent* e)
         }
     }
     QMainWindow::keyPressEvent(e);
+}
+
+void TfrmMainForm::btnTopOptionsClientOptionsClick()
+{
+    frmGetOptionsForm().executeForCompany(appState().currentCompany);
+    // The customer kinds may have changed: leaving the company list reads them again.
+    if (m_hooks.companyExit)
+        m_hooks.companyExit();
 }

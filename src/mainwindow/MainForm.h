@@ -134,6 +134,8 @@ public:
     void ResetOverview(bool withCaptions);
     void btnTopOptionsClientDataBaseClick();
     void btnTopOptionsClientDataBaseLokalClick();
+    // Opens the company settings of the current company; afterwards its customer kinds are read again.
+    void btnTopOptionsClientOptionsClick();
     void lblPelworthClick();
 
 protected:

@@ -214,8 +214,9 @@ TEST(ChoiceDialogs, Screenshots)
         QApplication::processEvents();
         const QImage img = w->grab().toImage();
         EXPECT_FALSE(img.isNull());
-        if (!dir.isEmpty())
+        if (!dir.isEmpty()) {
             EXPECT_TRUE(img.save(dir + "/" + name));
+        }
         w->hide();
     }
 }

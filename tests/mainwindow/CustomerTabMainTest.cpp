@@ -1,4 +1,5 @@
 #include "common/AppState.h"
+#include "common/GridFilter.h"
 #include "common/Seams.h"
 #include "common/widgets/GridView.h"
 #include "mainwindow/GuardedTabWidget.h"
@@ -17,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTextCursor>
 #include <gtest/gtest.h>
 
@@ -255,8 +257,88 @@ TEST_F(CustomerTabMainTest, Screenshot)
     const QImage shot = form->grab().toImage();
     EXPECT_FALSE(shot.isNull());
     const QString dir = qEnvironmentVariable("ZOLMAR_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
+    if (!dir.isEmpty()) {
         EXPECT_TRUE(shot.save(dir + "/customers_tab_main.png"));
+    }
+}
+
+namespace {
+int shownRows(const StringGrid& g)
+{
+    int n = 0;
+    for (int r = 1; r < g.rowCount(); ++r)
+        n += g.isRowHidden(r) ? 0 : 1;
+    return n;
+}
+QString tabCaption(TfrmMainForm& form, const char* sheet)
+{
+    auto* tw = static_cast<QTabWidget*>(form.pctTop());
+    return tw->tabText(tw->indexOf(form.findChild<QWidget*>(sheet)));
+}
+} // namespace
+
+TEST_F(CustomerTabMainTest, StatusFilterShowsTheCustomersOfOneStateAndInsertsWhenNoneMatches)
+{
+    showCustomers();
+    const StringGrid& g = form->grid(List::Customer);
+    EXPECT_EQ(tabCaption(*form, "tshTopCustomer"), "2 Kunden");
+    find<QRadioButton>("rgrTopCustomerClientRightTop2")->click();  // "Inaktiv": status 1
+    EXPECT_EQ(shownRows(g), 1);
+    EXPECT_EQ(g.cell(ColCustomerId, g.currentRow()), "5");
+    EXPECT_EQ(find<QLineEdit>("edtTopCustomerClientCompany")->text(), "Meyer GmbH");
+    EXPECT_EQ(tabCaption(*form, "tshTopCustomer"), "1 Kunden");
+    find<QRadioButton>("rgrTopCustomerClientRightTop1")->click();  // "Aktiv": status 0
+    EXPECT_EQ(g.cell(ColCustomerId, g.currentRow()), "7");
+    EXPECT_EQ(shownRows(g), 1);
+
+    // "Anderes" matches no customer: a new customer row is made and shown.
+    find<QRadioButton>("rgrTopCustomerClientRightTop4")->click();
+    EXPECT_EQ(g.rowCount(), 4);
+    EXPECT_EQ(g.currentRow(), 3);
+    EXPECT_FALSE(g.isRowHidden(3));
+    EXPECT_EQ(g.cell(ColCustomerId, 3), "8");
+    EXPECT_EQ(find<QLineEdit>("edtTopCustomerClientCompany")->text(), "");
+
+    // A refresh shows every customer again with "Alle" selected.
+    find<QPushButton>("btnTopCustomerClientClientTopRefresh")->click();
+    EXPECT_TRUE(find<QRadioButton>("rgrTopCustomerClientRightTop0")->isChecked());
+    EXPECT_EQ(shownRows(g), 2);
+    EXPECT_EQ(tabCaption(*form, "tshTopCustomer"), "2 Kunden");
+}
+
+TEST_F(CustomerTabMainTest, ViewButtonFiltersTheInvoicesByTheCustomerIdColumn)
+{
+    tmp.write("data/DataBase/Standard/Invoice/1.INI", "[Data]\r\nFirma=Kunde 7\r\nCustomerID=7\r\n");
+    tmp.write("data/DataBase/Standard/Invoice/2.INI", "[Data]\r\nFirma=Kunde 17\r\nCustomerID=17\r\n");
+    tmp.write("data/DataBase/Standard/Invoice/3.INI", "[Data]\r\nFirma=Nummer 7\r\nCustomerID=9\r\n");
+    showCustomers();
+    select("7");
+    find<QPushButton>("btnTopCustomerClientViewInvoices")->click();
+    const StringGrid& inv = form->grid(List::Invoice);
+    EXPECT_EQ(shownRows(inv), 1);
+    EXPECT_EQ(inv.cell(ColInvoiceCustomerID, inv.currentRow()), "7");
+    EXPECT_EQ(FilterColumn, -1);
+    EXPECT_EQ(form->filterEdit(List::Invoice)->text(), "7");
+
+    // Without invoices: the invoices tab shows an empty row.
+    showCustomers();
+    select("5");
+    find<QPushButton>("btnTopCustomerClientViewInvoices")->click();
+    EXPECT_EQ(form->filterEdit(List::Invoice)->text(), "5");
+    EXPECT_EQ(shownRows(inv), 1);
+    EXPECT_EQ(inv.cell(ColInvoiceId, inv.currentRow()), "");
+}
+
+TEST_F(CustomerTabMainTest, DeletingTheOnlyCustomerLeavesZeroCustomers)
+{
+    QFile::remove(tmp.file("data/DataBase/Standard/Customer/5.INI"));
+    showCustomers();
+    messages.answers = {ui::mrYes};
+    find<QPushButton>("btnTopCustomerClientClientTopDelete")->click();
+    EXPECT_FALSE(tmp.exists("data/DataBase/Standard/Customer/7.INI"));
+    EXPECT_EQ(form->grid(List::Customer).rowCount(), 2);
+    EXPECT_EQ(tabCaption(*form, "tshTopCustomer"), "0 Kunden");
+    EXPECT_EQ(form->lblTop()->text(), "Aktuelle Firma: Standard, aktueller Kunde: ");
 }
 
 // Changing the tab while a changed field has the focus saves it.

@@ -114,10 +114,9 @@ TEST_F(CustomerTabTest, SelectionFillsThePanelAndTheTopLabel)
     EXPECT_EQ(w<QLineEdit>("edtTopCustomerClientLastChange")->text(), "01.02.2024 08:00:00");
     EXPECT_EQ(topLabel, "Aktuelle Firma: Standard, aktueller Kunde: Meyer GmbH, Anna Meyer, Kiel");
 
-    // A click on the second row: a status that is no number shows item 0, "-1" shows no kind.
-    auto* view = w<GridView>("stgTopCustomerClientClientClientClient");
-    view->setCurrentIndex(view->model()->index(1, 0));
-    EXPECT_EQ(grid.currentRow(), 2);
+    // The second row: a status that is no number shows item 0, "-1" shows no kind.
+    grid.setCurrentRow(2);
+    tab->stgTopCustomerClientClientClientClientAfterSelection();
     EXPECT_TRUE(w<QRadioButton>("rbxTopCustomerClientStatus0")->isChecked());
     for (int i = 0; i < 4; ++i)
         EXPECT_FALSE(w<QRadioButton>(QString("rbxTopCustomerClientKind%1").arg(i).toLatin1())->isChecked());
@@ -253,7 +252,7 @@ TEST_F(CustomerTabTest, InsertedRowIsWrittenAsANewRecordUnderItsRaisedId)
 TEST_F(CustomerTabTest, DeleteEmptiesTheFilterAndShowsTheCurrentRow)
 {
     int filterRuns = 0;
-    tab->hooks().filterChange = [&] { ++filterRuns; };
+    QObject::connect(w<QLineEdit>("edtTopCustomerClientFilter"), &QLineEdit::textChanged, [&] { ++filterRuns; });
     w<QLineEdit>("edtTopCustomerClientFilter")->setText("e");
     filterRuns = 0;
     grid.setCurrentRow(2);
@@ -303,6 +302,7 @@ TEST_F(CustomerTabTest, Screenshot)
     const QImage shot = tab->grab().toImage();
     EXPECT_FALSE(shot.isNull());
     const QString dir = qEnvironmentVariable("ZOLMAR_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
+    if (!dir.isEmpty()) {
         EXPECT_TRUE(shot.save(dir + "/customers_tab.png"));
+    }
 }

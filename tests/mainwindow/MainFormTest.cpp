@@ -62,7 +62,13 @@ protected:
         form->pctTop()->setCurrentWidget(form->findChild<QWidget*>(sheet));
     }
     // A list that has been read: title row and two records.
-    void markLoaded(List l) { form->grid(l).setRowCount(3); }
+    // A loaded list: records with text (a filter may drop an empty last row, never a record).
+    void markLoaded(List l)
+    {
+        form->grid(l).setRowCount(3);
+        form->grid(l).setCell(0, 1, "a");
+        form->grid(l).setCell(0, 2, "b");
+    }
     template <typename T>
     T* find(const char* name) const
     {

@@ -1,4 +1,7 @@
 #include "common/widgets/GridView.h"
+#include "common/Error.h"
+#include "common/GridSort.h"
+#include "common/UiPorts.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -15,6 +18,23 @@ GridView::GridView(QWidget* parent) : QTableView(parent)
     verticalHeader()->setMinimumSectionSize(1);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // A click on a column title sorts by that column; a second click on it reverses the order.
+    horizontalHeader()->setSectionsClickable(true);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &GridView::sortByTitleClick);
+}
+
+void GridView::sortByTitleClick(int col)
+{
+    StringGrid* g = grid();
+    if (!g)
+        return;
+    m_sortDescending = (col == m_sortCol) ? !m_sortDescending : false;
+    m_sortCol = col;
+    try {
+        SortGrid(*g, 1, g->rowCount() - 1, {col}, m_sortDescending);
+    } catch (const std::exception& e) {
+        ui::messages().plainMessage(errorText(e));
+    }
 }
 
 void GridView::setGrid(StringGrid* grid)

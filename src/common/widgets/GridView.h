@@ -23,10 +23,13 @@ signals:
     void currentGridRowChanged(int gridRow);
 
 private:
+    void sortByTitleClick(int col);
     void applyRowHeight(int gridRow);
     void applyColWidth(int col);
     void applyCurrentRow(int gridRow);
 
     StringGridModel* m_model = nullptr;
     bool m_syncing = false;
+    int m_sortCol = -1;
+    bool m_sortDescending = false;
 };

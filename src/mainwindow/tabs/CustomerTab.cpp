@@ -54,10 +54,6 @@ CustomerTab::CustomerTab(QWidget* parent) : QWidget(parent), m_ui(std::make_uniq
     u.btnTopCustomerClientClientTopRefresh->setIcon(st->standardIcon(QStyle::SP_BrowserReload));
     u.btnTopCustomerClientClientTopToBill->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
 
-    connect(u.btnTopCustomerClientClientTopFirst, &QPushButton::clicked, this, [this] { navigate(0); });
-    connect(u.btnTopCustomerClientClientTopPrior, &QPushButton::clicked, this, [this] { navigate(1); });
-    connect(u.btnTopCustomerClientClientTopNext, &QPushButton::clicked, this, [this] { navigate(2); });
-    connect(u.btnTopCustomerClientClientTopLast, &QPushButton::clicked, this, [this] { navigate(3); });
     connect(u.btnTopCustomerClientClientTopInsert, &QPushButton::clicked, this,
             [this] { guarded([this] { btnTopCustomerClientClientTopInsertClick(m_ui->btnTopCustomerClientClientTopInsert); }); });
     connect(u.btnTopCustomerClientClientTopDelete, &QPushButton::clicked, this,
@@ -66,8 +62,6 @@ CustomerTab::CustomerTab(QWidget* parent) : QWidget(parent), m_ui(std::make_uniq
             [this] { guarded([this] { btnTopCustomerClientClientTopToBillClick(); }); });
     connect(u.stgTopCustomerClientClientClientClient, &QAbstractItemView::doubleClicked, this,
             [this] { guarded([this] { btnTopCustomerClientClientTopToBillClick(); }); });
-    connect(u.stgTopCustomerClientClientClientClient, &GridView::currentGridRowChanged, this,
-            [this] { guarded([this] { stgTopCustomerClientClientClientClientAfterSelection(); }); });
     for (QPushButton* b : {u.btnTopCustomerClientViewCalculations, u.btnTopCustomerClientViewInvoices,
                            u.btnTopCustomerClientViewMeasuring})
         connect(b, &QPushButton::clicked, this,
@@ -76,11 +70,9 @@ CustomerTab::CustomerTab(QWidget* parent) : QWidget(parent), m_ui(std::make_uniq
         if (m_hooks.sendMail)
             guarded([this] { m_hooks.sendMail(); });
     });
-    // The filter edit and the state filter (a choice of the user, not the reset of a refresh).
-    connect(u.edtTopCustomerClientFilter, &QLineEdit::textChanged, this, [this] {
-        if (m_hooks.filterChange)
-            guarded([this] { m_hooks.filterChange(); });
-    });
+    // The state filter runs the filter change on a choice of the user, not on the reset of a refresh.
+    // (The filter edit, the grid's selection and the navigation buttons belong to the shared list
+    // behaviour.)
     connect(m_stateFilter, &QButtonGroup::idClicked, this, [this] {
         if (m_hooks.filterChange)
             guarded([this] { m_hooks.filterChange(); });
@@ -315,23 +307,4 @@ void CustomerTab::btnTopCustomerClientViewCalculationsInvoicesClick(QObject* sen
     if (target < 0 || !may || !m_grid || !m_hooks.showCustomerDocuments)
         return;
     m_hooks.showCustomerDocuments(target, m_grid->cell(ColCustomerId, m_grid->currentRow()));
-}
-
-void CustomerTab::navigate(int how)
-{
-    if (!m_grid)
-        return;
-    const int row = m_grid->currentRow();
-    const int last = m_grid->rowCount() - 1;
-    int to = row;
-    switch (how) {
-    case 0: to = 1; break;
-    case 1: if (row >= 2) to = row - 1; break;
-    case 2: if (row < last) to = row + 1; break;
-    default: to = last; break;
-    }
-    if (to == row && how != 0 && how != 3)
-        return;
-    m_grid->setCurrentRow(to);
-    guarded([this] { stgTopCustomerClientClientClientClientAfterSelection(); });
 }

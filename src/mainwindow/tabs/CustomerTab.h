@@ -34,7 +34,7 @@ public:
         std::function<void(const QString&)> setCurrentLine;   // CurrentCustomerLine
         // The list machinery of the customer grid.
         std::function<void()> appendRow;                      // new record row (id and LastChanged columns)
-        std::function<void()> filterChange;                   // filter with the state filter
+        std::function<void()> filterChange;                   // filter with the state filter (state radio group)
         std::function<void()> updateCaption;                  // count in the tab caption
         // Rights of the logged-in user.
         std::function<bool()> canCreateCalculation, canCreateInvoice, canCreateMeasuring;
@@ -71,7 +71,6 @@ public:
     void btnTopCustomerClientClientTopDeleteClick();
     void btnTopCustomerClientClientTopToBillClick();
     void btnTopCustomerClientViewCalculationsInvoicesClick(QObject* sender);
-    void navigate(int how);  // 0 first, 1 prior, 2 next, 3 last
     // Current-customer line and top label from the panel.
     void rebuildCustomerLine();
 

@@ -1,0 +1,134 @@
+// List grid benchmark: 10,000 invoice rows sorted by the documents' four keys, filtered by a text
+// and by a status mask, counted and summed, and auto-sized with the grid's font.
+// Prints each figure (best of five runs); the target is at most 50 ms each.
+#include "common/Formats.h"
+#include "common/GridFilter.h"
+#include "common/GridSort.h"
+#include "common/StringGrid.h"
+#include "common/widgets/FontTextMeasurer.h"
+#include "store/GridLayouts.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTableView>
+
+#include <cstdio>
+#include <functional>
+#include <random>
+
+namespace {
+
+constexpr int kRows = 10000;
+
+StringGrid makeInvoiceGrid()
+{
+    std::mt19937 rnd(4711);
+    auto pick = [&](std::initializer_list<const char*> l) {
+        return QString::fromUtf8(*(l.begin() + rnd() % l.size()));
+    };
+    StringGrid g(InvoiceColCount, kRows + 1);
+    applyLayoutTitles(g, RecordKind::Invoice);
+    g.setRowCount(kRows + 1);
+    GridUpdate u(g);
+    for (int r = 1; r <= kRows; ++r) {
+        const QDate created = QDate(2019, 1, 1).addDays(int(rnd() % 2000));
+        const int counter = int(rnd() % 12) + 1;
+        const double net = double(rnd() % 2000000) / 100.0;
+        const int state = int(std::initializer_list<int>{1, 3, 7, 11, 19, 35, 3, 7}.begin()[rnd() % 8]);
+        QStringList cells;
+        cells << QStringLiteral("R%1%2").arg(created.toString(QStringLiteral("yyyyMMdd"))).arg(counter, 3, 10, QLatin1Char('0'))
+              << pick({"Bau GmbH", "Schreinerei Öztürk", "", "Müller & Söhne KG", "Elektro Weiß", "Dachdeckerei Ährens"})
+              << pick({"Meier", "Müller", "Schulz", "Überall", "Becker", "Wagner", "Zimmermann"}) + QString::number(rnd() % 500)
+              << pick({"Herr Braun", "Frau Klein", ""})
+              << pick({"Hauptstraße ", "Bahnhofstr. ", "Am Markt ", "Lindenweg "}) + QString::number(rnd() % 120 + 1)
+              << QString()
+              << pick({"80331 München", "50667 Köln", "20095 Hamburg", "01067 Dresden"})
+              << QStringLiteral("Deutschland")
+              << QStringLiteral("info%1@example.de").arg(r)
+              << QString::number(10000 + rnd() % 5000)
+              << pick({"Sehr geehrte Damen und Herren,", "Sehr geehrter Herr", "Sehr geehrte Frau"})
+              << formatAmount(net) << formatAmount(net * 1.19) << formatAmount(net * 0.6) << formatAmount(net * 0.714)
+              << ((state & 4) ? formatAmount(net) : QString())
+              << formatDate(created) << formatDate(created.addDays(2)) << ((state & 4) ? formatDate(created.addDays(20)) : QString())
+              << ((state & 8) ? formatDate(created.addDays(30)) : QString())
+              << ((state & 16) ? formatDate(created.addDays(45)) : QString())
+              << pick({"", "Anzahlung erhalten", "Rückfrage beim Kunden"})
+              << QStringLiteral("14") << QString::number(state)
+              << formatDateTime(QDateTime(created.addDays(3), QTime(10, 15, 0)))
+              << QString::number(rnd() % 900 + 1) << QString::number(rnd() % 3000 + 1) << QString::number(r)
+              << QStringLiteral("2") << QStringLiteral("10");
+        g.setRowTexts(r, cells);
+    }
+    return g;
+}
+
+double bestOf(int runs, const std::function<void()>& prepare, const std::function<void()>& work)
+{
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        prepare();
+        QElapsedTimer t;
+        t.start();
+        work();
+        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
+    }
+    return best;
+}
+
+void report(const char* what, double ms)
+{
+    std::printf("%-52s %8.2f ms  %s\n", what, ms, ms <= 50.0 ? "(target <= 50 ms: met)" : "(target <= 50 ms: MISSED)");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const StringGrid source = makeInvoiceGrid();
+    StringGrid g;
+    const std::vector<int> keys{ColInvoiceOrderNumber, ColInvoiceFirma, ColInvoiceName, ColInvoiceLastChanged};
+    std::printf("List grid benchmark, %d invoice rows x %d columns\n", kRows, InvoiceColCount);
+
+    report("sort by OrderNumber, Firma, Name, LastChanged (desc)",
+           bestOf(5, [&] { g = source; }, [&] { SortGrid(g, 1, g.rowCount() - 1, keys, true); }));
+    report("sort by Firma, Name, Netto (asc)",
+           bestOf(5, [&] { g = source; },
+                  [&] { SortGrid(g, 1, g.rowCount() - 1, {ColInvoiceFirma, ColInvoiceName, ColInvoiceNetto}, false); }));
+
+    GridFilter text;
+    text.text = QStringLiteral("straße");
+    text.lastCol = ColInvoiceId;
+    text.statusCol = ColInvoiceState;
+    text.customerCol = ColInvoiceCustomerID;
+    int first = 0;
+    int shown = 0;
+    report("filter by the text \"straße\" in any column",
+           bestOf(5, [&] { g = source; }, [&] { FilterGridRows(g, text, first); }));
+    shown = CountVisibleRows(g);
+    GridFilter status = text;
+    status.text.clear();
+    status.statusMask = InvoiceStateFirstReminder | InvoiceStateSecondReminder;
+    report("filter by the status mask 8 + 16",
+           bestOf(5, [&] { g = source; }, [&] { FilterGridRows(g, status, first); }));
+    const int reminded = CountVisibleRows(g);
+
+    g = source;
+    double sum = 0;
+    int counted = 0;
+    report("count and sum the net amounts",
+           bestOf(5, [] {}, [&] { counted = CountAndSumVisibleRows(g, ColInvoiceNetto, sum); }));
+    report("count visible rows", bestOf(5, [] {}, [&] { CountVisibleRows(g); }));
+
+    QTableView view;
+    const FontTextMeasurer measurer(view);
+    report("auto-size the columns (grid font)",
+           bestOf(5, [&] { g = source; },
+                  [&] { AutoSizeGridColumns(measurer, g, false, false, 2147483646, GridAutoSizeFactor); }));
+
+    std::printf("(text filter shows %d rows, status filter %d; %d invoices not cancelled, net sum %s)\n", shown,
+                reminded, counted, qPrintable(formatAmount(sum)));
+    return 0;
+}
