@@ -1,20 +1,17 @@
 #include "mainwindow/CustomerTabBinding.h"
 
 #include "common/AppState.h"
+#include "common/GridFilter.h"
 #include "common/StringGrid.h"
 #include "common/TextUtils.h"
 #include "common/UiPorts.h"
-#include "common/widgets/GridView.h"
-#include "mainwindow/CustomerFields.h"
 #include "mainwindow/CustomerStoreBinding.h"
-#include "common/GridFilter.h"
 #include "mainwindow/GuardedTabWidget.h"
 #include "mainwindow/ListTabBinding.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/tabs/CustomerTab.h"
 #include "store/GridLayouts.h"
 #include "store/Locks.h"
-#include "store/RecordReaders.h"
 
 #include <QComboBox>
 #include <QLabel>

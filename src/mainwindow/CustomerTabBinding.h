@@ -8,8 +8,8 @@ class CustomerLinkedLists;
 
 // Binds the customers tab to the main window: the customer grid, the store of the current
 // company's customer folder, the other lists of the delete's link rule, the top label and the
-// current-customer line, the shared list behaviour and the
-// view buttons.
+// current-customer line, the shared list behaviour (refresh, filter, selection, navigation) with
+// the customers' own steps, and the view buttons.
 class CustomerTabBinding : public QObject {
     Q_OBJECT
 public:
