@@ -352,3 +352,17 @@ TEST_F(CustomerTabMainTest, ShowingAnotherTabLeavesTheField)
     QApplication::processEvents();
     EXPECT_TRUE(file("Customer/7.INI").contains("\r\nCity=Potsdam\r\n"));
 }
+
+// The eight buttons share the panel's width, left to right.
+TEST_F(CustomerTabMainTest, ButtonRowSharesThePanelWidth)
+{
+    showCustomers();
+    const int w = find("pnlTopCustomerClientClientTop")->width() / 8;
+    ASSERT_GT(w, 50);
+    const char* order[] = {"First", "Prior", "Next", "Last", "Insert", "Delete", "Refresh", "ToBill"};
+    for (int i = 0; i < 8; ++i) {
+        auto* b = find<QPushButton>((QByteArray("btnTopCustomerClientClientTop") + order[i]).constData());
+        EXPECT_EQ(b->x(), i * w + 2) << order[i];
+        EXPECT_EQ(b->width(), w) << order[i];
+    }
+}
