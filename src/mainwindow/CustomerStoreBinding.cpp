@@ -7,6 +7,7 @@
 #include "mainwindow/CustomerFields.h"
 #include "store/GridLayouts.h"
 #include "store/Locks.h"
+#include "store/RecordReaders.h"
 #include "store/RecordWriters.h"
 
 #include <QDir>
@@ -113,15 +114,14 @@ bool gridHoldsEveryRecord(const StringGrid& grid, int idCol, const QString& fold
         const QFileInfo parent(QFileInfo(QDir::cleanPath(folder)).path());
         return parent.isDir();
     }
+    if (!QFileInfo(folder).isReadable())
+        return false;
     QSet<QString> ids;
     for (int r = 1; r < grid.rowCount(); ++r)
         ids.insert(grid.cell(idCol, r));
-    const QStringList files =
-        dir.entryList(QStringList{QStringLiteral("*.INI")}, QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    // The record files as the readers see them.
     bool complete = true;
-    for (const QString& name : files) {
-        if (name.startsWith(QLatin1Char('.')) || !name.endsWith(kIni, Qt::CaseInsensitive))
-            continue;
+    for (const QString& name : recordFileNames(folder)) {
         if (!ids.contains(name.section(QLatin1Char('.'), 0, 0))) {
             complete = false;
             break;

@@ -144,6 +144,8 @@ TEST_F(CustomerStoreTest, GridHoldsEveryRecordOfItsFolder)
     tmp.write("DataBase/Standard/Invoice/1.INI", "[Data]\r\n");
     tmp.write("DataBase/Standard/Invoice/2.INI", "[Data]\r\n");
     tmp.write("DataBase/Standard/Invoice/notiz.txt", "");
+    tmp.write("DataBase/Standard/Invoice/4.ini", "");  // no record file for the readers either
+    tmp.write("DataBase/Standard/Invoice/.5.INI", "");
     g.setCell(ColInvoiceId, 1, "1");
     tmp.write("DataBase/Standard/Invoice/BLOCKED.TXT", "[Worker]\r\nWorker=PC7\r\nBlocked=45000,5\r\n");
     EXPECT_FALSE(gridHoldsEveryRecord(g, ColInvoiceId, inv, lock));
