@@ -9,6 +9,7 @@
 #include "mainwindow/GuardedTabWidget.h"
 #include "mainwindow/ListTabBinding.h"
 #include "mainwindow/MainForm.h"
+#include "mainwindow/UserRights.h"
 #include "mainwindow/tabs/CustomerTab.h"
 #include "store/GridLayouts.h"
 #include "store/Locks.h"
@@ -79,6 +80,13 @@ CustomerTabBinding::CustomerTabBinding(TfrmMainForm& form) : QObject(&form), m_f
     h.setTopLabel = [this](const QString& text) { m_form.lblTop()->setText(text); };
     h.setCurrentLine = [](const QString& line) { appState().currentCustomerLine = line; };
     h.showCustomerDocuments = [this](int target, const QString& id) { showCustomerDocuments(target, id); };
+    // The rights of the logged-in user, asked at the moment of use.
+    h.canCreateCalculation = [] { return CanCreateCalculation(); };
+    h.canCreateInvoice = [] { return CanCreateInvoice(); };
+    h.canCreateMeasuring = [] { return CanCreateMeasuring(); };
+    h.canViewCalculation = [] { return CanViewCalculation(); };
+    h.canViewInvoice = [] { return CanViewInvoice(); };
+    h.canViewMeasuring = [] { return hasRight(Right::MeasuringView); };
 
     // The shared list behaviour (refresh, filter, selection, navigation) with the customers' own steps.
     ListTabBinding* list = listTabBinding(form, List::Customer);

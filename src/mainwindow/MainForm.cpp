@@ -21,6 +21,7 @@
 #include "mainwindow/tabs/MailsTab.h"
 #include "mainwindow/tabs/MeasuringTab.h"
 #include "mainwindow/tabs/OptionsTab.h"
+#include "mainwindow/UserRightsWiring.h"
 #include "mainwindow/tabs/OverviewTab.h"
 #include "mainwindow/tabs/ReminderTab.h"
 #include "mainwindow/tabs/ReportsTab.h"
@@ -181,6 +182,8 @@ TfrmMainForm::TfrmMainForm(QWidget* parent) : QMainWindow(parent), m_ui(std::mak
     m_about->ui()->lblPelworth->installEventFilter(this);
 
     m_arguments = QCoreApplication::arguments();
+    // Login, rights panel and the company actions.
+    installUserRights(*this);
 }
 
 TfrmMainForm::~TfrmMainForm() = default;

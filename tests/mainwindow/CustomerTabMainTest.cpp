@@ -4,6 +4,7 @@
 #include "common/widgets/GridView.h"
 #include "mainwindow/GuardedTabWidget.h"
 #include "mainwindow/MainForm.h"
+#include "mainwindow/UserRights.h"
 #include "mainwindow/tabs/CustomerTab.h"
 #include "store/Locks.h"
 #include "store/RecordReaders.h"
@@ -230,10 +231,12 @@ TEST_F(CustomerTabMainTest, ViewButtonShowsTheInvoicesOfTheCustomer)
     EXPECT_EQ(form->filterEdit(List::Invoice)->text(), "7");
     EXPECT_TRUE(form->filterEdit(List::Invoice)->isVisibleTo(form.get()));
 
-    // A user who may not view calculations stays on the customers tab.
+    // A user who may not view measurements stays on the customers tab (the button follows the
+    // create right, the tab the view right).
     showCustomers();
-    form->customerTab()->hooks().canViewCalculation = [] { return false; };
-    find<QPushButton>("btnTopCustomerClientViewCalculations")->click();
+    sessionRights().set(Right::MeasuringView, false);
+    find<QPushButton>("btnTopCustomerClientViewMeasuring")->click();
+    sessionRights().set(Right::MeasuringView, true);
     EXPECT_EQ(form->pctTop()->currentWidget()->objectName(), "tshTopCustomer");
 }
 
