@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -133,7 +134,7 @@ QStringView IniFile::lineValue(const Line& l) const { return lineText(l).mid(l.v
 
 bool IniFile::isBlank(QStringView text) { return text.trimmed().isEmpty(); }
 
-IniFile::Section* IniFile::findSection(QStringView name)
+const IniFile::Section* IniFile::findSection(QStringView name) const
 {
     const QStringView n = name.trimmed();
     for (size_t i = 1; i < m_sections.size(); ++i)
@@ -142,13 +143,10 @@ IniFile::Section* IniFile::findSection(QStringView name)
     return nullptr;
 }
 
-const IniFile::Section* IniFile::findSection(QStringView name) const
+IniFile::Section* IniFile::findSection(QStringView name)
 {
-    const QStringView n = name.trimmed();
-    for (size_t i = 1; i < m_sections.size(); ++i)
-        if (sameName(m_sections[i].name, n))
-            return &m_sections[i];
-    return nullptr;
+    // The same search; the section found belongs to this non-const file.
+    return const_cast<Section*>(std::as_const(*this).findSection(name));
 }
 
 void IniFile::buildIndex(const Section& s) const
@@ -343,30 +341,30 @@ QStringList IniFile::readSections() const
     return r;
 }
 
-QStringList IniFile::readSection(const QString& section) const
+template <class Entry>
+QStringList IniFile::keyLines(const QString& section, Entry&& entry) const
 {
     QStringList r;
     if (const Section* s = findSection(section)) {
         for (size_t i = 0; i < s->lines.size(); ++i) {
             const Line& l = s->lines[i];
             if (l.isKey && findLineIndex(*s, lineKey(l)) == int(i))
-                r << lineKey(l).toString();
+                r << entry(l);
         }
     }
     return r;
 }
 
+QStringList IniFile::readSection(const QString& section) const
+{
+    return keyLines(section, [this](const Line& l) { return lineKey(l).toString(); });
+}
+
 QStringList IniFile::readSectionValues(const QString& section) const
 {
-    QStringList r;
-    if (const Section* s = findSection(section)) {
-        for (size_t i = 0; i < s->lines.size(); ++i) {
-            const Line& l = s->lines[i];
-            if (l.isKey && findLineIndex(*s, lineKey(l)) == int(i))
-                r << lineKey(l).toString() + QLatin1Char('=') + lineValue(l).toString();
-        }
-    }
-    return r;
+    return keyLines(section, [this](const Line& l) {
+        return lineKey(l).toString() + QLatin1Char('=') + lineValue(l).toString();
+    });
 }
 
 void IniFile::eraseSection(const QString& section)

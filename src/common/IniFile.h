@@ -99,6 +99,9 @@ private:
     Section& sectionForWrite(const QString& name);
     int findLineIndex(const Section& s, QStringView key) const;
     const Line* findLine(const QString& section, const QString& key) const;
+    // One entry per key of a section (its first line when a key repeats), made by `entry` from the line.
+    template <class Entry>
+    QStringList keyLines(const QString& section, Entry&& entry) const;
     void buildIndex(const Section& s) const;
     void changed();
     static void checkName(const QString& name);

@@ -32,14 +32,22 @@ Slot* findSlot(const QString& name)
     }
     return nullptr;
 }
+
+// The slot of a name (or the first free one) and the time now, in debug mode only; null otherwise or
+// when every slot is taken.
+Slot* timedSlot(const QString& name, double& now)
+{
+    if (!appState().debugMode)
+        return nullptr;
+    now = dateTimeToDayNumber(appClock().now());
+    return findSlot(name);
+}
 } // namespace
 
 void ProfilerStart(const QString& name)
 {
-    if (!appState().debugMode)
-        return;
-    const double t = dateTimeToDayNumber(appClock().now());
-    Slot* s = findSlot(name);
+    double t = 0;
+    Slot* s = timedSlot(name, t);
     if (!s)
         return;
     s->start = t;
@@ -49,10 +57,8 @@ void ProfilerStart(const QString& name)
 
 void ProfilerStop(const QString& name)
 {
-    if (!appState().debugMode)
-        return;
-    const double t = dateTimeToDayNumber(appClock().now());
-    Slot* s = findSlot(name);
+    double t = 0;
+    Slot* s = timedSlot(name, t);
     if (!s)
         return;
     if (s->name.isEmpty())

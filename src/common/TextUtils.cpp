@@ -13,11 +13,11 @@ char32_t upperKeepingLength(char32_t c)
     return u;
 }
 
-QString replaceCaseSensitive(const QString& oldText, const QString& newText, const QString& text)
+// Replaces every match of `needle` in `haystack` in the text, which has the haystack's length; the
+// haystack is the text itself or a copy of it made for comparing.
+QString replaceMatches(const QString& text, const QString& haystack, const QString& needle, const QString& newText)
 {
-    if (oldText.isEmpty() || oldText == newText)
-        return text;
-    qsizetype pos = text.indexOf(oldText, 0, Qt::CaseSensitive);
+    qsizetype pos = haystack.indexOf(needle, 0, Qt::CaseSensitive);
     if (pos < 0)
         return text;
     QString r;
@@ -26,11 +26,18 @@ QString replaceCaseSensitive(const QString& oldText, const QString& newText, con
     while (pos >= 0) {
         r += QStringView(text).mid(from, pos - from);
         r += newText;
-        from = pos + oldText.size();
-        pos = text.indexOf(oldText, from, Qt::CaseSensitive);
+        from = pos + needle.size();
+        pos = haystack.indexOf(needle, from, Qt::CaseSensitive);
     }
     r += QStringView(text).mid(from);
     return r;
+}
+
+QString replaceCaseSensitive(const QString& oldText, const QString& newText, const QString& text)
+{
+    if (oldText.isEmpty() || oldText == newText)
+        return text;
+    return replaceMatches(text, text, oldText, newText);
 }
 
 QString replaceCaseInsensitive(const QString& oldText, const QString& newText, const QString& text)
@@ -38,22 +45,7 @@ QString replaceCaseInsensitive(const QString& oldText, const QString& newText, c
     if (oldText.isEmpty())
         return text;
     // The upper-case copy has the same length as the text, so its positions are the text's.
-    const QString upperOld = GermanUpper(oldText);
-    const QString upperText = GermanUpper(text);
-    qsizetype pos = upperText.indexOf(upperOld, 0, Qt::CaseSensitive);
-    if (pos < 0)
-        return text;
-    QString r;
-    r.reserve(text.size());
-    qsizetype from = 0;
-    while (pos >= 0) {
-        r += QStringView(text).mid(from, pos - from);
-        r += newText;
-        from = pos + upperOld.size();
-        pos = upperText.indexOf(upperOld, from, Qt::CaseSensitive);
-    }
-    r += QStringView(text).mid(from);
-    return r;
+    return replaceMatches(text, GermanUpper(text), GermanUpper(oldText), newText);
 }
 
 QString afterFirst(const QString& text, QChar separator)

@@ -29,12 +29,12 @@
 #include "store/GridLayouts.h"
 
 #include "ui_MainForm.h"
-#include "tabs/ui_AboutTab.h"
-#include "tabs/ui_MailsTab.h"
-#include "tabs/ui_OptionsTab.h"
-#include "tabs/ui_OverviewTab.h"
-#include "tabs/ui_ReminderTab.h"
-#include "tabs/ui_ReportsTab.h"
+#include "ui_AboutTab.h"
+#include "ui_MailsTab.h"
+#include "ui_OptionsTab.h"
+#include "ui_OverviewTab.h"
+#include "ui_ReminderTab.h"
+#include "ui_ReportsTab.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -93,6 +93,34 @@ QString positionEditName(bool bill, int field, bool top)
            (top ? QStringLiteral("Top") : QStringLiteral("Left")) + (bill ? QStringLiteral("Bill") : QString());
 }
 
+namespace {
+// The parts of a position index, the reverse of positionIndex.
+struct PositionSlot {
+    bool bill;
+    int field;
+    bool top;
+};
+
+PositionSlot positionSlot(int index)
+{
+    const bool bill = index >= 2 * CalcFieldCount;
+    const int j = bill ? index - 2 * CalcFieldCount : index;
+    return {bill, j / 2, j % 2 == 1};
+}
+}  // namespace
+
+QString positionKey(int index)
+{
+    const PositionSlot s = positionSlot(index);
+    return positionKey(s.bill, s.field, s.top);
+}
+
+QString positionEditName(int index)
+{
+    const PositionSlot s = positionSlot(index);
+    return positionEditName(s.bill, s.field, s.top);
+}
+
 std::array<double, PositionCount> defaultPositions()
 {
     std::array<double, PositionCount> p{};
@@ -184,42 +212,84 @@ OptionsValues OptionsValues::designDefaults()
     return v;
 }
 
+namespace {
+
+// The texts stored one to a key, group by group: reading and writing walk the same lists, so that
+// a key is named once. `f(section, key, field)`; V is OptionsValues, const for writing.
+template <class V, class F>
+void frameTexts(V& v, F&& f)
+{
+    f(kFrames, QStringLiteral("cbxPrintClientSide1ClientColor"), v.frameColor);
+    f(kFrames, QStringLiteral("cbxPrintClientSide1ClientFrameWidth"), v.frameWidth);
+}
+
+template <class V, class F>
+void rateTexts(V& v, F&& f)
+{
+    f(kTEdit, QStringLiteral("edtClientTopMaterialTopOverheadRate"), v.overheadMaterial);
+    f(kTEdit, QStringLiteral("edtClientTopEarningTopOverheadRate"), v.overheadEarning);
+    f(kTEdit, QStringLiteral("edtClientTopStrangeTopOverheadRate"), v.overheadStrange);
+    f(kTEdit, QStringLiteral("edtClientBottonTotalUST"), v.vat);
+    for (int i = 0; i < 3; ++i)
+        f(kTEdit, n("edtUSTGesamtKostenClientEMail", i + 1), v.email[size_t(i)]);
+}
+
+template <class V, class F>
+void earningTexts(V& v, F&& f)
+{
+    for (int i = 0; i < 8; ++i)
+        f(kEarnings, n("edtClientTopLohngruppenStundensatz", i + 1), v.wageRate[size_t(i)]);
+    for (int i = 0; i < 8; ++i)
+        f(kEarnings, n("edtClientTopLohngruppenname", i + 1), v.wageName[size_t(i)]);
+}
+
+template <class V, class F>
+void customerKindTexts(V& v, F&& f)
+{
+    for (int i = 0; i < 4; ++i)
+        f(kCustomerkind, n("edtClientTopKundenart", i + 1), v.customerKind[size_t(i)]);
+}
+
+template <class V, class F>
+void calculationTexts(V& v, F&& f)
+{
+    f(kCalc, QStringLiteral("edtClientTopIICalcHelpShowRespiteText1"), v.respiteText1);
+    f(kCalc, QStringLiteral("edtClientTopIICalcHelpShowDiscountText1"), v.discountText1);
+    f(kCalc, QStringLiteral("edtClientTopIICalcHelpShowRespiteText2"), v.respiteText2);
+    f(kCalc, QStringLiteral("edtClientTopIICalcHelpShowDiscountText2"), v.discountText2);
+    f(kCalc, QStringLiteral("edtClientTopIICalcHelpShowRespiteText3"), v.respiteText3);
+    f(kCalc, QStringLiteral("edtClientTopIICalcHelpDefaultRespite"), v.defaultRespite);
+    f(kCalc, QStringLiteral("edtClientTopIICalcHelpDefaultDiscountPercent"), v.defaultDiscountPercent);
+    f(kCalc, QStringLiteral("edtClientTopIICalcHelpDefaultDiscountDays"), v.defaultDiscountDays);
+}
+
+const QString kBottomCount = QStringLiteral("edtBottomCount");
+const QString kPrintWithFrame = QStringLiteral("cbxPrintClientSide1Client");
+const QString kShowMaterial = QStringLiteral("ShowMaterial");
+const QString kShowRespiteText = QStringLiteral("ShowRespiteText");
+const QString kShowDiscountText = QStringLiteral("ShowDiscountText");
+
+}  // namespace
+
 void readOptions(const IniFile& ini, OptionsValues& v)
 {
     auto str = [&](const QString& section, const QString& key, QString& field) {
         field = ini.readString(section, key, field);
     };
-    v.printWithFrame = ini.readBool(kFrames, QStringLiteral("cbxPrintClientSide1Client"), v.printWithFrame);
-    str(kFrames, QStringLiteral("cbxPrintClientSide1ClientColor"), v.frameColor);
-    str(kFrames, QStringLiteral("cbxPrintClientSide1ClientFrameWidth"), v.frameWidth);
+    v.printWithFrame = ini.readBool(kFrames, kPrintWithFrame, v.printWithFrame);
+    frameTexts(v, str);
 
-    str(kTEdit, QStringLiteral("edtBottomCount"), v.bottomCount);
-    str(kTEdit, QStringLiteral("edtClientTopMaterialTopOverheadRate"), v.overheadMaterial);
-    str(kTEdit, QStringLiteral("edtClientTopEarningTopOverheadRate"), v.overheadEarning);
-    str(kTEdit, QStringLiteral("edtClientTopStrangeTopOverheadRate"), v.overheadStrange);
-    str(kTEdit, QStringLiteral("edtClientBottonTotalUST"), v.vat);
-    for (int i = 0; i < 3; ++i)
-        str(kTEdit, n("edtUSTGesamtKostenClientEMail", i + 1), v.email[size_t(i)]);
+    str(kTEdit, kBottomCount, v.bottomCount);
+    rateTexts(v, str);
 
-    for (int i = 0; i < 8; ++i)
-        str(kEarnings, n("edtClientTopLohngruppenStundensatz", i + 1), v.wageRate[size_t(i)]);
-    for (int i = 0; i < 8; ++i)
-        str(kEarnings, n("edtClientTopLohngruppenname", i + 1), v.wageName[size_t(i)]);
+    earningTexts(v, str);
 
-    for (int i = 0; i < 4; ++i)
-        str(kCustomerkind, n("edtClientTopKundenart", i + 1), v.customerKind[size_t(i)]);
+    customerKindTexts(v, str);
 
-    v.showMaterial = ini.readBool(kCalc, QStringLiteral("ShowMaterial"), true);
-    v.showRespiteText = ini.readBool(kCalc, QStringLiteral("ShowRespiteText"), true);
-    v.showDiscountText = ini.readBool(kCalc, QStringLiteral("ShowDiscountText"), true);
-    str(kCalc, QStringLiteral("edtClientTopIICalcHelpShowRespiteText1"), v.respiteText1);
-    str(kCalc, QStringLiteral("edtClientTopIICalcHelpShowDiscountText1"), v.discountText1);
-    str(kCalc, QStringLiteral("edtClientTopIICalcHelpShowRespiteText2"), v.respiteText2);
-    str(kCalc, QStringLiteral("edtClientTopIICalcHelpShowDiscountText2"), v.discountText2);
-    str(kCalc, QStringLiteral("edtClientTopIICalcHelpShowRespiteText3"), v.respiteText3);
-    str(kCalc, QStringLiteral("edtClientTopIICalcHelpDefaultRespite"), v.defaultRespite);
-    str(kCalc, QStringLiteral("edtClientTopIICalcHelpDefaultDiscountPercent"), v.defaultDiscountPercent);
-    str(kCalc, QStringLiteral("edtClientTopIICalcHelpDefaultDiscountDays"), v.defaultDiscountDays);
+    v.showMaterial = ini.readBool(kCalc, kShowMaterial, true);
+    v.showRespiteText = ini.readBool(kCalc, kShowRespiteText, true);
+    v.showDiscountText = ini.readBool(kCalc, kShowDiscountText, true);
+    calculationTexts(v, str);
     for (int i = 0; i < 5; ++i)
         v.memo[size_t(i)] = storedToMemo(ini.readString(kCalc, memoKey(i), memoToCrLf(v.memo[size_t(i)])));
 
@@ -227,40 +297,28 @@ void readOptions(const IniFile& ini, OptionsValues& v)
         v.marginPercent[size_t(i)] = ini.readInteger(kPrintFrames, marginPercentKey(i), v.marginPercent[size_t(i)]);
 
     v.position = defaultPositions();
-    for (int i = 0; i < PositionCount; ++i) {
-        const bool bill = i >= 2 * CalcFieldCount;
-        const int j = bill ? i - 2 * CalcFieldCount : i;
-        v.position[size_t(i)] = ini.readFloat(kPrintFrames, positionKey(bill, j / 2, j % 2 == 1), v.position[size_t(i)]);
-    }
+    for (int i = 0; i < PositionCount; ++i)
+        v.position[size_t(i)] = ini.readFloat(kPrintFrames, positionKey(i), v.position[size_t(i)]);
 }
 
 void writeOptions(IniFile& ini, const OptionsValues& v)
 {
-    ini.writeString(kTEdit, QStringLiteral("edtBottomCount"), v.bottomCount);
+    auto str = [&](const QString& section, const QString& key, const QString& value) {
+        ini.writeString(section, key, value);
+    };
+    str(kTEdit, kBottomCount, v.bottomCount);
 
-    ini.writeBool(kFrames, QStringLiteral("cbxPrintClientSide1Client"), v.printWithFrame);
-    ini.writeString(kFrames, QStringLiteral("cbxPrintClientSide1ClientColor"), v.frameColor);
-    ini.writeString(kFrames, QStringLiteral("cbxPrintClientSide1ClientFrameWidth"), v.frameWidth);
+    ini.writeBool(kFrames, kPrintWithFrame, v.printWithFrame);
+    frameTexts(v, str);
 
-    for (int i = 0; i < 8; ++i)
-        ini.writeString(kEarnings, n("edtClientTopLohngruppenStundensatz", i + 1), v.wageRate[size_t(i)]);
-    for (int i = 0; i < 8; ++i)
-        ini.writeString(kEarnings, n("edtClientTopLohngruppenname", i + 1), v.wageName[size_t(i)]);
+    earningTexts(v, str);
 
-    for (int i = 0; i < 4; ++i)
-        ini.writeString(kCustomerkind, n("edtClientTopKundenart", i + 1), v.customerKind[size_t(i)]);
+    customerKindTexts(v, str);
 
-    ini.writeBool(kCalc, QStringLiteral("ShowMaterial"), v.showMaterial);
-    ini.writeBool(kCalc, QStringLiteral("ShowRespiteText"), v.showRespiteText);
-    ini.writeBool(kCalc, QStringLiteral("ShowDiscountText"), v.showDiscountText);
-    ini.writeString(kCalc, QStringLiteral("edtClientTopIICalcHelpShowRespiteText1"), v.respiteText1);
-    ini.writeString(kCalc, QStringLiteral("edtClientTopIICalcHelpShowDiscountText1"), v.discountText1);
-    ini.writeString(kCalc, QStringLiteral("edtClientTopIICalcHelpShowRespiteText2"), v.respiteText2);
-    ini.writeString(kCalc, QStringLiteral("edtClientTopIICalcHelpShowDiscountText2"), v.discountText2);
-    ini.writeString(kCalc, QStringLiteral("edtClientTopIICalcHelpShowRespiteText3"), v.respiteText3);
-    ini.writeString(kCalc, QStringLiteral("edtClientTopIICalcHelpDefaultRespite"), v.defaultRespite);
-    ini.writeString(kCalc, QStringLiteral("edtClientTopIICalcHelpDefaultDiscountPercent"), v.defaultDiscountPercent);
-    ini.writeString(kCalc, QStringLiteral("edtClientTopIICalcHelpDefaultDiscountDays"), v.defaultDiscountDays);
+    ini.writeBool(kCalc, kShowMaterial, v.showMaterial);
+    ini.writeBool(kCalc, kShowRespiteText, v.showRespiteText);
+    ini.writeBool(kCalc, kShowDiscountText, v.showDiscountText);
+    calculationTexts(v, str);
     for (int i = 0; i < 5; ++i)
         ini.writeString(kCalc, memoKey(i), memoToCrLf(v.memo[size_t(i)]));  // IniFile stores CR LF as <#13><#10>
 
@@ -270,18 +328,10 @@ void writeOptions(IniFile& ini, const OptionsValues& v)
         for (int i = 0; i < 6; ++i)
             ini.writeInteger(kPrintFrames, marginRowKey(kind * 6 + i), v.marginRow[size_t(kind * 6 + i)]);
     }
-    for (int i = 0; i < PositionCount; ++i) {
-        const bool bill = i >= 2 * CalcFieldCount;
-        const int j = bill ? i - 2 * CalcFieldCount : i;
-        ini.writeFloat(kPrintFrames, positionKey(bill, j / 2, j % 2 == 1), v.position[size_t(i)]);
-    }
+    for (int i = 0; i < PositionCount; ++i)
+        ini.writeFloat(kPrintFrames, positionKey(i), v.position[size_t(i)]);
 
-    ini.writeString(kTEdit, QStringLiteral("edtClientTopMaterialTopOverheadRate"), v.overheadMaterial);
-    ini.writeString(kTEdit, QStringLiteral("edtClientTopEarningTopOverheadRate"), v.overheadEarning);
-    ini.writeString(kTEdit, QStringLiteral("edtClientTopStrangeTopOverheadRate"), v.overheadStrange);
-    ini.writeString(kTEdit, QStringLiteral("edtClientBottonTotalUST"), v.vat);
-    for (int i = 0; i < 3; ++i)
-        ini.writeString(kTEdit, n("edtUSTGesamtKostenClientEMail", i + 1), v.email[size_t(i)]);
+    rateTexts(v, str);
 }
 
 }  // namespace commonsettings

@@ -41,6 +41,9 @@ int positionIndex(bool bill, int field, bool top);
 QString positionKey(bool bill, int field, bool top);
 // The position edit's name, e.g. "edtPrintClientSide1ClientAdressValuesCompanyLeftBill".
 QString positionEditName(bool bill, int field, bool top);
+// The key and the edit's name of a position given by its index.
+QString positionKey(int index);
+QString positionEditName(int index);
 // The fixed default positions in raster pixels (the same for both kinds).
 std::array<double, PositionCount> defaultPositions();
 

@@ -222,9 +222,7 @@ PageImageView* TfrmGetOptionsForm::image(bool bill, int page) const
 
 QSpinBox* TfrmGetOptionsForm::positionEdit(int index) const
 {
-    const bool bill = index >= 2 * CalcFieldCount;
-    const int j = bill ? index - 2 * CalcFieldCount : index;
-    return findChild<QSpinBox*>(positionEditName(bill, j / 2, j % 2 == 1));
+    return findChild<QSpinBox*>(positionEditName(index));
 }
 
 QString TfrmGetOptionsForm::pictureFolder() const
@@ -448,7 +446,11 @@ void TfrmGetOptionsForm::valuesToControls(const OptionsValues& v)
 
 // ---- margins
 
-void TfrmGetOptionsForm::marginUpperChange(int page, QObject* sender)
+void TfrmGetOptionsForm::marginUpperChange(int page, QObject* sender) { marginChange(page, sender, false); }
+
+void TfrmGetOptionsForm::marginLowerChange(int page, QObject* sender) { marginChange(page, sender, true); }
+
+void TfrmGetOptionsForm::marginChange(int page, QObject* sender, bool lowerMoved)
 {
     if (FUpdating)
         return;
@@ -456,35 +458,16 @@ void TfrmGetOptionsForm::marginUpperChange(int page, QObject* sender)
         FUpdating = true;
         auto off = qScopeGuard([this] { FUpdating = false; });
         for (bool bill : {false, true}) {
-            if (sender != bar(bill, page, false))
+            if (sender != bar(bill, page, lowerMoved))
                 continue;
-            const pl::MarginPair p =
-                pl::pushAfterUpperMoved({bar(bill, page, false)->value(), bar(bill, page, true)->value()});
-            bar(bill, page, true)->setValue(p.lower);
-            bar(bill, page, false)->setValue(p.upper);
+            const pl::MarginPair before{bar(bill, page, false)->value(), bar(bill, page, true)->value()};
+            const pl::MarginPair p = lowerMoved ? pl::pushAfterLowerMoved(before) : pl::pushAfterUpperMoved(before);
+            // The partner bar first, then the moved one.
+            bar(bill, page, !lowerMoved)->setValue(lowerMoved ? p.upper : p.lower);
+            bar(bill, page, lowerMoved)->setValue(lowerMoved ? p.lower : p.upper);
         }
     }
     // The rows and labels of both margins follow at once, also those of a partner bar just pushed.
-    updateMarginRowsAndLabels(page);
-    flashMarginLine(sender);
-}
-
-void TfrmGetOptionsForm::marginLowerChange(int page, QObject* sender)
-{
-    if (FUpdating)
-        return;
-    {
-        FUpdating = true;
-        auto off = qScopeGuard([this] { FUpdating = false; });
-        for (bool bill : {false, true}) {
-            if (sender != bar(bill, page, true))
-                continue;
-            const pl::MarginPair p =
-                pl::pushAfterLowerMoved({bar(bill, page, false)->value(), bar(bill, page, true)->value()});
-            bar(bill, page, false)->setValue(p.upper);
-            bar(bill, page, true)->setValue(p.lower);
-        }
-    }
     updateMarginRowsAndLabels(page);
     flashMarginLine(sender);
 }

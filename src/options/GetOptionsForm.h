@@ -83,6 +83,8 @@ private:
     QSlider* bar(bool bill, int page, bool lower) const;
     PageImageView* image(bool bill, int page) const;
     QSpinBox* positionEdit(int index) const;
+    // A margin bar moved (the lower one when lowerMoved): its partner keeps the gap.
+    void marginChange(int page, QObject* sender, bool lowerMoved);
     void updateMarginRowsAndLabels(int page);
     void flashMarginLine(QObject* sender);
     void flashPositionMarkers();

@@ -46,17 +46,11 @@ MarginPair pushAfterUpperMoved(MarginPair p)
     return p;
 }
 
-MarginPair pushAfterLowerMoved(MarginPair p)
-{
-    p.upper = clampPercent(p.upper);
-    p.lower = clampPercent(p.lower);
-    if (p.lower - MarginGap < p.upper) {
-        p.upper = clampPercent(p.lower - MarginGap);
-        if (p.upper <= 0)
-            p.lower = MarginGap;
-    }
-    return p;
-}
+// The page turned upside down: the lower bar becomes the upper one, measured from the other end.
+static MarginPair turned(MarginPair p) { return {100 - clampPercent(p.lower), 100 - clampPercent(p.upper)}; }
+
+// The same rule as for the upper bar, applied from the bottom of the page.
+MarginPair pushAfterLowerMoved(MarginPair p) { return turned(pushAfterUpperMoved(turned(p))); }
 
 QStringList respitePlaceholderMessages(const QString& text)
 {

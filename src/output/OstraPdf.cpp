@@ -68,10 +68,13 @@ std::string reasonText(int err)
     throw PdfFileError("Die Datei \"" + fileName + "\" konnte nicht geschrieben werden: " + reasonText(err));
 }
 
-bool writeAll(int fd, const uint8_t* data, size_t size)
+// Hands all of [data, data + size) to `put` (a write call that may take less than it is given),
+// again after an interruption; false with errno set on failure (ENOSPC when nothing was taken).
+template <class Put>
+bool putAll(const uint8_t* data, size_t size, Put&& put)
 {
     while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
+        const ssize_t n = put(data, size);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -85,6 +88,11 @@ bool writeAll(int fd, const uint8_t* data, size_t size)
         size -= size_t(n);
     }
     return true;
+}
+
+bool writeAll(int fd, const uint8_t* data, size_t size)
+{
+    return putAll(data, size, [fd](const uint8_t* d, size_t n) { return ::write(fd, d, n); });
 }
 
 std::string systemTempFolder()
@@ -121,23 +129,15 @@ public:
     }
     bool write(const uint8_t* data, size_t size) override
     {
-        while (size > 0) {
-            const ssize_t n = ::pwrite(m_fd, data, size, off_t(m_size));
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                m_errno = errno;
-                return false;
-            }
-            if (n == 0) {
-                m_errno = ENOSPC;
-                return false;
-            }
-            data += n;
-            size -= size_t(n);
-            m_size += uint64_t(n);
-        }
-        return true;
+        const bool ok = putAll(data, size, [this](const uint8_t* d, size_t n) {
+            const ssize_t written = ::pwrite(m_fd, d, n, off_t(m_size));
+            if (written > 0)
+                m_size += uint64_t(written);
+            return written;
+        });
+        if (!ok)
+            m_errno = errno;
+        return ok;
     }
     // Copies [offset, offset + length) to `fd`; false with errno set on failure.
     bool copyTo(int fd, uint64_t offset, uint64_t length, std::vector<uint8_t>& chunk) const

@@ -63,6 +63,26 @@ QByteArray readBytes(const QString& path)
 
 enum class Created { Yes, Exists, Failed };
 
+// Writes `content` into `file`, which must not exist yet. When the file cannot be created the result
+// tells whether the lock `lockPath` is there; an incomplete file is removed when `removeIncomplete`.
+Created writeNewFile(const QString& file, const QByteArray& content, const QString& lockPath, bool removeIncomplete,
+                     QString& error)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        error = f.errorString();
+        return QFileInfo::exists(lockPath) ? Created::Exists : Created::Failed;
+    }
+    if (f.write(content) != content.size() || !f.flush()) {
+        error = f.errorString();
+        f.close();
+        if (removeIncomplete)
+            QFile::remove(file);
+        return Created::Failed;
+    }
+    return Created::Yes;
+}
+
 // Creates a lock file exclusively and complete: the content goes into a temporary file of the same
 // folder, which is then hard-linked under the lock's name (the link fails when the name exists). On a
 // file system without hard links the file is created with an exclusive open instead.
@@ -72,20 +92,9 @@ Created createLockFile(const QString& path, const QByteArray& content, QString& 
     const QString tmp = fi.path() + QStringLiteral("/.") + fi.fileName() + QLatin1Char('.')
                         + QString::number(::getpid()) + QLatin1Char('.')
                         + QString::number(QRandomGenerator::global()->generate64(), 16) + QStringLiteral(".tmp");
-    {
-        QFile t(tmp);
-        if (!t.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            error = t.errorString();
-            return QFileInfo::exists(path) ? Created::Exists : Created::Failed;
-        }
-        if (t.write(content) != content.size() || !t.flush()) {
-            error = t.errorString();
-            t.close();
-            QFile::remove(tmp);
-            return Created::Failed;
-        }
-        t.close();
-    }
+    const Created staged = writeNewFile(tmp, content, path, true, error);
+    if (staged != Created::Yes)
+        return staged;
     const QByteArray src = QFile::encodeName(tmp), dst = QFile::encodeName(path);
     const int rc = ::link(src.constData(), dst.constData());
     const int err = errno;
@@ -98,17 +107,18 @@ Created createLockFile(const QString& path, const QByteArray& content, QString& 
         error = QString::fromLocal8Bit(strerror(err));
         return Created::Failed;
     }
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        error = f.errorString();
-        return QFileInfo::exists(path) ? Created::Exists : Created::Failed;
-    }
-    if (f.write(content) != content.size() || !f.flush()) {
-        error = f.errorString();
-        f.close();
-        return Created::Failed;
-    }
-    return Created::Yes;
+    return writeNewFile(path, content, path, false, error);
+}
+
+// Creates the lock file `path` in this computer's name; once it is there, `written` (when given)
+// receives the bytes, for the owner check when the lock is given back.
+Created takeLockFile(const QString& path, const QString& computer, QByteArray* written, QString& error)
+{
+    const QByteArray content = lockFileContent(computer, appClock().now());
+    const Created created = createLockFile(path, content, error);
+    if (created == Created::Yes && written)
+        *written = content;
+    return created;
 }
 
 QString stripSlash(QString p)
@@ -152,12 +162,9 @@ bool takeFolderLock(const QString& folder, const QString& computer, QDateTime& s
         const QString path = folder + FolderLockFile;
         if (!ensureRecordFolder(folder))
             return false;
-        const QByteArray content = lockFileContent(computer, appClock().now());
         QString error;
-        switch (createLockFile(path, content, error)) {
+        switch (takeLockFile(path, computer, written, error)) {
         case Created::Yes:
-            if (written)
-                *written = content;
             return true;
         case Created::Exists:
             readLockFile(path, QString(), noLockTime(), since, worker);
@@ -193,32 +200,24 @@ bool lockRecordFileImpl(const QString& folder, const QString& computer, const QS
     checkedPathPart(id);
     if (recordHeld)
         *recordHeld = false;
-    FolderLock lock(folder, computer);
-    if (!lock.held()) {
-        since = lock.since();
-        worker = lock.worker();
-        return false;
-    }
-    since = noLockTime();
-    worker.clear();
-    const QString path = folder + id + RecordLockExtension;
-    const QByteArray content = lockFileContent(computer, appClock().now());
-    QString error;
-    switch (createLockFile(path, content, error)) {
-    case Created::Yes:
-        if (written)
-            *written = content;
-        return true;
-    case Created::Exists:
-        // Another holder took it between the caller's test and now: never overwrite it.
-        readLockFile(path, computer, appClock().now(), since, worker);
-        if (recordHeld)
-            *recordHeld = true;
-        return false;
-    case Created::Failed:
-        break;
-    }
-    throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, error));
+    // A folder lock obtained reads as "no lock" in Since and Worker.
+    return underFolderLock(folder, computer, since, worker, [&] {
+        const QString path = folder + id + RecordLockExtension;
+        QString error;
+        switch (takeLockFile(path, computer, written, error)) {
+        case Created::Yes:
+            return true;
+        case Created::Exists:
+            // Another holder took it between the caller's test and now: never overwrite it.
+            readLockFile(path, computer, appClock().now(), since, worker);
+            if (recordHeld)
+                *recordHeld = true;
+            return false;
+        case Created::Failed:
+            break;
+        }
+        throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, error));
+    });
 }
 
 } // namespace
@@ -284,13 +283,10 @@ bool UnlockRecordFile(const QString& folder, const QString& computer, const QStr
                       QString& worker)
 {
     checkedPathPart(id);
-    FolderLock lock(folder, computer);
-    since = lock.since();
-    worker = lock.worker();
-    if (!lock.held())
-        return false;
-    removeFile(folder + id + RecordLockExtension);
-    return true;
+    return underFolderLock(folder, computer, since, worker, [&] {
+        removeFile(folder + id + RecordLockExtension);
+        return true;
+    });
 }
 
 bool GetRecordFileLock(const QString& folder, const QString& computer, const QString& id, QDateTime& folderSince,
@@ -299,73 +295,77 @@ bool GetRecordFileLock(const QString& folder, const QString& computer, const QSt
     checkedPathPart(id);
     recordSince = noLockTime();
     recordWorker.clear();
-    FolderLock lock(folder, computer);
-    folderSince = lock.since();
-    folderWorker = lock.worker();
-    if (!lock.held())
-        return false;
-    return readLockFile(folder + id + RecordLockExtension, computer, appClock().now(), recordSince, recordWorker);
+    return underFolderLock(folder, computer, folderSince, folderWorker, [&] {
+        return readLockFile(folder + id + RecordLockExtension, computer, appClock().now(), recordSince,
+                            recordWorker);
+    });
 }
+
+namespace {
+
+void showUnreachableMessage(const QString& folder)
+{
+    ui::messages().showMessage(QStringLiteral("Der angegebene Ordner ") + DQ + folder + DQ
+                               + QStringLiteral(" ist nicht zu erreichen oder ")
+                               + QStringLiteral("es fehlen Berechtigungen zum Schreiben und Lesen!"));
+}
+
+// The messages about a lock held by `worker`: a young lock asks for patience, one older than its
+// limit may be lifted with `lift` after the user's "Ja". `blocked` names what is locked ("die Datei
+// ..."), `liftFailed` the same in the genitive ("der Datei ..."), `limit` the limit in words.
+template <class Lift>
+void showHeldLockMessage(const QString& worker, const QDateTime& since, const QString& blocked,
+                         const QString& liftFailed, qint64 staleMs, const QString& limit, Lift&& lift)
+{
+    const QString head = QStringLiteral("Der Rechner ") + DQ + worker + DQ + QStringLiteral(" blockiert ") + blocked
+                         + QStringLiteral(" seit ") + sinceText(since);
+    if (wallMs(appClock().now()) <= wallMs(since) + staleMs) {
+        ui::messages().showMessage(head + QStringLiteral(". Bitte versuchen Sie es zu einem späteren Zeitpunkt ")
+                                   + QStringLiteral("erneut. Falls die Blockierung länger als ") + limit
+                                   + QStringLiteral(" bestehen sollte, haben Sie die Möglichkeit, diese ")
+                                   + QStringLiteral("aufzuheben."));
+        return;
+    }
+    if (!ui::messages().ask(head + QStringLiteral(". Das sind mehr als ") + limit
+                            + QStringLiteral(", eine ungewöhnlich lange ")
+                            + QStringLiteral("Zeit. Soll die Blockierung aufgehoben werden?")))
+        return;
+    if (lift())
+        ui::messages().showMessage(QStringLiteral("Blockierung aufgehoben."));
+    else
+        ui::messages().showMessage(QStringLiteral("Die Blockierung ") + liftFailed
+                                   + QStringLiteral(" konnte nicht aufgehoben werden, ")
+                                   + QStringLiteral("bitte informieren Sie den Systemadministrator!"));
+}
+
+} // namespace
 
 void ShowRecordLockMessage(const QString& dataPath, const QString& kindFolder, const QString& id,
                            const QString& worker, const QDateTime& since)
 {
     const QString p = recordFolder(dataPath, appState().currentCompany, kindFolder);
     if (worker.isEmpty()) {
-        ui::messages().showMessage(QStringLiteral("Der angegebene Ordner ") + DQ + p + DQ
-                                   + QStringLiteral(" ist nicht zu erreichen oder ")
-                                   + QStringLiteral("es fehlen Berechtigungen zum Schreiben und Lesen!"));
+        showUnreachableMessage(p);
         return;
     }
-    const QString file = p + checkedPathPart(id) + RecordLockExtension;
-    const QString head = QStringLiteral("Der Rechner ") + DQ + worker + DQ + QStringLiteral(" blockiert die Datei ")
-                         + DQ + file + DQ + QStringLiteral(" seit ") + sinceText(since);
-    if (wallMs(appClock().now()) <= wallMs(since) + RecordLockStaleMs) {
-        ui::messages().showMessage(head + QStringLiteral(". Bitte versuchen Sie es zu einem späteren Zeitpunkt ")
-                                   + QStringLiteral("erneut. Falls die Blockierung länger als zwei Stunden ")
-                                   + QStringLiteral("bestehen sollte, haben Sie die Möglichkeit, diese ")
-                                   + QStringLiteral("aufzuheben."));
-        return;
-    }
-    if (!ui::messages().ask(head + QStringLiteral(". Das sind mehr als zwei Stunden, eine ungewöhnlich lange ")
-                            + QStringLiteral("Zeit. Soll die Blockierung aufgehoben werden?")))
-        return;
-    QDateTime s;
-    QString w;
-    if (UnlockRecordFile(p, GetLocalComputerName(), id, s, w))
-        ui::messages().showMessage(QStringLiteral("Blockierung aufgehoben."));
-    else
-        ui::messages().showMessage(QStringLiteral("Die Blockierung der Datei ") + DQ + file + DQ
-                                   + QStringLiteral(" konnte nicht aufgehoben werden, ")
-                                   + QStringLiteral("bitte informieren Sie den Systemadministrator!"));
+    const QString file = DQ + p + checkedPathPart(id) + RecordLockExtension + DQ;
+    showHeldLockMessage(worker, since, QStringLiteral("die Datei ") + file, QStringLiteral("der Datei ") + file,
+                        RecordLockStaleMs, QStringLiteral("zwei Stunden"), [&] {
+                            QDateTime s;
+                            QString w;
+                            return UnlockRecordFile(p, GetLocalComputerName(), id, s, w);
+                        });
 }
 
 void ShowFolderLockMessage(const QString& folder, const QString& worker, const QDateTime& since)
 {
     if (worker.isEmpty()) {
-        ui::messages().showMessage(QStringLiteral("Der angegebene Ordner ") + DQ + folder + DQ
-                                   + QStringLiteral(" ist nicht zu erreichen oder ")
-                                   + QStringLiteral("es fehlen Berechtigungen zum Schreiben und Lesen!"));
+        showUnreachableMessage(folder);
         return;
     }
-    const QString head = QStringLiteral("Der Rechner ") + DQ + worker + DQ + QStringLiteral(" blockiert den Ordner ")
-                         + DQ + folder + DQ + QStringLiteral(" seit ") + sinceText(since);
-    if (wallMs(appClock().now()) <= wallMs(since) + FolderLockStaleMs) {
-        ui::messages().showMessage(head + QStringLiteral(". Bitte versuchen Sie es zu einem späteren Zeitpunkt ")
-                                   + QStringLiteral("erneut. Falls die Blockierung länger als fünf Minuten ")
-                                   + QStringLiteral("bestehen sollte, haben Sie die Möglichkeit, diese ")
-                                   + QStringLiteral("aufzuheben."));
-        return;
-    }
-    if (!ui::messages().ask(head + QStringLiteral(". Das sind mehr als fünf Minuten, eine ungewöhnlich lange ")
-                            + QStringLiteral("Zeit. Soll die Blockierung aufgehoben werden?")))
-        return;
-    if (UnlockFolder(folder))
-        ui::messages().showMessage(QStringLiteral("Blockierung aufgehoben."));
-    else
-        ui::messages().showMessage(QStringLiteral("Die Blockierung des Ordners ") + DQ + folder + DQ
-                                   + QStringLiteral(" konnte nicht aufgehoben werden, ")
-                                   + QStringLiteral("bitte informieren Sie den Systemadministrator!"));
+    const QString quoted = DQ + folder + DQ;
+    showHeldLockMessage(worker, since, QStringLiteral("den Ordner ") + quoted, QStringLiteral("des Ordners ") + quoted,
+                        FolderLockStaleMs, QStringLiteral("fünf Minuten"), [&] { return UnlockFolder(folder); });
 }
 
 FolderLock::FolderLock(QString folder, QString computer, int tests) : m_folder(std::move(folder))

@@ -107,6 +107,21 @@ private:
     QString m_worker;
 };
 
+// Does `work` under the folder lock (FolderLock) and gives the lock back however the work ends.
+// Since and Worker are those of the lock: its holder when it was not obtained (then the result is
+// false and `work` is not run), else "no lock". Otherwise the result is what `work` returns.
+template <class Work>
+bool underFolderLock(const QString& folder, const QString& computer, QDateTime& since, QString& worker,
+                     Work&& work)
+{
+    FolderLock lock(folder, computer);
+    since = lock.since();
+    worker = lock.worker();
+    if (!lock.held())
+        return false;
+    return work();
+}
+
 // The record-lock bracket of the list tabs: tests the record lock and the folder, shows the fitting
 // message when something stands in the way, else takes the record lock; the destructor gives it back
 // however the work ends. Usage: RecordLockBracket b(folder, kind folder, id); if (!b.held()) return;

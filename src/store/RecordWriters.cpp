@@ -21,15 +21,12 @@ bool writeRecord(const QString& id, const QString& folder, const QString& comput
                  QString& worker, Work&& work)
 {
     checkedPathPart(id);
-    FolderLock lock(folder, computer);
-    since = lock.since();
-    worker = lock.worker();
-    if (!lock.held())
-        return false;
-    IniFile ini(folder + id + QStringLiteral(".INI"), IniFile::Mode::Cached);
-    work(ini);
-    ini.updateFile();
-    return true;
+    return underFolderLock(folder, computer, since, worker, [&] {
+        IniFile ini(folder + id + QStringLiteral(".INI"), IniFile::Mode::Cached);
+        work(ini);
+        ini.updateFile();
+        return true;
+    });
 }
 
 void writeCreateDate(IniFile& ini)
@@ -60,19 +57,16 @@ bool DeleteRecordFile(const QString& id, const QString& folder, const QString& c
                       QString& worker)
 {
     checkedPathPart(id);
-    FolderLock lock(folder, computer);
-    since = lock.since();
-    worker = lock.worker();
-    if (!lock.held())
-        return false;
-    const QString path = folder + id + QStringLiteral(".INI");
-    const QFileInfo fi(path);
-    if (!fi.exists() && !fi.isSymLink())
+    return underFolderLock(folder, computer, since, worker, [&] {
+        const QString path = folder + id + QStringLiteral(".INI");
+        const QFileInfo fi(path);
+        if (!fi.exists() && !fi.isSymLink())
+            return true;
+        QFile f(path);
+        if (fi.isDir() || !f.remove())
+            throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht gelöscht werden.").arg(path));
         return true;
-    QFile f(path);
-    if (fi.isDir() || !f.remove())
-        throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht gelöscht werden.").arg(path));
-    return true;
+    });
 }
 
 bool CreateCalculationRecord(const QString& id, const QString& folder, const QString& computer,

@@ -9,21 +9,6 @@
 
 using namespace pdftest;
 
-namespace {
-
-// The JPEG of image object `object`, decoded.
-samples::Rgb pictureOf(const QByteArray& pdf, int object)
-{
-    const Xref x = readXref(pdf);
-    const qint64 at = x.offsets.at(object);
-    const qint64 len = pdf.indexOf("/Length ", at) + 8;
-    const qint64 n = pdf.mid(len, pdf.indexOf(">>", len) - len).toLongLong();
-    const QByteArray jpeg = pdf.mid(pdf.indexOf("stream\n", len) + 7, n);
-    return samples::decode(ostra::ImageKind::Jpeg, samples::Bytes(jpeg.begin(), jpeg.end()));
-}
-
-} // namespace
-
 // Whatever format the rendered page bitmap has, the PDF shows its colours; one and a half pages
 // give two pages with the rest of the second white.
 TEST(SaveBitmapAsPdfImage, FormatsAndPadding)

@@ -86,6 +86,17 @@ inline void WriteBmpSlice(const Rgb32View& bitmap, int top, int rows, std::vecto
         std::memcpy(&out[off + size_t(r) * rowBytes], bitmap.bits + std::ptrdiff_t(top + r) * bitmap.bytesPerLine, rowBytes);
 }
 
+// A view of 0xffRRGGBB words, `width` to a row, without gaps between rows.
+inline Rgb32View wordsView(const std::vector<uint32_t>& px, int width, int height)
+{
+    Rgb32View v;
+    v.bits = reinterpret_cast<const uint8_t*>(px.data());
+    v.width = width;
+    v.height = height;
+    v.bytesPerLine = std::ptrdiff_t(width) * 4;
+    return v;
+}
+
 // An RGB picture as the 0xffRRGGBB words that WriteBmpSlice takes.
 struct Bitmap32 {
     std::vector<uint32_t> px;
@@ -96,15 +107,7 @@ struct Bitmap32 {
             for (int x = 0; x < r.width; ++x)
                 px.push_back(0xFF000000u | r.at(x, y));
     }
-    Rgb32View view() const
-    {
-        Rgb32View v;
-        v.bits = reinterpret_cast<const uint8_t*>(px.data());
-        v.width = width;
-        v.height = height;
-        v.bytesPerLine = std::ptrdiff_t(width) * 4;
-        return v;
-    }
+    Rgb32View view() const { return wordsView(px, width, height); }
 };
 
 // An 8-bit palette BMP, bottom-up, with `indices` row-major from the top.

@@ -35,20 +35,6 @@ QStringList leftovers(const QString& folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
-QByteArray imageOf(const QByteArray& pdf, int object)
-{
-    const Xref x = readXref(pdf);
-    const qint64 at = x.offsets.at(object);
-    const qint64 len = pdf.indexOf("/Length ", at) + 8;
-    const qint64 n = pdf.mid(len, pdf.indexOf(">>", len) - len).toLongLong();
-    return pdf.mid(pdf.indexOf("stream\n", len) + 7, n);
-}
-
-samples::Rgb decodeJpeg(const QByteArray& jpeg)
-{
-    return samples::decode(ostra::ImageKind::Jpeg, samples::Bytes(jpeg.begin(), jpeg.end()));
-}
-
 // Lifts the file size limit for the rest of the scope (SIGXFSZ ignored, so writes fail with EFBIG).
 struct FileSizeLimit {
     rlimit old{};
@@ -74,7 +60,7 @@ TEST(SaveBitmapAsPdf, OnePageAndItsSlicePicture)
     EXPECT_TRUE(messages.all.isEmpty());
     const QByteArray pdf = readAll(tmp.file("one.pdf"));
     EXPECT_EQ(readXref(pdf).size, 8);
-    const auto img = decodeJpeg(imageOf(pdf, 5));
+    const auto img = pictureOf(pdf, 5);
     ASSERT_EQ(img.width, kW);
     ASSERT_EQ(img.height, kH);
     EXPECT_TRUE(near(img.at(60, 60), 0x000000));
@@ -101,7 +87,7 @@ TEST(SaveBitmapAsPdf, SlicesAndWhitePadding)
     ASSERT_TRUE(SaveBitmapAsPdf(87, doc.view(), tmp.file("half.pdf"), kH));
     const QByteArray pdf = readAll(tmp.file("half.pdf"));
     ASSERT_EQ(readXref(pdf).size, 11);
-    const auto first = decodeJpeg(imageOf(pdf, 7)), second = decodeJpeg(imageOf(pdf, 8));
+    const auto first = pictureOf(pdf, 7), second = pictureOf(pdf, 8);
     ASSERT_EQ(second.width, kW);
     ASSERT_EQ(second.height, kH);
     EXPECT_TRUE(near(first.at(kW - 60, kH - 60), 0xFF0000));

@@ -1,5 +1,6 @@
 #pragma once
 // Helpers of the PDF tests: page bitmaps, a look into written files and the poppler/qpdf tools.
+#include "ImageSamples.h"
 #include "output/PdfExport.h"
 
 #include <QByteArray>
@@ -25,15 +26,7 @@ struct Bitmap {
             for (int xx = std::max(x, 0); xx < std::min(x + w, width); ++xx)
                 px[size_t(yy) * size_t(width) + size_t(xx)] = 0xFF000000u | rgb;
     }
-    Rgb32View view() const
-    {
-        Rgb32View v;
-        v.bits = reinterpret_cast<const uint8_t*>(px.data());
-        v.width = width;
-        v.height = height;
-        v.bytesPerLine = std::ptrdiff_t(width) * 4;
-        return v;
-    }
+    Rgb32View view() const { return samples::wordsView(px, width, height); }
 };
 
 inline QByteArray readAll(const QString& path)
@@ -119,6 +112,17 @@ inline Xref readXref(const QByteArray& pdf)
     for (int i = 1; i < x.size; ++i, pos += 20)
         x.offsets[i] = pdf.mid(pos, 10).toLongLong();
     return x;
+}
+
+// The JPEG of image object `object`, found through the cross-reference table and decoded.
+inline samples::Rgb pictureOf(const QByteArray& pdf, int object)
+{
+    const Xref x = readXref(pdf);
+    const qint64 at = x.offsets.at(object);
+    const qint64 len = pdf.indexOf("/Length ", at) + 8;
+    const qint64 n = pdf.mid(len, pdf.indexOf(">>", len) - len).toLongLong();
+    const QByteArray jpeg = pdf.mid(pdf.indexOf("stream\n", len) + 7, n);
+    return samples::decode(ostra::ImageKind::Jpeg, samples::Bytes(jpeg.begin(), jpeg.end()));
 }
 
 } // namespace pdftest
