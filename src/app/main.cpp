@@ -1,3 +1,4 @@
+#include "dialogs/ChoiceDialogs.h"
 #include "dialogs/CommonDialogs.h"
 #include "mainwindow/MainForm.h"
 #include "options/GetOptionsForm.h"
@@ -19,8 +20,12 @@ int main(int argc, char* argv[])
     // the common dialogs above; TfrmGetAStringFromListForm, TfrmGetOptionsForm,
     // TfrmSelectArticleForm and the three creation-choice windows join here).
     TfrmMainForm mainForm;
+    frmGetAStringFromListForm();
     frmGetOptionsForm();
+    createChoiceDialogs(nullptr);  // the three creation-choice windows
 
     mainForm.show();
-    return app.exec();
+    const int code = app.exec();
+    destroyChoiceDialogs();
+    return code;
 }

@@ -1,4 +1,5 @@
 #include "mainwindow/MainForm.h"
+#include "mainwindow/CustomerTabBinding.h"
 #include "mainwindow/ListTabBinding.h"
 
 #include "common/AppState.h"
@@ -149,6 +150,7 @@ TfrmMainForm::TfrmMainForm(QWidget* parent) : QMainWindow(parent), m_ui(std::mak
     m_ui->setupUi(this);
     buildTabs();
     bindLists();
+    bindCustomerTab(*this);
     // Both time spans show their dates once the start-up has run.
     m_hooks.overviewTimeSpanChange = [this] { m_overview->applyTimeSpan(); };
     m_hooks.reportsTimeSpanChange = [this] { m_reports->applyTimeSpan(); };
