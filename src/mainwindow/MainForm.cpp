@@ -186,7 +186,12 @@ TfrmMainForm::TfrmMainForm(QWidget* parent) : QMainWindow(parent), m_ui(std::mak
     installUserRights(*this);
 }
 
-TfrmMainForm::~TfrmMainForm() = default;
+TfrmMainForm::~TfrmMainForm()
+{
+    // The views and their models refer to the grids, which are members and go before the child
+    // widgets would: the window's content goes first.
+    delete takeCentralWidget();
+}
 
 void TfrmMainForm::buildTabs()
 {

@@ -74,9 +74,7 @@ protected:
     }
     ~CustomerTabMainTest() override
     {
-        // Hidden first: the grids are members of the window and go before its child widgets.
-        form->hide();
-        QApplication::processEvents();
+        // Destroyed while shown on a list tab: the window takes its views down before its grids.
         form.reset();
         qputenv("XDG_DATA_HOME", m_oldXdg);
         qputenv("HOME", m_oldHome);
