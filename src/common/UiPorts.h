@@ -1,5 +1,8 @@
 #pragma once
+#include "common/Error.h"
+
 #include <QString>
+#include <exception>
 #include <cstdint>
 
 // Small interfaces through which logic asks, informs and reports progress. The program plugs in
@@ -78,6 +81,18 @@ void setMessages(MessagePort* p);
 void setProgress(ProgressPort* p);
 void setStringInput(StringInputPort* p);
 void setBusy(BusyPort* p);
+
+// Runs a handler's work at the boundary of the event loop, which no exception may cross: an error
+// is shown in a plain message box and goes no further.
+template <typename F>
+void guarded(F&& work)
+{
+    try {
+        work();
+    } catch (const std::exception& e) {
+        messages().plainMessage(errorText(e));
+    }
+}
 
 // RAII: the hour-glass while a piece of work runs, given back however the work ends.
 class BusyCursor {

@@ -13,16 +13,7 @@ namespace {
 
 using List = TfrmMainForm::List;
 
-// Runs a handler's work; an error is shown as a plain message and goes no further.
-template <typename F>
-void guarded(F&& work)
-{
-    try {
-        work();
-    } catch (const std::exception& e) {
-        ui::messages().plainMessage(errorText(e));
-    }
-}
+using ui::guarded;
 
 QString bindingName(List l)
 {

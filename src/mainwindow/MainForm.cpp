@@ -132,16 +132,7 @@ T* child(const QObject* parent, const QString& name)
     return parent->findChild<T*>(name);
 }
 
-// Runs a handler's work; an error is shown as a plain message and goes no further.
-template <typename F>
-void guarded(F&& work)
-{
-    try {
-        work();
-    } catch (const std::exception& e) {
-        ui::messages().plainMessage(errorText(e));
-    }
-}
+using ui::guarded;
 
 } // namespace
 

@@ -12,15 +12,7 @@
 #include <QLayout>
 
 namespace {
-template <typename F>
-void guarded(F&& work)
-{
-    try {
-        work();
-    } catch (const std::exception& e) {
-        ui::messages().plainMessage(errorText(e));
-    }
-}
+using ui::guarded;
 
 constexpr TfrmMainForm::List kRecordLists[] = {TfrmMainForm::List::Measuring, TfrmMainForm::List::Customer,
                                                TfrmMainForm::List::Article, TfrmMainForm::List::Calculation,
