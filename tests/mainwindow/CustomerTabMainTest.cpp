@@ -41,10 +41,6 @@ protected:
     {
         setAppClock(&clock);
         setAppSleeper(&sleeper);
-        m_oldXdg = qgetenv("XDG_DATA_HOME");
-        m_oldHome = qgetenv("HOME");
-        qputenv("XDG_DATA_HOME", (tmp.path() + "xdg").toUtf8());
-        qputenv("HOME", (tmp.path() + "home").toUtf8());
         appState() = AppState{};
         tmp.write("data/DataBase/Standard/Customer/5.INI", kMeyer);
         tmp.write("data/DataBase/Standard/Customer/7.INI", kGartenbau);
@@ -76,8 +72,6 @@ protected:
     {
         // Destroyed while shown on a list tab: the window takes its views down before its grids.
         form.reset();
-        qputenv("XDG_DATA_HOME", m_oldXdg);
-        qputenv("HOME", m_oldHome);
         setAppClock(nullptr);
         setAppSleeper(nullptr);
     }
@@ -126,7 +120,7 @@ protected:
     testsupport::ScriptedMessages messages;
     testsupport::FakeProgress progress;
     std::unique_ptr<TfrmMainForm> form;
-    QByteArray m_oldXdg, m_oldHome;
+    testsupport::ScopedUserFolders userFolders{tmp};
 };
 
 } // namespace

@@ -27,10 +27,6 @@ class LoginWiringTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_oldXdg = qgetenv("XDG_DATA_HOME");
-        m_oldHome = qgetenv("HOME");
-        qputenv("XDG_DATA_HOME", (tmp.path() + "xdg").toUtf8());
-        qputenv("HOME", (tmp.path() + "home").toUtf8());
         appState() = AppState{};
         sessionRights() = RightSet::all(true);
         resetSkippedCompaniesNotice();
@@ -38,8 +34,6 @@ protected:
     void TearDown() override
     {
         form.reset();
-        qputenv("XDG_DATA_HOME", m_oldXdg);
-        qputenv("HOME", m_oldHome);
     }
     void start()
     {
@@ -79,7 +73,7 @@ protected:
     std::vector<std::pair<List, QString>> refreshed;
 
 private:
-    QByteArray m_oldXdg, m_oldHome;
+    testsupport::ScopedUserFolders userFolders{tmp};
 };
 
 } // namespace

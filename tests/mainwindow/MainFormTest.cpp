@@ -30,10 +30,6 @@ class MainFormTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_oldXdg = qgetenv("XDG_DATA_HOME");
-        m_oldHome = qgetenv("HOME");
-        qputenv("XDG_DATA_HOME", (tmp.path() + "xdg").toUtf8());
-        qputenv("HOME", (tmp.path() + "home").toUtf8());
         appState() = AppState{};
         form = std::make_unique<TfrmMainForm>();
         form->setArguments({"Zolmar64"});
@@ -53,8 +49,6 @@ protected:
     void TearDown() override
     {
         form.reset();
-        qputenv("XDG_DATA_HOME", m_oldXdg);
-        qputenv("HOME", m_oldHome);
     }
 
     void showTab(const char* sheet)
@@ -95,7 +89,7 @@ protected:
     QList<int> exitCodes;
 
 private:
-    QByteArray m_oldXdg, m_oldHome;
+    testsupport::ScopedUserFolders userFolders{tmp};
 };
 
 TEST_F(MainFormTest, FirstPaintRunsTheStartUpOnce)

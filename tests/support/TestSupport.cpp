@@ -25,6 +25,19 @@ QByteArray TempFolder::read(const QString& rel) const
 
 bool TempFolder::exists(const QString& rel) const { return QFileInfo::exists(file(rel)); }
 
+ScopedUserFolders::ScopedUserFolders(const TempFolder& folder)
+    : m_oldXdg(qgetenv("XDG_DATA_HOME")), m_oldHome(qgetenv("HOME"))
+{
+    qputenv("XDG_DATA_HOME", (folder.path() + "xdg").toUtf8());
+    qputenv("HOME", (folder.path() + "home").toUtf8());
+}
+
+ScopedUserFolders::~ScopedUserFolders()
+{
+    qputenv("XDG_DATA_HOME", m_oldXdg);
+    qputenv("HOME", m_oldHome);
+}
+
 int ScriptedMessages::messageDlg(const QString& msg, ui::MsgKind, ui::MsgButtons)
 {
     questions << msg;

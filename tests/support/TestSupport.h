@@ -24,6 +24,20 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Points XDG_DATA_HOME and HOME at "<folder>xdg" and "<folder>home" while it lives, so a test never
+// touches the real per-user folders; the old values come back at the end.
+class ScopedUserFolders {
+public:
+    explicit ScopedUserFolders(const TempFolder& folder);
+    ~ScopedUserFolders();
+    ScopedUserFolders(const ScopedUserFolders&) = delete;
+    ScopedUserFolders& operator=(const ScopedUserFolders&) = delete;
+
+private:
+    QByteArray m_oldXdg;
+    QByteArray m_oldHome;
+};
+
 // Records every message and answers questions from a script (default: "Nein").
 class ScriptedMessages : public ui::MessagePort {
 public:
