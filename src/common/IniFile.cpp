@@ -2,10 +2,11 @@
 #include "common/Error.h"
 #include "common/Formats.h"
 
+#include "common/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <iterator>
@@ -438,11 +439,8 @@ void IniFile::updateFile()
     }
     if (fi.isDir())
         throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden.").arg(native));
-    QSaveFile f(m_fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(native, f.errorString()));
-    const QByteArray data = serialize();
-    if (f.write(data) != data.size() || !f.commit())
-        throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(native, f.errorString()));
+    QString reason;
+    if (!writeFileAtomically(m_fileName, serialize(), &reason))
+        throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(native, reason));
     m_dirty = false;
 }

@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
-#include <QSaveFile>
+#include "common/AtomicFile.h"
 
 namespace {
 constexpr int kPreviewRows = 100;  // the preview shows the titles and the first rows
@@ -159,8 +159,7 @@ void TfrmSaveToForm::btnClientBottomClientClientGOClick()
                     ui::messages().showMessage(
                         QStringLiteral("Dateiname fehlt! Bitte geben Sie einen gültigen Namen ein!"));
                 } else {
-                    QSaveFile f(fileName);
-                    if (!f.open(QIODevice::WriteOnly) || f.write(text->toUtf8()) < 0 || !f.commit())
+                    if (!writeFileAtomically(fileName, text->toUtf8()))
                         throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden.").arg(fileName));
                     ui::messages().showMessage(QStringLiteral("%1 Zeilen in die Datei geschrieben!").arg(rows));
                     result = ui::mrOk;

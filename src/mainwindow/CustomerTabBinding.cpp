@@ -45,6 +45,11 @@ public:
                     {List::Measuring, RecordKind::Measuring}};
         for (const auto& r : read) {
             const QString folder = recordFolder(appState().dataPath, companyOf(m_form), r.kind);
+            if (gridHoldsEveryRecord(m_form.grid(r.list), idColumn(r.kind), folder, failed))
+                continue;
+            // A list loaded earlier may miss what another computer has added since: read it again
+            // now, and refuse only when it still cannot be read completely.
+            m_form.refresh(r.list);
             if (!gridHoldsEveryRecord(m_form.grid(r.list), idColumn(r.kind), folder, failed))
                 return false;
         }
@@ -87,6 +92,8 @@ CustomerTabBinding::CustomerTabBinding(TfrmMainForm& form) : QObject(&form), m_f
     h.canViewCalculation = [] { return CanViewCalculation(); };
     h.canViewInvoice = [] { return CanViewInvoice(); };
     h.canViewMeasuring = [] { return hasRight(Right::MeasuringView); };
+    h.canCreateCustomer = [] { return hasRight(Right::CustomerCreate); };
+    h.canDeleteCustomer = [] { return hasRight(Right::CustomerDelete); };
 
     // The shared list behaviour (refresh, filter, selection, navigation) with the customers' own steps.
     ListTabBinding* list = listTabBinding(form, List::Customer);
@@ -102,7 +109,12 @@ CustomerTabBinding::CustomerTabBinding(TfrmMainForm& form) : QObject(&form), m_f
         StringGrid& g = m_form.grid(List::Customer);
         for (int r = 1; r < g.rowCount(); ++r)
             g.setRowHeight(r, g.defaultRowHeight());
-        tab->editor()->forgetRowStates();  // the list is read again: no row is new any more
+    };
+    lh.afterRead = [tab](bool read) {
+        // Only a list read again from its files has no new rows any more; after a failed read an
+        // unsaved new row stays new, so its first save still cannot overwrite another customer.
+        if (read)
+            tab->editor()->forgetRowStates();
     };
     lh.stateFilter = [tab](GridFilter& f) {
         // "Alle" lets every row through; item i the rows whose status is i - 1.

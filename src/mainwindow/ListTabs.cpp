@@ -205,7 +205,10 @@ void ListTab::refresh()
             timing.emplace(m_spec.timingSection);
         QDateTime since;
         QString worker;
-        if (!m_hooks.reader(dir, m_grid, GetLocalComputerName(), since, worker, QString(), 1))
+        const bool read = m_hooks.reader(dir, m_grid, GetLocalComputerName(), since, worker, QString(), 1);
+        if (m_hooks.afterRead)
+            m_hooks.afterRead(read);
+        if (!read)
             ShowFolderLockMessage(dir, worker, since);
     }
     if (m_hooks.measurer)

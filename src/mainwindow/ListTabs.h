@@ -95,6 +95,9 @@ public:
         std::function<void()> clearFilter;
         // The further reset of the refresh (customer state "Alle", invoice status boxes unchecked).
         std::function<void()> resetStateFilter;
+        // Right after the reader ran, with its result (false: the folder lock was not obtained and
+        // the grid still holds its old rows).
+        std::function<void(bool)> afterRead;
         // Fills the status test of the filter (mask, mode, invert) from the tab's state controls;
         // the status and customer columns are already set from the list's kind.
         std::function<void(GridFilter&)> stateFilter;

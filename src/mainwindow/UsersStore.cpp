@@ -2,6 +2,7 @@
 
 #include "common/AppState.h"
 #include "common/IniFile.h"
+#include "common/UiPorts.h"
 #include "mainwindow/Passwords.h"
 
 #include <QDir>
@@ -57,8 +58,15 @@ bool UsersStore::checkPassword(const QString& name, const QString& trimmedEntry)
     const QString stored = storedPassword(name);
     if (!storedPasswordMatches(stored, trimmedEntry))
         return false;
-    if (!trimmedEntry.isEmpty() && storedPasswordNeedsRehash(stored))
-        savePassword(name, trimmedEntry);
+    if (!trimmedEntry.isEmpty() && storedPasswordNeedsRehash(stored)) {
+        // The password is right whatever happens to its new form: a shared file that cannot be
+        // written now keeps the old form, and the next login tries again.
+        try {
+            savePassword(name, trimmedEntry);
+        } catch (const std::exception& e) {
+            ui::messages().plainMessage(errorText(e));
+        }
+    }
     return true;
 }
 

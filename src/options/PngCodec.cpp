@@ -3,7 +3,7 @@
 #include "common/Error.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include "common/AtomicFile.h"
 #include <png.h>
 
 #include <cstring>
@@ -94,9 +94,9 @@ QByteArray encodePng(const RgbPicture& picture)
 void writePngFile(const QString& fileName, const RgbPicture& picture)
 {
     const QByteArray data = encodePng(picture);
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
-        throw ZError(QStringLiteral("Die Grafik \"%1\" kann nicht gespeichert werden: %2").arg(fileName, f.errorString()));
+    QString reason;
+    if (!writeFileAtomically(fileName, data, &reason))
+        throw ZError(QStringLiteral("Die Grafik \"%1\" kann nicht gespeichert werden: %2").arg(fileName, reason));
 }
 
 }  // namespace pngcodec

@@ -131,3 +131,16 @@ TEST(IniFile, FailedWriteLeavesTheOldFileIntact)
     EXPECT_THROW(ini.updateFile(), ZError);
     EXPECT_EQ(t.read("sub"), QByteArray("blocker"));
 }
+
+TEST(IniFile, WriteThatFailsOnAFullDiskKeepsTheOldFile)
+{
+    TempFolder t;
+    t.write("a.ini", "[S]\r\nk=old\r\n");
+    IniFile ini(t.file("a.ini"), IniFile::Mode::Cached);
+    ini.writeString("S", "k", "new");
+    {
+        testsupport::FileSizeLimit full(0);
+        EXPECT_THROW(ini.updateFile(), ZError);
+    }
+    EXPECT_EQ(t.read("a.ini"), QByteArray("[S]\r\nk=old\r\n"));
+}

@@ -361,3 +361,41 @@ TEST_F(CustomerTabMainTest, ButtonRowSharesThePanelWidth)
         EXPECT_EQ(b->width(), w) << order[i];
     }
 }
+
+TEST_F(CustomerTabMainTest, UnsavedNewRowStaysNewWhenARefreshCouldNotRead)
+{
+    showCustomers();
+    find<QPushButton>("btnTopCustomerClientClientTopInsert")->click();
+    QApplication::processEvents();
+    StringGrid& g = form->grid(List::Customer);
+    const QString newId = g.cell(ColCustomerId, g.currentRow());
+    // The refresh meets another computer's folder lock and cannot read; the new row stays unsaved.
+    tmp.write("data/DataBase/Standard/Customer/BLOCKED.TXT", "[Worker]\r\nWorker=OTHER\r\nBlocked=45000\r\n");
+    messages.answers = {ui::mrNo};
+    find<QPushButton>("btnTopCustomerClientClientTopRefresh")->click();
+    QApplication::processEvents();
+    QFile::remove(tmp.file("data/DataBase/Standard/Customer/BLOCKED.TXT"));
+    // Meanwhile another computer stored its new customer under the same id.
+    const QByteArray foreign = "[Data]\r\nFirma=Fremd AG\r\nName=Fremd\r\nLastChanged=17.05.2024 10:00:00\r\n";
+    tmp.write("data/DataBase/Standard/Customer/" + newId + ".INI", foreign);
+    select(newId);
+    focus("edtTopCustomerClientCompany");
+    find<QLineEdit>("edtTopCustomerClientCompany")->setText("Neu GmbH");
+    focus("edtTopCustomerClientName");
+    EXPECT_EQ(file("Customer/" + newId + ".INI"), foreign);
+}
+
+TEST_F(CustomerTabMainTest, DeleteReadsAnOutdatedLinkedListAgainInsteadOfRefusing)
+{
+    tmp.write("data/DataBase/Standard/Invoice/1.INI", "[Data]\r\nCustomerID=5\r\n[TEdit]\r\nState=2\r\n");
+    tmp.write("data/DataBase/Standard/Invoice/3.INI", "[Data]\r\nCustomerID=5\r\n[TEdit]\r\nState=2\r\n");
+    form->refresh(List::Invoice);
+    showCustomers();
+    // Another computer adds an invoice for another customer after the invoice list was loaded.
+    tmp.write("data/DataBase/Standard/Invoice/2.INI", "[Data]\r\nCustomerID=3\r\n[TEdit]\r\nState=2\r\n");
+    select("7");
+    messages.answers = {ui::mrYes};
+    find<QPushButton>("btnTopCustomerClientClientTopDelete")->click();
+    EXPECT_FALSE(tmp.exists("data/DataBase/Standard/Customer/7.INI"));
+    EXPECT_EQ(form->grid(List::Invoice).rowCount(), 4);
+}

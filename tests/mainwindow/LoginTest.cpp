@@ -179,6 +179,20 @@ TEST_F(LoginFixture, OldHexPasswordLogsInAndIsStoredAsHashAfterwards)
     ASSERT_TRUE(loginUser(files, 1));
 }
 
+TEST_F(LoginFixture, OldHexPasswordLogsInEvenWhenItsHashCannotBeStored)
+{
+    writeShared("[PWD]\r\nAdministrator=" + kHexSecret.toLatin1() + "\r\nMeier=" + StrToHex("geheim1").toLatin1() + "\r\n");
+    input.answers = {{true, "Meier"}, {true, "geheim1"}};
+    {
+        // No file may grow now: every write fails, as on a share that has become read-only.
+        testsupport::FileSizeLimit noWrites(0);
+        EXPECT_TRUE(loginUser(files, 1).has_value());
+    }
+    EXPECT_FALSE(msgs.all.contains("User oder Passwort sind unbekannt!"));
+    // The old form stays until a later login can store the hash.
+    EXPECT_EQ(shared("PWD", "Meier"), StrToHex("geheim1"));
+}
+
 TEST_F(LoginFixture, RightsPanelPassword)
 {
     // No administrator password stored: an empty entry opens; cancel does nothing.

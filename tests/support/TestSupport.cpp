@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace testsupport {
 
 TempFolder::TempFolder() { m_dir.setAutoRemove(true); }
@@ -36,6 +39,24 @@ ScopedUserFolders::~ScopedUserFolders()
 {
     qputenv("XDG_DATA_HOME", m_oldXdg);
     qputenv("HOME", m_oldHome);
+}
+
+FileSizeLimit::FileSizeLimit(unsigned long long bytes)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit l{};
+    getrlimit(RLIMIT_FSIZE, &l);
+    m_oldCur = l.rlim_cur;
+    l.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &l);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    rlimit l{};
+    getrlimit(RLIMIT_FSIZE, &l);
+    l.rlim_cur = m_oldCur;
+    setrlimit(RLIMIT_FSIZE, &l);
 }
 
 int ScriptedMessages::messageDlg(const QString& msg, ui::MsgKind, ui::MsgButtons)

@@ -38,6 +38,19 @@ private:
     QByteArray m_oldHome;
 };
 
+// Limits the size a file may grow to for the rest of the scope (SIGXFSZ ignored, so writes fail
+// with EFBIG): a full disk or a share that takes no more writes, also for root.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(unsigned long long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    unsigned long long m_oldCur;
+};
+
 // Records every message and answers questions from a script (default: "Nein").
 class ScriptedMessages : public ui::MessagePort {
 public:

@@ -243,7 +243,8 @@ void CustomerTab::edtTopCustomerClientExit(QWidget* left)
 
 void CustomerTab::btnTopCustomerClientClientTopInsertClick(QObject* sender)
 {
-    if (!m_grid || !m_hooks.appendRow)
+    // The right is asked here too: the filter's no-match road reaches this without the button.
+    if (!m_grid || !m_hooks.appendRow || (m_hooks.canCreateCustomer && !m_hooks.canCreateCustomer()))
         return;
     m_hooks.appendRow();
     // The row is empty (appended now or taken again): a record that was read always holds text,
@@ -262,7 +263,7 @@ void CustomerTab::btnTopCustomerClientClientTopInsertClick(QObject* sender)
 
 void CustomerTab::btnTopCustomerClientClientTopDeleteClick()
 {
-    if (!m_editor || !m_links)
+    if (!m_editor || !m_links || (m_hooks.canDeleteCustomer && !m_hooks.canDeleteCustomer()))
         return;
     const auto result = m_editor->deleteCurrent(*m_links);
     if (result != CustomerEditor::DeleteResult::Deleted)

@@ -39,6 +39,7 @@ public:
         // Rights of the logged-in user.
         std::function<bool()> canCreateCalculation, canCreateInvoice, canCreateMeasuring;
         std::function<bool()> canViewCalculation, canViewInvoice, canViewMeasuring;
+        std::function<bool()> canCreateCustomer, canDeleteCustomer;
         // Roads of other tabs, started with the chosen code (0 offer, 1 invoice, 2 measurement).
         std::function<void(int)> startDocument;
         // Shows the customer's calculations (0), invoices (1) or measurements (2).
