@@ -399,3 +399,23 @@ TEST_F(CustomerTabMainTest, DeleteReadsAnOutdatedLinkedListAgainInsteadOfRefusin
     EXPECT_FALSE(tmp.exists("data/DataBase/Standard/Customer/7.INI"));
     EXPECT_EQ(form->grid(List::Invoice).rowCount(), 4);
 }
+
+TEST_F(CustomerTabMainTest, WithoutTheRightsNoRowIsAddedOrDeletedEvenPastTheButtons)
+{
+    showCustomers();
+    StringGrid& g = form->grid(List::Customer);
+    const int rows = g.rowCount();
+    sessionRights().set(Right::CustomerCreate, false);
+    sessionRights().set(Right::CustomerDelete, false);
+    // A filter without a match would add a new row for a user who may create customers.
+    find<QLineEdit>("edtTopCustomerClientFilter")->setText("zzzz-kein-Treffer");
+    QApplication::processEvents();
+    EXPECT_EQ(g.rowCount(), rows);
+    find<QLineEdit>("edtTopCustomerClientFilter")->clear();
+    select("7");
+    messages.answers = {ui::mrYes};
+    form->customerTab()->btnTopCustomerClientClientTopDeleteClick();
+    EXPECT_TRUE(tmp.exists("data/DataBase/Standard/Customer/7.INI"));
+    sessionRights().set(Right::CustomerCreate, true);
+    sessionRights().set(Right::CustomerDelete, true);
+}
