@@ -201,12 +201,14 @@ QString TfrmGetOptionsForm::pictureFileName(bool bill, int page)
     return QStringLiteral("%1Side%2.png").arg(bill ? "Bill" : "Calc").arg(page + 1);
 }
 
-const QImage& TfrmGetOptionsForm::GetCalcSide1Bitmap() const { return image(false, 0)->picture(); }
-const QImage& TfrmGetOptionsForm::GetCalcSide2Bitmap() const { return image(false, 1)->picture(); }
-const QImage& TfrmGetOptionsForm::GetCalcSide3Bitmap() const { return image(false, 2)->picture(); }
-const QImage& TfrmGetOptionsForm::GetBillSide1Bitmap() const { return image(true, 0)->picture(); }
-const QImage& TfrmGetOptionsForm::GetBillSide2Bitmap() const { return image(true, 1)->picture(); }
-const QImage& TfrmGetOptionsForm::GetBillSide3Bitmap() const { return image(true, 2)->picture(); }
+// The documents ask for these only for page kinds whose picture the company does not have: they get
+// the built-in pictures, never what the window shows of the company opened last.
+const QImage& TfrmGetOptionsForm::GetCalcSide1Bitmap() const { return builtInPicture(false, 0); }
+const QImage& TfrmGetOptionsForm::GetCalcSide2Bitmap() const { return builtInPicture(false, 1); }
+const QImage& TfrmGetOptionsForm::GetCalcSide3Bitmap() const { return builtInPicture(false, 2); }
+const QImage& TfrmGetOptionsForm::GetBillSide1Bitmap() const { return builtInPicture(true, 0); }
+const QImage& TfrmGetOptionsForm::GetBillSide2Bitmap() const { return builtInPicture(true, 1); }
+const QImage& TfrmGetOptionsForm::GetBillSide3Bitmap() const { return builtInPicture(true, 2); }
 
 QSlider* TfrmGetOptionsForm::bar(bool bill, int page, bool lower) const
 {

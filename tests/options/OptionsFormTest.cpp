@@ -72,6 +72,14 @@ protected:
         return w;
     }
 
+    // The picture the window shows for a page kind.
+    const QImage& shown(bool bill, int page)
+    {
+        static const char* const pages[] = {"Side1", "Side2", "Side3"};
+        return get<PageImageView>(QStringLiteral("imgPrintClient%1Client%2").arg(pages[page], bill ? "Bill" : ""))
+            ->picture();
+    }
+
     void leave(QWidget* w, Qt::FocusReason reason = Qt::TabFocusReason)
     {
         QFocusEvent e(QEvent::FocusOut, reason);
@@ -192,7 +200,7 @@ TEST_F(OptionsForm, PositionsShowWholeMillimetresAndATypedValueIsWritten)
                 ++markerSleeps;
                 EXPECT_EQ(get<PageImageView>("imgPrintClientSide1Client")->markers().size(), 9);
             }
-            EXPECT_TRUE(form.GetCalcSide1Bitmap() == TfrmGetOptionsForm::builtInPicture(false, 0));
+            EXPECT_TRUE(shown(false, 0) == TfrmGetOptionsForm::builtInPicture(false, 0));
         };
         get<QSpinBox>("edtPrintClientSide1ClientAdressValuesCompanyLeft")->setValue(25);
         EXPECT_DOUBLE_EQ(form.addressPositions()[0], 147.61904761904762);
@@ -238,7 +246,7 @@ TEST_F(OptionsForm, TrackBarPushMovesThePartnerWithItsRowAndLabel)
         std::optional<int> lineDuringFlash;
         sleeper.onSleep = [&](int) {
             lineDuringFlash = view->guideLine();
-            EXPECT_TRUE(form.GetCalcSide1Bitmap() == TfrmGetOptionsForm::builtInPicture(false, 0));
+            EXPECT_TRUE(shown(false, 0) == TfrmGetOptionsForm::builtInPicture(false, 0));
         };
         get<QSlider>("tbaPrintClientSide1ClientLeft")->setValue(70);
         EXPECT_EQ(get<QSlider>("tbaPrintClientSide1ClientRight")->value(), 95);
@@ -342,19 +350,23 @@ TEST_F(OptionsForm, EachCompanyGetsItsOwnPicturesOrTheBuiltInOnes)
         // A picture of another height gives rows on its own scale.
         EXPECT_EQ(form.marginRows()[size_t(commonsettings::marginIndex(true, 2, false))], pagelayout::marginRow(874, 17));
     });
-    EXPECT_EQ(form.GetCalcSide1Bitmap().pixelColor(600, 900), QColor(200, 0, 0));
-    EXPECT_EQ(form.GetBillSide3Bitmap().size(), QSize(620, 874));
-    EXPECT_TRUE(form.GetCalcSide2Bitmap() == TfrmGetOptionsForm::builtInPicture(false, 1));
-
-    run("Ohne", "btnBottomCancel");
+    EXPECT_EQ(shown(false, 0).pixelColor(600, 900), QColor(200, 0, 0));
+    EXPECT_EQ(shown(true, 2).size(), QSize(620, 874));
+    EXPECT_TRUE(shown(false, 1) == TfrmGetOptionsForm::builtInPicture(false, 1));
+    // Documents ask only for the pages a company has no picture of: they get the built-in ones,
+    // never what the window shows of the company opened last.
     EXPECT_TRUE(form.GetCalcSide1Bitmap() == builtIn);
     EXPECT_TRUE(form.GetBillSide3Bitmap() == TfrmGetOptionsForm::builtInPicture(true, 2));
+
+    run("Ohne", "btnBottomCancel");
+    EXPECT_TRUE(shown(false, 0) == builtIn);
+    EXPECT_TRUE(shown(true, 2) == TfrmGetOptionsForm::builtInPicture(true, 2));
     EXPECT_TRUE(TfrmGetOptionsForm::builtInPicture(false, 0) == builtIn);
 
     run("Kaputt", "btnBottomCancel");
     ASSERT_EQ(msgs.plain.size(), 1);
     EXPECT_TRUE(msgs.plain[0].contains(t.file(rel("Kaputt", "BillSide2.png"))));
-    EXPECT_TRUE(form.GetBillSide2Bitmap() == TfrmGetOptionsForm::builtInPicture(true, 1));
+    EXPECT_TRUE(shown(true, 1) == TfrmGetOptionsForm::builtInPicture(true, 1));
 }
 
 TEST_F(OptionsForm, LoadedPictureIsSavedAtRasterSizeAndStaysAfterCancel)
@@ -376,7 +388,7 @@ TEST_F(OptionsForm, LoadedPictureIsSavedAtRasterSizeAndStaysAfterCancel)
         EXPECT_FALSE(get<QPushButton>("btnPrintClientSide3ClientLoadBill")->isHidden());
         EXPECT_TRUE(get<QLabel>("lblPrintClientSide1ClientLoad")->isVisible());  // on the visible page
         get<QPushButton>("btnPrintClientSide3ClientLoadBill")->click();
-        EXPECT_EQ(form.GetBillSide3Bitmap().size(), QSize(1240, 1748));
+        EXPECT_EQ(shown(true, 2).size(), QSize(1240, 1748));
 
         chosen = t.file("bad.jpg");
         get<QPushButton>("btnPrintClientSide2ClientLoad")->click();
@@ -394,15 +406,15 @@ TEST_F(OptionsForm, LoadedPictureIsSavedAtRasterSizeAndStaysAfterCancel)
     EXPECT_EQ(saved.rgb.mid((1000 * 1240 + 1200) * 3, 3), QByteArray("\x00\x80\x00", 3));  // stretched, not cut
     ASSERT_EQ(msgs.plain.size(), 1);
     EXPECT_TRUE(msgs.plain[0].contains(t.file("bad.jpg")));
-    EXPECT_TRUE(form.GetCalcSide2Bitmap() == TfrmGetOptionsForm::builtInPicture(false, 1));
+    EXPECT_TRUE(shown(false, 1) == TfrmGetOptionsForm::builtInPicture(false, 1));
 
     // The built-in picture is untouched: another company gets it, and the next opening of the
     // first company shows its stored picture.
     run("Andere", "btnBottomCancel");
-    EXPECT_TRUE(form.GetBillSide3Bitmap() == TfrmGetOptionsForm::builtInPicture(true, 2));
+    EXPECT_TRUE(shown(true, 2) == TfrmGetOptionsForm::builtInPicture(true, 2));
     EXPECT_NE(TfrmGetOptionsForm::builtInPicture(true, 2).pixelColor(1200, 1000), QColor(0, 128, 0));
     run("Neu", "btnBottomCancel");
-    EXPECT_EQ(form.GetBillSide3Bitmap().pixelColor(1200, 1000), QColor(0, 128, 0));
+    EXPECT_EQ(shown(true, 2).pixelColor(1200, 1000), QColor(0, 128, 0));
 }
 
 TEST_F(OptionsForm, WriteFailureKeepsTheWindowOpen)
