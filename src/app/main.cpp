@@ -11,15 +11,12 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Zolmar64"));
     QApplication::setOrganizationName(QString());
 
-    // The program's own message, input and progress dialogs behind the ports, from the first
-    // message of the start-up on. Declared before the main window, so it outlives it.
-    const std::unique_ptr<CommonDialogs> commonDialogs = installCommonDialogs();
-
-    // The windows in their order of creation: the main window, then the dialog windows that are
-    // created once and reused (TfrmGetAStringForm, TfrmProgressForm and TfrmSaveToForm come with
-    // the common dialogs above; TfrmGetAStringFromListForm, TfrmGetOptionsForm,
-    // TfrmSelectArticleForm and the three creation-choice windows join here).
+    // The windows in their order of creation: the main window first (its start-up runs only on its
+    // first paint, inside the event loop), then the dialog windows that are created once and
+    // reused. The shared dialogs (input of one string, progress, table export) also put the
+    // program's own message dialog, input, progress and busy cursor behind the ports.
     TfrmMainForm mainForm;
+    const std::unique_ptr<CommonDialogs> commonDialogs = installCommonDialogs();
     frmGetAStringFromListForm();
     frmGetOptionsForm();
     createChoiceDialogs(nullptr);  // the three creation-choice windows
