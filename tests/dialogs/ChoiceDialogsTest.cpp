@@ -8,24 +8,12 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <functional>
+#include "support/ModalTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-// Runs `act` on the modal window once it is shown (polling, so the exec() loop is running).
-void onModal(std::function<void(QWidget*)> act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            act(w);
-        }
-    });
-    timer->start();
-}
 
 QRadioButton* item(QWidget* w, int i)
 {
@@ -43,7 +31,7 @@ TEST(TfrmSelectCalculationInvoiceCreation, OkReturnsTheCodeOfTheChosenItem)
 {
     TfrmSelectCalculationInvoiceCreation dlg;
     QStringList shown;
-    onModal([&](QWidget* w) {
+    whenModal([&](QWidget* w) {
         EXPECT_EQ(w, &dlg);
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Angebot, Rechnung oder Aufmaß erstellen ..."));
         EXPECT_EQ(w->findChild<QGroupBox*>("rgrInvoice")->title(), QStringLiteral("Was soll erstellt werden?"));
@@ -59,19 +47,19 @@ TEST(TfrmSelectCalculationInvoiceCreation, OkReturnsTheCodeOfTheChosenItem)
                                   QStringLiteral("Ein Aufmaß für Gartenbau, Berlin erstellen?")}));
 
     // Reused: the next call fills it anew and selects item 0 again.
-    onModal([&](QWidget* w) { click(w, "btnBottomOK"); });
+    whenModal([&](QWidget* w) { click(w, "btnBottomOK"); });
     EXPECT_EQ(dlg.Execute(QStringLiteral("X"), false, true, true), 1);
 }
 
 TEST(TfrmSelectCalculationInvoiceCreation, CancelAndEscapeGiveMinusOne)
 {
     TfrmSelectCalculationInvoiceCreation dlg;
-    onModal([&](QWidget* w) {
+    whenModal([&](QWidget* w) {
         item(w, 2)->setChecked(true);
         click(w, "btnBottomCancel");
     });
     EXPECT_EQ(dlg.Execute(QStringLiteral("K"), true, true, true), -1);
-    onModal([&](QWidget* w) { static_cast<QDialog*>(w)->reject(); });  // Escape and the close box reject
+    whenModal([&](QWidget* w) { static_cast<QDialog*>(w)->reject(); });  // Escape and the close box reject
     EXPECT_EQ(dlg.Execute(QStringLiteral("K"), true, true, true), -1);
 }
 
@@ -96,7 +84,7 @@ TEST(TfrmSelectCalculationCreation, ChosenItemKeepsItsCodeWhenOthersAreLeftOut)
 {
     TfrmSelectCalculationCreation dlg;
     QStringList shown;
-    onModal([&](QWidget* w) {
+    whenModal([&](QWidget* w) {
         for (QRadioButton* rb : w->findChildren<QRadioButton*>())
             shown << rb->text();
         item(w, 2)->setChecked(true);
@@ -108,7 +96,7 @@ TEST(TfrmSelectCalculationCreation, ChosenItemKeepsItsCodeWhenOthersAreLeftOut)
     EXPECT_EQ(shown[1], QStringLiteral("Auf Grundlage eines bestehenden Angebots?"));
     EXPECT_EQ(shown[2], QStringLiteral("Auf Grundlage eines bestehenden Angebots und eines bestehenden Kunden? (Kunde)"));
 
-    onModal([&](QWidget* w) { click(w, "btnBottomCancel"); });
+    whenModal([&](QWidget* w) { click(w, "btnBottomCancel"); });
     EXPECT_EQ(dlg.Execute(QStringLiteral("Kunde"), QString(), QString(), true, true, true), -1);
     EXPECT_EQ(dlg.Execute(QStringLiteral("Kunde"), QString(), QString(), false, false, false), -1);
 }
@@ -130,7 +118,7 @@ TEST(CreationChoiceWindows, WidthFollowsTheRadioGroup)
 
     // Also while shown: the width is checked inside the modal run.
     int shownWidth = 0, shownGroup = 0;
-    onModal([&](QWidget* w) {
+    whenModal([&](QWidget* w) {
         shownWidth = w->width();
         shownGroup = group->width();
         click(w, "btnBottomCancel");
@@ -154,7 +142,7 @@ TEST(TfrmGetAStringFromListForm, EmptyTextsAreSkippedAndCheckedItemsReadBack)
     TfrmGetAStringFromListForm dlg;
     QWidget* focused = nullptr;
     int boxes = 0;
-    onModal([&](QWidget* w) {
+    whenModal([&](QWidget* w) {
         EXPECT_EQ(w->windowTitle(), QStringLiteral("E-Mail-Adressen wählen ..."));
         EXPECT_EQ(w->findChild<QGroupBox*>("ckgClient")->title(), QStringLiteral("Bitte wählen Sie die E-Mail-Adressen:"));
         const auto checks = w->findChildren<QCheckBox*>();
@@ -177,7 +165,7 @@ TEST(TfrmGetAStringFromListForm, EmptyTextsAreSkippedAndCheckedItemsReadBack)
     EXPECT_EQ(dlg.CheckedItem(-1), QString());
 
     // The next call starts unchecked; Cancel gives the cancel result.
-    onModal([&](QWidget* w) { click(w, "btnBottomCancel"); });
+    whenModal([&](QWidget* w) { click(w, "btnBottomCancel"); });
     EXPECT_EQ(dlg.Execute("C", "G", "x", "y", "", "z"), ui::mrCancel);
     EXPECT_EQ(dlg.itemCount(), 3);
     EXPECT_EQ(dlg.CheckedItem(1), QString());

@@ -1,4 +1,4 @@
-#include "DialogTestHelpers.h"
+#include "support/ModalTestHelpers.h"
 #include "dialogs/CommonDialogs.h"
 #include "dialogs/GetAStringForm.h"
 #include "dialogs/ProgressForm.h"

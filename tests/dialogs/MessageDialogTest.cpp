@@ -1,4 +1,4 @@
-#include "DialogTestHelpers.h"
+#include "support/ModalTestHelpers.h"
 #include "common/AppState.h"
 #include "common/MessageLogic.h"
 #include "dialogs/MyMessageDLGForm.h"

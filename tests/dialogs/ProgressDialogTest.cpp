@@ -1,4 +1,4 @@
-#include "DialogTestHelpers.h"
+#include "support/ModalTestHelpers.h"
 #include "common/Seams.h"
 #include "dialogs/ProgressForm.h"
 

@@ -15,25 +15,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
+#include "support/ModalTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 using namespace customerfakes;
 
 namespace {
 
-void onModal(std::function<void(QWidget*)> act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            act(w);
-        }
-    });
-    timer->start();
-}
 
 // The tab in a window of its own (with an e-mail edit of another tab beside it), shown and active,
 // so that leaving a control moves the focus as it does for the user.
@@ -211,7 +200,7 @@ TEST_F(CustomerTabTest, ToBillOffersTheAllowedDocumentsForTheCurrentCustomer)
     tab->hooks().startDocument = [&](int code) { started << code; };
     tab->hooks().canCreateCalculation = [] { return false; };
     QStringList items;
-    onModal([&](QWidget* dlg) {
+    whenModal([&](QWidget* dlg) {
         for (QRadioButton* rb : dlg->findChildren<QRadioButton*>())
             items << rb->text();
         dlg->findChild<QPushButton*>("btnBottomOK")->click();
