@@ -8,6 +8,7 @@
 #include "mainwindow/tabs/CustomerTab.h"
 #include "store/Locks.h"
 #include "store/RecordReaders.h"
+#include "StartupTestEnvironment.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -47,13 +48,7 @@ protected:
         form = std::make_unique<TfrmMainForm>();
         // The start-up runs on the first paint: the per-user folder, and so the data folder, is here.
         form->setArguments({"Zolmar64"});
-        form->hooks().environment = [this] {
-            startup::Environment e;
-            e.programFolder = tmp.path() + "prog";
-            e.userDataFolder = tmp.path() + "data/";
-            e.now = clock.now();
-            return e;
-        };
+        form->hooks().environment = [this] { return testEnvironment(tmp.path(), "data/", clock.now()); };
         readBy(List::Calculation, RecordKind::Calculation);
         readBy(List::Invoice, RecordKind::Invoice);
         readBy(List::Measuring, RecordKind::Measuring);

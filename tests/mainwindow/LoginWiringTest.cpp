@@ -7,6 +7,7 @@
 #include "mainwindow/RightsPanel.h"
 #include "mainwindow/UserRights.h"
 #include "mainwindow/tabs/OptionsTab.h"
+#include "StartupTestEnvironment.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -40,13 +41,7 @@ protected:
         form = std::make_unique<TfrmMainForm>();
         form->setArguments({"Zolmar64"});
         form->hooks().exitProgram = [](int) {};
-        form->hooks().environment = [this] {
-            startup::Environment e;
-            e.programFolder = tmp.path() + "prog";
-            e.userDataFolder = tmp.path() + "xdg/Zolmar64/";
-            e.now = QDateTime(QDate(2026, 3, 7), QTime(9, 5, 3));
-            return e;
-        };
+        form->hooks().environment = [this] { return testEnvironment(tmp.path()); };
         for (int i = 0; i < TfrmMainForm::ListCount; ++i) {
             const auto l = List(i);
             form->setRefreshHandler(l, [this, l] { refreshed.push_back({l, appState().currentCompany}); });

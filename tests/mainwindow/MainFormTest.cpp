@@ -5,6 +5,7 @@
 #include "common/Profiler.h"
 #include "common/widgets/GridView.h"
 #include "mainwindow/GuardedTabWidget.h"
+#include "StartupTestEnvironment.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -34,13 +35,7 @@ protected:
         form = std::make_unique<TfrmMainForm>();
         form->setArguments({"Zolmar64"});
         form->hooks().exitProgram = [this](int code) { exitCodes << code; };
-        form->hooks().environment = [this] {
-            startup::Environment e;
-            e.programFolder = tmp.path() + "prog";
-            e.userDataFolder = tmp.path() + "xdg/Zolmar64/";
-            e.now = QDateTime(QDate(2026, 3, 7), QTime(9, 5, 3));
-            return e;
-        };
+        form->hooks().environment = [this] { return testEnvironment(tmp.path()); };
         for (int i = 0; i < TfrmMainForm::ListCount; ++i) {
             const auto l = List(i);
             form->setRefreshHandler(l, [this, l] { calls.push_back(l); });

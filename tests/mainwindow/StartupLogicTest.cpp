@@ -1,5 +1,6 @@
 #include "mainwindow/StartupLogic.h"
 
+#include "StartupTestEnvironment.h"
 #include "support/TestSupport.h"
 
 #include <QDirIterator>
@@ -11,15 +12,7 @@ namespace {
 
 class StartupSettings : public ::testing::Test {
 protected:
-    startup::Environment env() const
-    {
-        startup::Environment e;
-        e.programFolder = tmp.path() + "prog";
-        e.userDataFolder = tmp.path() + "xdg/Zolmar64/";
-        e.programOnRemovableDrive = false;
-        e.now = QDateTime(QDate(2026, 3, 7), QTime(9, 5, 3));
-        return e;
-    }
+    startup::Environment env() const { return testEnvironment(tmp.path()); }
     // Writes the local settings file of the per-user folder (also the default shared file).
     void writeDefaults(const QByteArray& content) const { tmp.write("xdg/Zolmar64/SysData/DEFAULTS.INI", content); }
 
