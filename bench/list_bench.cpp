@@ -1,12 +1,12 @@
 // List grid benchmark: 10,000 invoice rows sorted by the documents' four keys, filtered by a text
 // and by a status mask, counted and summed, and auto-sized with the grid's font.
 // Prints each figure (best of five runs); the target is at most 50 ms each.
-#include "common/Formats.h"
-#include "common/GridFilter.h"
-#include "common/GridSort.h"
-#include "common/StringGrid.h"
-#include "common/widgets/FontTextMeasurer.h"
-#include "store/GridLayouts.h"
+#include "core/common/Formats.h"
+#include "core/lists/GridFilter.h"
+#include "core/lists/GridSort.h"
+#include "core/common/StringGrid.h"
+#include "gui/widgets/FontTextMeasurer.h"
+#include "core/store/GridLayouts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,10 +4,10 @@
 //
 //   pdf_bench [folder] [--keep]   (default folder: $TMPDIR or /tmp; --keep leaves the PDF there)
 
-#include "common/UiPorts.h"
-#include "output/ImageCodecs.h"
-#include "output/OstraPdf.h"
-#include "output/PdfExport.h"
+#include "core/common/UiPorts.h"
+#include "core/pdf/ImageCodecs.h"
+#include "core/pdf/OstraPdf.h"
+#include "core/pdf/PdfExport.h"
 
 #include <QCoreApplication>
 #include <QDir>

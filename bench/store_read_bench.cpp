@@ -5,12 +5,12 @@
 //
 // Usage: store_read_bench [files] [rounds] [folder to keep the files in]
 
-#include "common/DateUtils.h"
-#include "common/StringGrid.h"
-#include "common/UiPorts.h"
-#include "store/GridLayouts.h"
-#include "store/Locks.h"
-#include "store/RecordReaders.h"
+#include "core/common/DateUtils.h"
+#include "core/common/StringGrid.h"
+#include "core/common/UiPorts.h"
+#include "core/store/GridLayouts.h"
+#include "core/store/Locks.h"
+#include "core/store/RecordReaders.h"
 
 #include <QCoreApplication>
 #include <QDir>

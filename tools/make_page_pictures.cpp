@@ -1,6 +1,6 @@
 // Draws the six built-in page pictures of the options window: sample letterheads of a made-up
 // firm on the 1240 x 1748 page raster (A4 at about 150 dpi). Run once; the PNG files it writes are
-// kept as resources in src/options/pictures/.
+// kept as resources in src/gui/options/pictures/.
 //
 //   make_page_pictures <output folder>
 

@@ -1,7 +1,7 @@
-#include "dialogs/ChoiceDialogs.h"
-#include "dialogs/CommonDialogs.h"
-#include "mainwindow/MainForm.h"
-#include "options/GetOptionsForm.h"
+#include "gui/dialogs/ChoiceDialogs.h"
+#include "gui/dialogs/CommonDialogs.h"
+#include "gui/mainwindow/MainForm.h"
+#include "gui/options/GetOptionsForm.h"
 
 #include <QApplication>
 

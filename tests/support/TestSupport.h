@@ -1,5 +1,5 @@
 #pragma once
-#include "common/UiPorts.h"
+#include "core/common/UiPorts.h"
 
 #include <QByteArray>
 #include <QString>

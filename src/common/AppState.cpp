@@ -1,7 +1,0 @@
-#include "common/AppState.h"
-
-AppState& appState()
-{
-    static AppState s;
-    return s;
-}

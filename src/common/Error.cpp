@@ -1,8 +1,0 @@
-#include "common/Error.h"
-
-QString errorText(const std::exception& e)
-{
-    if (auto* z = dynamic_cast<const ZError*>(&e))
-        return z->text();
-    return QString::fromLocal8Bit(e.what());
-}

@@ -1,0 +1,7 @@
+#include "core/common/AppState.h"
+
+AppState& appState()
+{
+    static AppState s;
+    return s;
+}

@@ -1,0 +1,370 @@
+#include "core/lists/ListTabs.h"
+#include "core/common/AppState.h"
+#include "core/common/Error.h"
+#include "core/common/Formats.h"
+#include "core/lists/GridSort.h"
+#include "core/common/Profiler.h"
+#include "core/common/SafePath.h"
+#include "core/common/StringGrid.h"
+#include "core/common/UiPorts.h"
+#include "core/store/Locks.h"
+#include "core/store/RecordIds.h"
+#include "core/store/RecordReaders.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <optional>
+
+namespace lists {
+
+namespace {
+
+using B = ListButton;
+
+const std::vector<ListButton> kNavigation{B::First, B::Prior, B::Next, B::Last, B::Insert, B::Delete, B::Refresh};
+
+std::vector<ListButton> buttons(std::initializer_list<ListButton> extra)
+{
+    std::vector<ListButton> r = kNavigation;
+    r.insert(r.end(), extra);
+    return r;
+}
+
+std::vector<ListSpec> makeSpecs()
+{
+    std::vector<ListSpec> s;
+    s.push_back({ListId::Customer, RecordKind::Customer, "Customer", "tshTopCustomer", "Customer", true, true, true,
+                 QString(), GridAutoSizeFactor, {ColCustomerFirma, ColCustomerName, ColCustomerLastChanged}, false,
+                 " Kunden", false, StateFilter::CustomerState, ColCustomerLastChanged, NoMatch::InsertRecord,
+                 buttons({B::ToBill}), ColCustomerId, ColCustomerLastChanged});
+    s.push_back({ListId::Article, RecordKind::Article, "Article", "tshTopArticle", "Article", false, true, true,
+                 "ReadAllArticleData", GridAutoSizeFactor, {ColArticleName, ColArticleNetto, ColArticleLastChanged},
+                 false, " Artikel", false, StateFilter::None, ColArticleLastChanged, NoMatch::InsertRecord,
+                 buttons({}), ColArticleId, ColArticleLastChanged});
+    s.push_back({ListId::Calculation, RecordKind::Calculation, "Calculation", "tshTopCalculation", "Calculation", true,
+                 true, true, "ReadAllCalculationData", GridAutoSizeFactor,
+                 {ColCalculationOrderNumber, ColCalculationFirma, ColCalculationName, ColCalculationLastChanged}, true,
+                 QStringLiteral(" Kalkulationen/Angebote/Auftragsbestätigungen"), false, StateFilter::None,
+                 ColCalculationId, NoMatch::EmptyRow, buttons({B::Select, B::OrderConfirmation, B::ToBill}),
+                 ColCalculationId, ColCalculationLastChanged});
+    s.push_back({ListId::Invoice, RecordKind::Invoice, "InVoice", "tshTopInVoice", "Invoice", true, true, true,
+                 QString(), GridAutoSizeFactor,
+                 {ColInvoiceOrderNumber, ColInvoiceFirma, ColInvoiceName, ColInvoiceLastChanged}, true,
+                 " Rechnungen mit einem Nettowert von ", true, StateFilter::InvoiceStatus, ColInvoiceId,
+                 NoMatch::EmptyRow, buttons({B::Select, B::Payed}), ColInvoiceId, ColInvoiceLastChanged});
+    s.push_back({ListId::Measuring, RecordKind::Measuring, "Measuring", "tshTopMeasuring", "Measuring", true, true,
+                 true, "ReadAllMeasuringData", GridAutoSizeFactor,
+                 {ColMeasuringOrderNumber, ColMeasuringFirma, ColMeasuringName, ColMeasuringLastChanged}, true,
+                 QStringLiteral(" Aufmaße"), false, StateFilter::None, ColMeasuringId, NoMatch::EmptyRow,
+                 buttons({B::Select}), ColMeasuringId, ColMeasuringLastChanged});
+    s.push_back({ListId::ArticlePicker, RecordKind::Article, "Article", QString(), "Article", false, false, false,
+                 QString(), 1.3, {ColArticleName, ColArticleNetto, ColArticleLastChanged}, false, QString(), false,
+                 StateFilter::Own, ColArticleLastChanged, NoMatch::Own, buttons({B::OK}), ColArticleId,
+                 ColArticleLastChanged});
+    return s;
+}
+
+} // namespace
+
+QString listButtonWord(ListButton b)
+{
+    switch (b) {
+    case B::First: return QStringLiteral("First");
+    case B::Prior: return QStringLiteral("Prior");
+    case B::Next: return QStringLiteral("Next");
+    case B::Last: return QStringLiteral("Last");
+    case B::Insert: return QStringLiteral("Insert");
+    case B::Delete: return QStringLiteral("Delete");
+    case B::Refresh: return QStringLiteral("Refresh");
+    case B::ToBill: return QStringLiteral("ToBill");
+    case B::Select: return QStringLiteral("Select");
+    case B::OrderConfirmation: return QStringLiteral("OrderConfirmation");
+    case B::Payed: return QStringLiteral("Payed");
+    case B::OK: return QStringLiteral("OK");
+    }
+    return QString();
+}
+
+const ListSpec& listSpec(ListId id)
+{
+    static const std::vector<ListSpec> specs = makeSpecs();
+    return specs.at(size_t(id));
+}
+
+std::vector<ButtonPlace> ButtonRowLayout(int panelWidth, int count)
+{
+    std::vector<ButtonPlace> r;
+    if (count <= 0)
+        return r;
+    const int w = std::max(panelWidth, 0) / count;
+    for (int i = 0; i < count; ++i)
+        r.push_back({i * w + 2, w});
+    return r;
+}
+
+bool NavigateGrid(StringGrid& grid, Navigation nav)
+{
+    const int last = grid.rowCount() - 1;
+    if (last < 1)
+        return false;
+    const int cur = grid.currentRow();
+    int to = cur;
+    switch (nav) {
+    case Navigation::First: to = 1; break;
+    case Navigation::Last: to = last; break;
+    case Navigation::Next: to = cur < last ? cur + 1 : cur; break;
+    case Navigation::Prior: to = cur >= 2 ? cur - 1 : cur; break;
+    }
+    if (to == cur)
+        return false;
+    grid.setCurrentRow(to);
+    return true;
+}
+
+QString ListCaption(const ListSpec& spec, const StringGrid& grid)
+{
+    if (spec.sheetName.isEmpty())
+        return QString();
+    if (spec.captionNetSum) {
+        double sum = 0;
+        const int n = CountAndSumVisibleRows(grid, ColInvoiceNetto, sum);
+        return QString::number(n) + spec.captionWords + formatAmount(sum);
+    }
+    return QString::number(CountVisibleRows(grid)) + spec.captionWords;
+}
+
+// --- ListTab ----------------------------------------------------------------------------------
+
+ListTab::ListTab(const ListSpec& spec, StringGrid& grid, Hooks hooks)
+    : m_spec(spec), m_grid(grid), m_hooks(std::move(hooks))
+{
+    if (!m_hooks.reader) {
+        const RecordKind kind = m_spec.kind;
+        m_hooks.reader = [kind](const QString& folder, StringGrid& g, const QString& computer, QDateTime& since,
+                                QString& worker, const QString& fileName, int row) {
+            return ReadRecords(kind, folder, g, computer, since, worker, fileName, row);
+        };
+    }
+}
+
+QString ListTab::folder() const
+{
+    if (m_hooks.folder)
+        return m_hooks.folder();
+    return recordFolder(appState().dataPath, appState().currentCompany, m_spec.kindFolder);
+}
+
+void ListTab::afterSelection(int row)
+{
+    if (m_hooks.afterSelection)
+        m_hooks.afterSelection(row);
+}
+
+void ListTab::setCaption()
+{
+    if (m_hooks.setCaption && !m_spec.sheetName.isEmpty())
+        m_hooks.setCaption(ListCaption(m_spec, m_grid));
+}
+
+void ListTab::refresh()
+{
+    if (m_refreshing)
+        return;
+    // Whatever happens below: the grid is shown again, the cursor is back, the next refresh may run.
+    struct Done {
+        ListTab& t;
+        ~Done()
+        {
+            if (t.m_spec.hideGrid && t.m_hooks.setGridVisible)
+                t.m_hooks.setGridVisible(true);
+            t.m_refreshing = false;
+        }
+    };
+    m_refreshing = true;
+    std::optional<ui::BusyCursor> cursor;
+    if (m_spec.hourGlass)
+        cursor.emplace();
+    Done done{*this};
+
+    if (m_spec.hideGrid && m_hooks.setGridVisible)
+        m_hooks.setGridVisible(false);
+    if (m_grid.rowCount() > 1)
+        m_grid.setCurrentRow(1);
+    if (m_hooks.clearFilter)
+        m_hooks.clearFilter();
+    if (m_hooks.resetStateFilter)
+        m_hooks.resetStateFilter();
+    if (m_spec.emptyRowOne && m_grid.rowCount() > 1)
+        m_grid.clearRow(1);
+
+    const QString dir = folder();
+    {
+        std::optional<ProfilerSection> timing;
+        if (!m_spec.timingSection.isEmpty())
+            timing.emplace(m_spec.timingSection);
+        QDateTime since;
+        QString worker;
+        const bool read = m_hooks.reader(dir, m_grid, GetLocalComputerName(), since, worker, QString(), 1);
+        if (m_hooks.afterRead)
+            m_hooks.afterRead(read);
+        if (!read)
+            ShowFolderLockMessage(dir, worker, since);
+    }
+    if (m_hooks.measurer)
+        AutoSizeGridColumns(*m_hooks.measurer, m_grid, false, false, 2147483646, m_spec.autoSizeFactor);
+    SortGrid(m_grid, 1, m_grid.rowCount() - 1, m_spec.sortColumns, m_spec.descending);
+    // The sort takes the current row along with its record; a refreshed list starts at its top.
+    if (m_grid.rowCount() > 1)
+        m_grid.setCurrentRow(1);
+    afterSelection(1);
+    setCaption();
+}
+
+void ListTab::navigate(Navigation nav)
+{
+    if (NavigateGrid(m_grid, nav))
+        afterSelection(m_grid.currentRow());
+}
+
+void ListTab::filterChanged()
+{
+    GridFilter f;
+    f.text = m_hooks.filterText ? m_hooks.filterText() : QString();
+    f.lastCol = m_spec.filterLastCol;
+    f.filterCol = FilterColumn;
+    switch (m_spec.kind) {
+    case RecordKind::Customer: f.statusCol = ColCustomerStatus; break;
+    case RecordKind::Invoice: f.statusCol = ColInvoiceState; f.customerCol = ColInvoiceCustomerID; break;
+    case RecordKind::Calculation: f.customerCol = ColCalculationCustomerID; break;
+    case RecordKind::Measuring: f.customerCol = ColMeasuringCustomerID; break;
+    case RecordKind::Article: break;
+    }
+    if (m_hooks.stateFilter)
+        m_hooks.stateFilter(f);
+    f.customerId = 0;
+    int first = 0;
+    if (FilterGridRows(m_grid, f, first)) {
+        afterSelection(first);
+    } else if (m_spec.noMatch == NoMatch::InsertRecord) {
+        if (m_hooks.insertRecord)
+            m_hooks.insertRecord();
+    } else if (m_spec.noMatch == NoMatch::EmptyRow) {
+        if (RowHasText(m_grid, m_grid.rowCount() - 1, m_spec.idCol) || m_grid.rowCount() == 1)
+            m_grid.setRowCount(m_grid.rowCount() + 1);
+        if (ReuseEmptyRow(m_grid, m_spec.idCol) >= 0)
+            afterSelection(m_grid.currentRow());
+    }
+    setCaption();
+}
+
+QString ListTab::newRecordRow()
+{
+    const int idCol = m_spec.idCol;
+    QString id = GetNextGridNumber(m_grid, idCol);
+    int cur = m_grid.currentRow();
+    if (cur < 1 || RowHasText(m_grid, cur, m_spec.lastChangedCol)) {
+        m_grid.setRowCount(m_grid.rowCount() + 1);
+        cur = m_grid.rowCount() - 1;
+        m_grid.setCurrentRow(cur);
+        m_grid.setCell(idCol, cur, id);
+    } else {
+        ReuseEmptyRow(m_grid, m_spec.lastChangedCol);
+        cur = m_grid.currentRow();
+        // A reused row without an id gets the next number; one that carries an id keeps it.
+        if (m_grid.cell(idCol, cur).isEmpty())
+            m_grid.setCell(idCol, cur, id);
+    }
+    if (m_grid.cell(idCol, cur).isEmpty()) {
+        if (cur != 1) {
+            ui::messages().showMessage(QStringLiteral("Interner Fehler - Keine ID gefunden!!"));
+            dropCurrentRow();
+            return QString();
+        }
+        m_grid.setCell(idCol, cur, QStringLiteral("1"));
+    }
+
+    // The id is tested and its file created under one folder lock.
+    const QString dir = folder();
+    FolderLock lock(dir, GetLocalComputerName());
+    if (!lock.held()) {
+        ShowFolderLockMessage(dir, lock.worker(), lock.since());
+        dropCurrentRow();
+        return QString();
+    }
+    bool ok = false;
+    qint64 n = m_grid.cell(idCol, cur).section(QLatin1Char('.'), 0, 0).toLongLong(&ok);
+    if (!ok || n < 1)
+        n = GetNextGridNumber(m_grid, idCol).toLongLong();
+    id = QString::number(n);
+    while (QFileInfo::exists(dir + id + QStringLiteral(".INI")))
+        id = QString::number(++n);
+    m_grid.setCell(idCol, cur, id);
+    QFile file(dir + checkedPathPart(id) + QStringLiteral(".INI"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        dropCurrentRow();
+        throw ZError(QStringLiteral("Die Datei \"%1\" konnte nicht angelegt werden.").arg(file.fileName()));
+    }
+    file.close();
+    return id;
+}
+
+bool ListTab::rereadCurrentRecord()
+{
+    const int row = m_grid.currentRow();
+    if (row < 1 || row >= m_grid.rowCount())
+        return false;
+    const QString id = m_grid.cell(m_spec.idCol, row);
+    if (id.isEmpty())
+        return false;
+    const QString dir = folder();
+    QDateTime since;
+    QString worker;
+    if (!m_hooks.reader(dir, m_grid, GetLocalComputerName(), since, worker, checkedPathPart(id) + QStringLiteral(".INI"),
+                        row)) {
+        ShowFolderLockMessage(dir, worker, since);
+        return false;
+    }
+    return true;
+}
+
+void ListTab::dropCurrentRow()
+{
+    if (m_grid.rowCount() < 3) {
+        if (m_grid.rowCount() == 2)
+            m_grid.clearRow(1);
+    } else if (m_grid.currentRow() >= 1) {
+        m_grid.deleteRow(m_grid.currentRow());
+    }
+    afterSelection(m_grid.currentRow());
+}
+
+bool ListTab::withRecordLock(const QString& id, const std::function<void()>& work)
+{
+    const QString dir = folder();
+    RecordLockBracket bracket(appState().dataPath, m_spec.kindFolder, dir, id);
+    if (!bracket.held())
+        return false;
+    auto giveBack = [&] {
+        try {
+            if (!bracket.release()) {
+                QDateTime since;
+                QString worker;
+                TryLockFolder(dir, GetLocalComputerName(), false, since, worker);
+                ShowFolderLockMessage(dir, worker, since);
+            }
+        } catch (const std::exception& e) {
+            ui::messages().plainMessage(errorText(e));
+        }
+    };
+    try {
+        work();
+    } catch (...) {
+        giveBack();
+        throw;
+    }
+    giveBack();
+    return true;
+}
+
+} // namespace lists

@@ -1,0 +1,432 @@
+#include "core/store/Locks.h"
+#include "core/common/AppState.h"
+#include "core/common/Error.h"
+#include "core/common/Formats.h"
+#include "core/common/IniFile.h"
+#include "core/common/Platform.h"
+#include "core/common/SafePath.h"
+#include "core/common/Seams.h"
+#include "core/common/UiPorts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace {
+
+const QString kSection = QStringLiteral("Worker");
+const QString kWorker = QStringLiteral("Worker");
+const QString kBlocked = QStringLiteral("Blocked");
+const QChar DQ = QLatin1Char('"');
+
+// Wall-clock milliseconds since 30.12.1899, the scale of the stored day numbers. Comparing on this
+// scale keeps the staleness limits exact and independent of daylight-saving changes.
+qint64 wallMs(const QDateTime& dt)
+{
+    static const QDate dayZero(1899, 12, 30);
+    return dayZero.daysTo(dt.date()) * qint64(86400000) + dt.time().msecsSinceStartOfDay();
+}
+
+QByteArray lockFileContent(const QString& computer, const QDateTime& now)
+{
+    QString s = QLatin1Char('[') + kSection + QStringLiteral("]\r\n");
+    s += kWorker + QLatin1Char('=') + IniFile::escapeLineBreaks(computer) + QStringLiteral("\r\n");
+    s += kBlocked + QLatin1Char('=') + formatStoredFloat(dateTimeToDayNumber(now)) + QStringLiteral("\r\n");
+    return s.toUtf8();
+}
+
+// Reads a lock file's holder. False when there is no such file (or it cannot be read).
+bool readLockFile(const QString& path, const QString& defWorker, const QDateTime& defSince, QDateTime& since,
+                  QString& worker)
+{
+    if (!QFileInfo::exists(path))
+        return false;
+    IniFile ini(path);  // throws when the file exists but cannot be read
+    worker = ini.readString(kSection, kWorker, defWorker);
+    since = ini.valueExists(kSection, kBlocked)
+                ? dayNumberToDateTime(ini.readFloat(kSection, kBlocked, dateTimeToDayNumber(defSince)))
+                : defSince;
+    return true;
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+enum class Created { Yes, Exists, Failed };
+
+// Writes `content` into `file`, which must not exist yet. When the file cannot be created the result
+// tells whether the lock `lockPath` is there; an incomplete file is removed when `removeIncomplete`.
+Created writeNewFile(const QString& file, const QByteArray& content, const QString& lockPath, bool removeIncomplete,
+                     QString& error)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        error = f.errorString();
+        return QFileInfo::exists(lockPath) ? Created::Exists : Created::Failed;
+    }
+    if (f.write(content) != content.size() || !f.flush()) {
+        error = f.errorString();
+        f.close();
+        if (removeIncomplete)
+            QFile::remove(file);
+        return Created::Failed;
+    }
+    return Created::Yes;
+}
+
+// Creates a lock file exclusively and complete: the content goes into a temporary file of the same
+// folder, which is then hard-linked under the lock's name (the link fails when the name exists). On a
+// file system without hard links the file is created with an exclusive open instead.
+Created createLockFile(const QString& path, const QByteArray& content, QString& error)
+{
+    const QFileInfo fi(path);
+    const QString tmp = fi.path() + QStringLiteral("/.") + fi.fileName() + QLatin1Char('.')
+                        + QString::number(::getpid()) + QLatin1Char('.')
+                        + QString::number(QRandomGenerator::global()->generate64(), 16) + QStringLiteral(".tmp");
+    const Created staged = writeNewFile(tmp, content, path, true, error);
+    if (staged != Created::Yes)
+        return staged;
+    const QByteArray src = QFile::encodeName(tmp), dst = QFile::encodeName(path);
+    const int rc = ::link(src.constData(), dst.constData());
+    const int err = errno;
+    QFile::remove(tmp);
+    if (rc == 0)
+        return Created::Yes;
+    if (err == EEXIST)
+        return Created::Exists;
+    if (err != EPERM && err != ENOTSUP && err != EOPNOTSUPP && err != EMLINK && err != ENOSYS) {
+        error = QString::fromLocal8Bit(strerror(err));
+        return Created::Failed;
+    }
+    return writeNewFile(path, content, path, false, error);
+}
+
+// Creates the lock file `path` in this computer's name; once it is there, `written` (when given)
+// receives the bytes, for the owner check when the lock is given back.
+Created takeLockFile(const QString& path, const QString& computer, QByteArray* written, QString& error)
+{
+    const QByteArray content = lockFileContent(computer, appClock().now());
+    const Created created = createLockFile(path, content, error);
+    if (created == Created::Yes && written)
+        *written = content;
+    return created;
+}
+
+QString stripSlash(QString p)
+{
+    while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
+        p.chop(1);
+    return p;
+}
+
+// The data folder above a record folder: the program's data folder when the record folder lies in
+// it, else three levels up (data folder + "DataBase/" + company + "/" + kind + "/").
+QString dataRootOf(const QString& folder)
+{
+    const QString dp = withTrailingSlash(appState().dataPath);
+    if (!dp.isEmpty() && folder.startsWith(dp))
+        return dp;
+    QString p = stripSlash(folder);
+    for (int i = 0; i < 3; ++i)
+        p = QFileInfo(p).path();
+    return p;
+}
+
+// A missing record folder is created only when the data folder itself is there.
+bool ensureRecordFolder(const QString& folder)
+{
+    if (QFileInfo(folder).isDir())
+        return true;
+    const QString root = dataRootOf(folder);
+    if (root.isEmpty() || !QFileInfo(root).isDir())
+        return false;
+    return QDir().mkpath(folder);
+}
+
+// Takes the folder lock and hands back the bytes written (for the owner check when giving it back).
+bool takeFolderLock(const QString& folder, const QString& computer, QDateTime& since, QString& worker,
+                    QByteArray* written)
+{
+    since = noLockTime();
+    worker.clear();
+    try {
+        const QString path = folder + FolderLockFile;
+        if (!ensureRecordFolder(folder))
+            return false;
+        QString error;
+        switch (takeLockFile(path, computer, written, error)) {
+        case Created::Yes:
+            return true;
+        case Created::Exists:
+            readLockFile(path, QString(), noLockTime(), since, worker);
+            return false;
+        case Created::Failed:
+            return false;
+        }
+    } catch (const std::exception&) {
+        // Unreachable or unreadable: false with what was set so far.
+    }
+    return false;
+}
+
+bool removeFile(const QString& path)
+{
+    QFile f(path);
+    return f.remove();
+}
+
+// Deletes a lock file only while it still holds the bytes this program wrote.
+bool removeOwnLockFile(const QString& path, const QByteArray& written)
+{
+    if (written.isEmpty() || readBytes(path) != written)
+        return false;
+    return removeFile(path);
+}
+
+QString sinceText(const QDateTime& since) { return formatDateTime(since); }
+
+bool lockRecordFileImpl(const QString& folder, const QString& computer, const QString& id, QDateTime& since,
+                        QString& worker, bool* recordHeld, QByteArray* written)
+{
+    checkedPathPart(id);
+    if (recordHeld)
+        *recordHeld = false;
+    // A folder lock obtained reads as "no lock" in Since and Worker.
+    return underFolderLock(folder, computer, since, worker, [&] {
+        const QString path = folder + id + RecordLockExtension;
+        QString error;
+        switch (takeLockFile(path, computer, written, error)) {
+        case Created::Yes:
+            return true;
+        case Created::Exists:
+            // Another holder took it between the caller's test and now: never overwrite it.
+            readLockFile(path, computer, appClock().now(), since, worker);
+            if (recordHeld)
+                *recordHeld = true;
+            return false;
+        case Created::Failed:
+            break;
+        }
+        throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, error));
+    });
+}
+
+} // namespace
+
+QString GetLocalComputerName() { return platform::computerName(); }
+
+QDateTime noLockTime() { return dayNumberToDateTime(0.0); }
+
+QString recordFolder(const QString& dataPath, const QString& company, const QString& kindFolder)
+{
+    return withTrailingSlash(dataPath) + QStringLiteral("DataBase/") + checkedPathPart(company) + QLatin1Char('/')
+           + checkedPathPart(kindFolder) + QLatin1Char('/');
+}
+
+QString recordFolder(const QString& dataPath, const QString& company, RecordKind kind)
+{
+    return recordFolder(dataPath, company, kindFolderName(kind));
+}
+
+QString currentRecordFolder(RecordKind kind)
+{
+    return recordFolder(appState().dataPath, appState().currentCompany, kind);
+}
+
+bool TryLockFolder(const QString& folder, const QString& computer, bool doLock, QDateTime& since, QString& worker)
+{
+    if (doLock)
+        return takeFolderLock(folder, computer, since, worker, nullptr);
+    since = noLockTime();
+    worker.clear();
+    try {
+        // A mere test: free when there is no lock file (also in a folder that cannot be reached).
+        return !readLockFile(folder + FolderLockFile, QString(), noLockTime(), since, worker);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool UnlockFolder(const QString& folder) { return removeFile(folder + FolderLockFile); }
+
+namespace {
+bool acquireFolderLockImpl(const QString& folder, const QString& computer, QDateTime& since, QString& worker,
+                           int tests, QByteArray* written)
+{
+    for (int i = 0; i < tests && !TryLockFolder(folder, computer, false, since, worker); ++i)
+        appSleeper().sleep(LockPauseMs);
+    return takeFolderLock(folder, computer, since, worker, written);
+}
+} // namespace
+
+bool AcquireFolderLock(const QString& folder, const QString& computer, QDateTime& since, QString& worker, int tests)
+{
+    return acquireFolderLockImpl(folder, computer, since, worker, tests, nullptr);
+}
+
+bool LockRecordFile(const QString& folder, const QString& computer, const QString& id, QDateTime& since,
+                    QString& worker, bool* recordHeld)
+{
+    return lockRecordFileImpl(folder, computer, id, since, worker, recordHeld, nullptr);
+}
+
+bool UnlockRecordFile(const QString& folder, const QString& computer, const QString& id, QDateTime& since,
+                      QString& worker)
+{
+    checkedPathPart(id);
+    return underFolderLock(folder, computer, since, worker, [&] {
+        removeFile(folder + id + RecordLockExtension);
+        return true;
+    });
+}
+
+bool GetRecordFileLock(const QString& folder, const QString& computer, const QString& id, QDateTime& folderSince,
+                       QString& folderWorker, QDateTime& recordSince, QString& recordWorker)
+{
+    checkedPathPart(id);
+    recordSince = noLockTime();
+    recordWorker.clear();
+    return underFolderLock(folder, computer, folderSince, folderWorker, [&] {
+        return readLockFile(folder + id + RecordLockExtension, computer, appClock().now(), recordSince,
+                            recordWorker);
+    });
+}
+
+namespace {
+
+void showUnreachableMessage(const QString& folder)
+{
+    ui::messages().showMessage(QStringLiteral("Der angegebene Ordner ") + DQ + folder + DQ
+                               + QStringLiteral(" ist nicht zu erreichen oder ")
+                               + QStringLiteral("es fehlen Berechtigungen zum Schreiben und Lesen!"));
+}
+
+// The messages about a lock held by `worker`: a young lock asks for patience, one older than its
+// limit may be lifted with `lift` after the user's "Ja". `blocked` names what is locked ("die Datei
+// ..."), `liftFailed` the same in the genitive ("der Datei ..."), `limit` the limit in words.
+template <class Lift>
+void showHeldLockMessage(const QString& worker, const QDateTime& since, const QString& blocked,
+                         const QString& liftFailed, qint64 staleMs, const QString& limit, Lift&& lift)
+{
+    const QString head = QStringLiteral("Der Rechner ") + DQ + worker + DQ + QStringLiteral(" blockiert ") + blocked
+                         + QStringLiteral(" seit ") + sinceText(since);
+    if (wallMs(appClock().now()) <= wallMs(since) + staleMs) {
+        ui::messages().showMessage(head + QStringLiteral(". Bitte versuchen Sie es zu einem späteren Zeitpunkt ")
+                                   + QStringLiteral("erneut. Falls die Blockierung länger als ") + limit
+                                   + QStringLiteral(" bestehen sollte, haben Sie die Möglichkeit, diese ")
+                                   + QStringLiteral("aufzuheben."));
+        return;
+    }
+    if (!ui::messages().ask(head + QStringLiteral(". Das sind mehr als ") + limit
+                            + QStringLiteral(", eine ungewöhnlich lange ")
+                            + QStringLiteral("Zeit. Soll die Blockierung aufgehoben werden?")))
+        return;
+    if (lift())
+        ui::messages().showMessage(QStringLiteral("Blockierung aufgehoben."));
+    else
+        ui::messages().showMessage(QStringLiteral("Die Blockierung ") + liftFailed
+                                   + QStringLiteral(" konnte nicht aufgehoben werden, ")
+                                   + QStringLiteral("bitte informieren Sie den Systemadministrator!"));
+}
+
+} // namespace
+
+void ShowRecordLockMessage(const QString& dataPath, const QString& kindFolder, const QString& id,
+                           const QString& worker, const QDateTime& since)
+{
+    const QString p = recordFolder(dataPath, appState().currentCompany, kindFolder);
+    if (worker.isEmpty()) {
+        showUnreachableMessage(p);
+        return;
+    }
+    const QString file = DQ + p + checkedPathPart(id) + RecordLockExtension + DQ;
+    showHeldLockMessage(worker, since, QStringLiteral("die Datei ") + file, QStringLiteral("der Datei ") + file,
+                        RecordLockStaleMs, QStringLiteral("zwei Stunden"), [&] {
+                            QDateTime s;
+                            QString w;
+                            return UnlockRecordFile(p, GetLocalComputerName(), id, s, w);
+                        });
+}
+
+void ShowFolderLockMessage(const QString& folder, const QString& worker, const QDateTime& since)
+{
+    if (worker.isEmpty()) {
+        showUnreachableMessage(folder);
+        return;
+    }
+    const QString quoted = DQ + folder + DQ;
+    showHeldLockMessage(worker, since, QStringLiteral("den Ordner ") + quoted, QStringLiteral("des Ordners ") + quoted,
+                        FolderLockStaleMs, QStringLiteral("fünf Minuten"), [&] { return UnlockFolder(folder); });
+}
+
+FolderLock::FolderLock(QString folder, QString computer, int tests) : m_folder(std::move(folder))
+{
+    m_held = acquireFolderLockImpl(m_folder, computer, m_since, m_worker, tests, &m_written);
+}
+
+FolderLock::~FolderLock() { release(); }
+
+bool FolderLock::release()
+{
+    if (!m_held)
+        return false;
+    m_held = false;
+    return removeOwnLockFile(m_folder + FolderLockFile, m_written);
+}
+
+RecordLockBracket::RecordLockBracket(const QString& dataPath, const QString& kindFolder, const QString& folder,
+                                     const QString& id)
+    : m_folder(folder), m_id(id), m_computer(GetLocalComputerName())
+{
+    QDateTime folderSince, recordSince;
+    QString folderWorker, recordWorker;
+    if (GetRecordFileLock(m_folder, m_computer, m_id, folderSince, folderWorker, recordSince, recordWorker)) {
+        ShowRecordLockMessage(dataPath, kindFolder, m_id, recordWorker, recordSince);
+        return;
+    }
+    if (!folderWorker.isEmpty()) {
+        ShowFolderLockMessage(m_folder, folderWorker, folderSince);
+        return;
+    }
+    QDateTime since;
+    QString worker;
+    bool recordHeld = false;
+    m_held = lockRecordFileImpl(m_folder, m_computer, m_id, since, worker, &recordHeld, &m_written);
+    if (m_held)
+        return;
+    if (recordHeld)
+        ShowRecordLockMessage(dataPath, kindFolder, m_id, worker, since);
+    else
+        ShowFolderLockMessage(m_folder, worker, since);
+}
+
+RecordLockBracket::~RecordLockBracket()
+{
+    try {
+        release();
+    } catch (...) {
+        // A destructor cannot report; the lock stays and the user may lift it later.
+    }
+}
+
+bool RecordLockBracket::release()
+{
+    if (!m_held)
+        return false;
+    // Our own lock only: a lock lifted by a user and taken by someone else since stays theirs.
+    FolderLock lock(m_folder, m_computer);
+    if (!lock.held())
+        return false;
+    m_held = false;
+    removeOwnLockFile(m_folder + m_id + RecordLockExtension, m_written);
+    return true;
+}

@@ -1,0 +1,146 @@
+#pragma once
+#include "core/store/GridLayouts.h"
+
+#include <QDateTime>
+#include <QString>
+
+// Folder and record locks on the shared data folder.
+//
+// Two kinds of lock file keep several computers apart:
+// - the folder lock "BLOCKED.TXT" in a record folder, held for the moments of one store operation;
+// - the record lock "<id>.BLK", held while a user works on one calculation, invoice, reminder or
+//   measurement.
+// Both are INI files with one section "Worker": "Worker" = the holder's computer name, "Blocked" = the
+// time taken as a day number (days since 30.12.1899 with the time as fraction, written with ",").
+//
+// Lock files are taken with an exclusive create (the complete file is linked into place, so it can
+// never be seen half written and two computers can never both take it). A lock is never taken over,
+// not even one this computer left behind; only the user's explicit "Ja" lifts a foreign lock.
+//
+// Folder arguments are record folders ending with "/". Since and Worker describe the lock that stood
+// in the way; "no lock" is day 0 (30.12.1899 00:00) and an empty Worker. An empty Worker on a failed
+// take means the folder cannot be reached or written.
+
+inline const QString FolderLockFile = QStringLiteral("BLOCKED.TXT");
+inline const QString RecordLockExtension = QStringLiteral(".BLK");
+
+constexpr double LockWaitSeconds = 10.0;
+// Tests of the folder lock before the taking call: LockWaitSeconds * 4 rounded, plus one.
+constexpr int FolderLockTests = int(LockWaitSeconds * 4 + 0.5) + 1;  // 41
+// The document editor's save waits less.
+constexpr int EditorSaveLockTests = 10;
+constexpr int LockPauseMs = 250;
+// Staleness limits: a folder lock after five minutes, a record lock after two hours.
+constexpr qint64 FolderLockStaleMs = 5 * 60 * 1000;
+constexpr qint64 RecordLockStaleMs = 2 * 60 * 60 * 1000;
+
+// This computer's name as every lock writes and compares it.
+QString GetLocalComputerName();
+
+// The time of "no lock": day number 0.
+QDateTime noLockTime();
+
+// The record folder of a kind: DataPath + "DataBase/" + company + "/" + kind folder + "/".
+// The company name is checked as a path part (throws ZError when unsafe).
+QString recordFolder(const QString& dataPath, const QString& company, RecordKind kind);
+QString recordFolder(const QString& dataPath, const QString& company, const QString& kindFolder);
+// The record folder of a kind for the current data folder and company (appState()).
+QString currentRecordFolder(RecordKind kind);
+
+// One test of the folder lock; with doLock the taking of it (creating missing folders below the data
+// folder, never the data folder itself). False when the lock is held (by anyone, this computer too)
+// or the folder cannot be reached; Since and Worker then name the holder (empty when unreachable).
+bool TryLockFolder(const QString& folder, const QString& computer, bool doLock, QDateTime& since, QString& worker);
+
+// Removes the folder lock; true when a file was deleted.
+bool UnlockFolder(const QString& folder);
+
+// The store's wait for the folder lock: up to `tests` tests, each failed one followed by a pause of
+// 250 ms on appSleeper(), then one taking call.
+bool AcquireFolderLock(const QString& folder, const QString& computer, QDateTime& since, QString& worker,
+                       int tests = FolderLockTests);
+
+// Takes the record lock under the folder lock. False when the folder lock was not obtained (Since and
+// Worker name its holder) or when the record lock already exists: then `recordHeld` (when given) is
+// set and Since and Worker name the record lock's holder; an existing lock is never overwritten.
+// An error while writing the lock file is thrown after the folder lock is given back.
+bool LockRecordFile(const QString& folder, const QString& computer, const QString& id, QDateTime& since,
+                    QString& worker, bool* recordHeld = nullptr);
+
+// Gives the record lock back (deletes "<id>.BLK") under the folder lock. False when the folder lock
+// was not obtained.
+bool UnlockRecordFile(const QString& folder, const QString& computer, const QString& id, QDateTime& since,
+                      QString& worker);
+
+// Tells whether the record is locked and by whom (true also for this computer's own lock).
+// False with an empty folderWorker: not locked. False with a non-empty folderWorker: the folder lock
+// was not obtained. A folder lock that was not obtained is never removed.
+bool GetRecordFileLock(const QString& folder, const QString& computer, const QString& id, QDateTime& folderSince,
+                       QString& folderWorker, QDateTime& recordSince, QString& recordWorker);
+
+// The user dialogs for a locked record or a locked or unreachable folder; they may offer to lift a
+// lock that is older than its limit.
+void ShowRecordLockMessage(const QString& dataPath, const QString& kindFolder, const QString& id,
+                           const QString& worker, const QDateTime& since);
+void ShowFolderLockMessage(const QString& folder, const QString& worker, const QDateTime& since);
+
+// RAII: takes the folder lock on construction (AcquireFolderLock) and gives it back however the
+// work ends, but only a lock it took itself and only while the file still holds what it wrote.
+class FolderLock {
+public:
+    FolderLock(QString folder, QString computer, int tests = FolderLockTests);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    bool held() const { return m_held; }
+    const QDateTime& since() const { return m_since; }
+    const QString& worker() const { return m_worker; }
+    // Gives the lock back now; true when it was deleted.
+    bool release();
+
+private:
+    QString m_folder;
+    bool m_held = false;
+    QByteArray m_written;
+    QDateTime m_since;
+    QString m_worker;
+};
+
+// Does `work` under the folder lock (FolderLock) and gives the lock back however the work ends.
+// Since and Worker are those of the lock: its holder when it was not obtained (then the result is
+// false and `work` is not run), else "no lock". Otherwise the result is what `work` returns.
+template <class Work>
+bool underFolderLock(const QString& folder, const QString& computer, QDateTime& since, QString& worker,
+                     Work&& work)
+{
+    FolderLock lock(folder, computer);
+    since = lock.since();
+    worker = lock.worker();
+    if (!lock.held())
+        return false;
+    return work();
+}
+
+// The record-lock bracket of the list tabs: tests the record lock and the folder, shows the fitting
+// message when something stands in the way, else takes the record lock; the destructor gives it back
+// however the work ends. Usage: RecordLockBracket b(folder, kind folder, id); if (!b.held()) return;
+class RecordLockBracket {
+public:
+    RecordLockBracket(const QString& dataPath, const QString& kindFolder, const QString& folder, const QString& id);
+    ~RecordLockBracket();
+    RecordLockBracket(const RecordLockBracket&) = delete;
+    RecordLockBracket& operator=(const RecordLockBracket&) = delete;
+
+    bool held() const { return m_held; }
+    // Gives the record lock back now (false when the folder lock was not obtained; the lock stays
+    // marked as held so that a later call may try again).
+    bool release();
+
+private:
+    QString m_folder;
+    QString m_id;
+    QString m_computer;
+    QByteArray m_written;
+    bool m_held = false;
+};

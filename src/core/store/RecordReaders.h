@@ -1,0 +1,42 @@
+#pragma once
+#include "core/store/GridLayouts.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+class StringGrid;
+
+// Readers that fill a list grid from the record files of one kind.
+//
+// Under the folder lock: with an empty FileName every record file of the folder ("*.INI", files only,
+// not beginning with ".", in the listing's order) goes into one row each, from row 1 on (the grid is
+// first cut back to two rows with row 1 emptied); with a FileName (such as "12.INI") only that file is
+// read into the existing row StartRow. The id column gets the file name up to its first "."; every
+// other column its key, or the layout's default when the key is missing. In the invoice layout the
+// three print dates are turned from long dates into short ones; a print date that cannot be turned
+// keeps its text. The full read shows the progress dialog with cancel; cancelling keeps the rows read
+// so far and is no error.
+//
+// The result is false when the folder lock was not obtained (the grid untouched; Since and Worker for
+// ShowFolderLockMessage). Errors reading a file are thrown after the progress, the folder lock and
+// the cursor are given back; the rows read so far stay.
+
+bool ReadAllArticleData(const QString& folder, StringGrid& grid, const QString& computer, QDateTime& since,
+                        QString& worker);
+bool ReadAllCustomerData(const QString& folder, StringGrid& grid, const QString& computer, QDateTime& since,
+                         QString& worker);
+bool ReadAllCalculationData(const QString& folder, StringGrid& grid, const QString& computer, QDateTime& since,
+                            QString& worker, const QString& fileName = QString(), int startRow = 1);
+bool ReadAllMeasuringData(const QString& folder, StringGrid& grid, const QString& computer, QDateTime& since,
+                          QString& worker, const QString& fileName = QString(), int startRow = 1);
+bool ReadAllInvoiceData(const QString& folder, StringGrid& grid, const QString& computer, QDateTime& since,
+                        QString& worker, const QString& fileName = QString(), int startRow = 1);
+
+// The reader of every kind (the five above call it).
+bool ReadRecords(RecordKind kind, const QString& folder, StringGrid& grid, const QString& computer,
+                 QDateTime& since, QString& worker, const QString& fileName = QString(), int startRow = 1);
+
+// The record file names of a folder as the readers and the numbering see them: "*.INI" (this case),
+// files only, not beginning with ".", in the listing's order. An unreadable folder gives none.
+QStringList recordFileNames(const QString& folder);

@@ -1,0 +1,40 @@
+#include "gui/mainwindow/GuardedTabWidget.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+
+bool GuardedTabBar::event(QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+        if (!changeAllowed()) {
+            e->accept();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QTabBar::event(e);
+}
+
+GuardedTabWidget::GuardedTabWidget(QWidget* parent) : QTabWidget(parent), m_bar(new GuardedTabBar(this))
+{
+    setTabBar(m_bar);
+}
+
+void GuardedTabWidget::keyPressEvent(QKeyEvent* e)
+{
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    const bool pageKey = e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab || e->key() == Qt::Key_PageUp ||
+                         e->key() == Qt::Key_PageDown;
+    if (ctrl && pageKey && !m_bar->changeAllowed()) {
+        e->accept();
+        return;
+    }
+    QTabWidget::keyPressEvent(e);
+}

@@ -1,0 +1,432 @@
+#include "core/common/Error.h"
+#include "core/common/IniFile.h"
+#include "core/common/StringGrid.h"
+#include "core/lists/ListTabs.h"
+#include "core/store/RecordReaders.h"
+#include "support/StoreFixture.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <map>
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+using namespace lists;
+using namespace testsupport;
+
+namespace {
+
+// Records the hour-glass switches.
+class CountingBusy : public ui::BusyPort {
+public:
+    CountingBusy() { ui::setBusy(this); }
+    ~CountingBusy() override { ui::setBusy(nullptr); }
+    void setBusy(bool on) override { depth += on ? 1 : -1; }
+    void processEvents() override {}
+    int depth = 0;
+};
+
+// Width 7 a character, height 13.
+class FakeMeasurer : public TextMeasurer {
+public:
+    int textWidth(const QString& t) const override { return 7 * int(t.size()); }
+    int textHeight(const QString&) const override { return 13; }
+};
+
+} // namespace
+
+// --- The table, the button row and navigation ------------------------------------------------
+
+TEST(ListSpecs, ButtonRowsAndControlNames)
+{
+    struct Case {
+        ListId id;
+        int buttons;
+        const char* lastButton;
+        const char* grid;
+        const char* filter;
+    };
+    const Case cases[] = {
+        {ListId::Customer, 8, "btnTopCustomerClientClientTopToBill", "stgTopCustomerClientClientClientClient",
+         "edtTopCustomerClientFilter"},
+        {ListId::Article, 7, "btnTopArticleClientClientTopRefresh", "stgTopArticleClientClientClientClient",
+         "edtTopArticleClientFilter"},
+        {ListId::Calculation, 10, "btnTopCalculationClientClientTopToBill", "stgTopCalculationClientClientClientClient",
+         "edtTopCalculationClientFilter"},
+        {ListId::Invoice, 9, "btnTopInVoiceClientClientTopPayed", "stgTopInVoiceClientClientClientClient",
+         "edtTopInVoiceClientFilter"},
+        {ListId::Measuring, 8, "btnTopMeasuringClientClientTopSelect", "stgTopMeasuringClientClientClientClient",
+         "edtTopMeasuringClientFilter"},
+        {ListId::ArticlePicker, 8, "btnTopArticleClientClientTopOK", "stgTopArticleClientClientClientClient",
+         "edtTopArticleClientFilter"},
+    };
+    for (const Case& c : cases) {
+        const ListSpec& s = listSpec(c.id);
+        ASSERT_EQ(int(s.buttons.size()), c.buttons) << c.grid;
+        EXPECT_EQ(s.buttonName(s.buttons.back()), c.lastButton);
+        EXPECT_EQ(s.buttonName(s.buttons.front()), QStringLiteral("btnTop%1ClientClientTopFirst").arg(s.word));
+        EXPECT_EQ(s.gridName(), c.grid);
+        EXPECT_EQ(s.filterEditName(), c.filter);
+    }
+    EXPECT_EQ(listSpec(ListId::Calculation).buttonName(ListButton::OrderConfirmation),
+              "btnTopCalculationClientClientTopOrderConfirmation");
+    EXPECT_EQ(listSpec(ListId::Invoice).panelName(), "pnlTopInVoiceClientClientTop");
+}
+
+TEST(ListSpecs, ButtonRowLayoutSharesThePanelWidth)
+{
+    struct Case {
+        int width, count, buttonWidth;
+        std::vector<int> lefts;
+    };
+    const Case cases[] = {
+        {1000, 9, 111, {2, 113, 224, 335, 446, 557, 668, 779, 890}},
+        {5, 9, 0, {2, 2, 2, 2, 2, 2, 2, 2, 2}},
+        {800, 7, 114, {2, 116, 230, 344, 458, 572, 686}},
+        {-4, 2, 0, {2, 2}},
+    };
+    for (const Case& c : cases) {
+        const auto places = ButtonRowLayout(c.width, c.count);
+        ASSERT_EQ(places.size(), c.lefts.size());
+        for (size_t i = 0; i < places.size(); ++i) {
+            EXPECT_EQ(places[i].left, c.lefts[i]) << c.width << " / " << i;
+            EXPECT_EQ(places[i].width, c.buttonWidth);
+        }
+    }
+    EXPECT_TRUE(ButtonRowLayout(100, 0).empty());
+}
+
+TEST(ListSpecs, NavigationStopsAtBothEnds)
+{
+    StringGrid g(2, 4);
+    StringGrid empty(2, 2);
+    std::vector<int> shown;
+    ListTab tab(listSpec(ListId::Article), g, {});
+    tab.hooks().afterSelection = [&](int r) { shown.push_back(r); };
+    g.setCurrentRow(1);
+    tab.navigate(Navigation::Prior);
+    tab.navigate(Navigation::Next);
+    tab.navigate(Navigation::Last);
+    tab.navigate(Navigation::Next);
+    tab.navigate(Navigation::Prior);
+    tab.navigate(Navigation::First);
+    EXPECT_EQ(shown, (std::vector<int>{2, 3, 2, 1}));
+    for (Navigation n : {Navigation::First, Navigation::Last, Navigation::Next, Navigation::Prior}) {
+        NavigateGrid(empty, n);
+        EXPECT_EQ(empty.currentRow(), 1);
+    }
+}
+
+// --- One list on a real record folder ---------------------------------------------------------
+
+class ListTabTest : public StoreFixture {
+protected:
+    ListTabTest() { applyLayoutTitles(grid, RecordKind::Invoice); }
+
+    void writeInvoice(const QString& id, const std::map<int, QString>& cells)
+    {
+        QDir().mkpath(folder);
+        int n = 0;
+        const LayoutColumn* cols = layoutColumns(RecordKind::Invoice, n);
+        IniFile ini(folder + id + QStringLiteral(".INI"), IniFile::Mode::Cached);
+        for (const auto& [c, v] : cells)
+            ini.writeString(QString::fromUtf8(cols[c].section), QString::fromUtf8(cols[c].key), v);
+        ini.updateFile();
+    }
+    void invoice(const QString& id, const QString& number, const QString& firma, const QString& netto, int state)
+    {
+        writeInvoice(id, {{ColInvoiceOrderNumber, number},
+                          {ColInvoiceFirma, firma},
+                          {ColInvoiceNetto, netto},
+                          {ColInvoiceState, QString::number(state)}});
+    }
+    QStringList column(int col) const
+    {
+        QStringList r;
+        for (int row = 1; row < grid.rowCount(); ++row)
+            r << grid.cell(col, row);
+        return r;
+    }
+    // A tab whose hooks write what happens into `log`.
+    ListTab makeTab(ListId id = ListId::Invoice)
+    {
+        ListTab::Hooks h;
+        h.filterText = [this] { return filter; };
+        h.clearFilter = [this] { log << "clearFilter"; };
+        h.resetStateFilter = [this] { log << "resetState"; };
+        h.setGridVisible = [this](bool on) { log << (on ? "show" : "hide"); };
+        h.setCaption = [this](const QString& c) { caption = c; log << "caption"; };
+        h.afterSelection = [this](int row) { log << QStringLiteral("select %1").arg(row); };
+        h.insertRecord = [this] { log << "insert"; };
+        h.measurer = &measurer;
+        h.reader = [this](const QString& f, StringGrid& g, const QString& computer, QDateTime& since, QString& worker,
+                          const QString& fileName, int row) {
+            log << (fileName.isEmpty() ? QStringLiteral("read") : QStringLiteral("read ") + fileName);
+            if (onRead)
+                onRead();
+            return ReadRecords(RecordKind::Invoice, f, g, computer, since, worker, fileName, row);
+        };
+        return ListTab(listSpec(id), grid, h);
+    }
+
+    StringGrid grid;
+    FakeMeasurer measurer;
+    FakeProgress progress;
+    CountingBusy busy;
+    QStringList log;
+    QString caption;
+    QString filter;
+    std::function<void()> onRead;
+};
+
+TEST_F(ListTabTest, RefreshReadsSizesSortsAndCountsInItsOrder)
+{
+    invoice("1", "R20240101001", "Alpha", "1.000,00", InvoiceStatePrinted);
+    invoice("2", "R20240301001", "Beta", "234,50", InvoiceStatePrinted | InvoiceStatePayed);
+    invoice("3", "R20240201001", "Gamma", "99,00", InvoiceStatePrinted | InvoiceStateCancelled);
+    ListTab tab = makeTab();
+    grid.setColWidth(ColInvoiceFirma, 1);
+    tab.refresh();
+    EXPECT_EQ(log, QStringList({"hide", "clearFilter", "resetState", "read", "select 1", "caption", "show"}));
+    EXPECT_EQ(column(ColInvoiceOrderNumber), QStringList({"R20240301001", "R20240201001", "R20240101001"}));
+    EXPECT_EQ(grid.currentRow(), 1);
+    EXPECT_EQ(grid.colWidth(ColInvoiceFirma), 44);  // round(1.04 * 35) + 8 for "Firma" (title) / "Gamma"
+    EXPECT_EQ(caption, "2 Rechnungen mit einem Nettowert von 1234,50");
+    EXPECT_EQ(busy.depth, 0);
+    EXPECT_FALSE(tab.refreshing());
+}
+
+TEST_F(ListTabTest, EmptyFolderGivesTwoRowsAndAZeroCaption)
+{
+    QDir().mkpath(folder);
+    ListTab tab = makeTab();
+    tab.refresh();
+    EXPECT_EQ(grid.rowCount(), 2);
+    EXPECT_EQ(caption, "0 Rechnungen mit einem Nettowert von 0,00");
+
+    StringGrid calc;
+    applyLayoutTitles(calc, RecordKind::Calculation);
+    QString calcCaption;
+    ListTab::Hooks h;
+    h.setCaption = [&](const QString& c) { calcCaption = c; };
+    h.folder = [this] { return folder; };
+    ListTab calcTab(listSpec(ListId::Calculation), calc, h);
+    calcTab.refresh();
+    EXPECT_EQ(calcCaption, "0 Kalkulationen/Angebote/Auftragsbestätigungen");
+}
+
+TEST_F(ListTabTest, LockedFolderIsReportedAndTheGridComesBack)
+{
+    tmp.write(rel("BLOCKED.TXT"), lockText("OTHERPC", clock.now()));
+    ListTab tab = makeTab();
+    tab.refresh();
+    ASSERT_EQ(messages.infos.size(), 1);
+    EXPECT_TRUE(messages.infos[0].contains("\"OTHERPC\" blockiert den Ordner")) << messages.infos[0].toStdString();
+    EXPECT_EQ(log.last(), "show");
+}
+
+TEST_F(ListTabTest, RefreshDoesNotNestAndGivesEverythingBackOnAnError)
+{
+    invoice("1", "R20240101001", "Alpha", "1,00", InvoiceStatePrinted);
+    ListTab tab = makeTab();
+    onRead = [&] { tab.refresh(); };  // a second refresh while the first reads: ignored
+    tab.refresh();
+    EXPECT_EQ(log.count("read"), 1);
+
+    log.clear();
+    onRead = [] { throw ZError("Lesefehler"); };
+    EXPECT_THROW(tab.refresh(), ZError);
+    EXPECT_EQ(log.last(), "show");
+    EXPECT_EQ(busy.depth, 0);
+    EXPECT_FALSE(tab.refreshing());
+    onRead = nullptr;
+    log.clear();
+    tab.refresh();  // the next refresh runs again
+    EXPECT_EQ(log.count("read"), 1);
+}
+
+TEST_F(ListTabTest, FilterChangeWithoutMatchShowsOneEmptyRowOrInsertsARecord)
+{
+    invoice("1", "R20240101001", "Alpha", "10,00", InvoiceStatePrinted);
+    invoice("2", "R20240102001", "Beta", "20,00", InvoiceStatePrinted);
+    ListTab tab = makeTab();
+    tab.refresh();
+    log.clear();
+
+    filter = "beta";
+    tab.filterChanged();
+    EXPECT_EQ(log, QStringList({"select 1", "caption"}));
+    EXPECT_EQ(caption, "1 Rechnungen mit einem Nettowert von 20,00");
+
+    for (int pass = 0; pass < 2; ++pass) {
+        filter = "nichts";
+        tab.filterChanged();
+        ASSERT_EQ(grid.rowCount(), 4) << "one empty row is appended once";
+        EXPECT_EQ(grid.currentRow(), 3);
+        EXPECT_EQ(grid.rowHeight(3), grid.defaultRowHeight());
+        EXPECT_TRUE(grid.isRowHidden(1));
+        EXPECT_EQ(caption, "0 Rechnungen mit einem Nettowert von 0,00");
+    }
+
+    StringGrid customers;
+    applyLayoutTitles(customers, RecordKind::Customer);
+    customers.setRowTexts(1, {"Meier"});
+    bool inserted = false;
+    ListTab::Hooks h;
+    h.filterText = [] { return QStringLiteral("nichts"); };
+    h.insertRecord = [&] { inserted = true; };
+    ListTab customerTab(listSpec(ListId::Customer), customers, h);
+    customerTab.filterChanged();
+    EXPECT_TRUE(inserted);
+}
+
+TEST_F(ListTabTest, FilterUsesTheStateFilterAndFilterColumn)
+{
+    invoice("1", "R20240101001", "Alpha", "10,00", InvoiceStatePrinted);
+    invoice("2", "R20240102001", "Alphabet", "20,00", InvoiceStatePrinted | InvoiceStateFirstReminder);
+    ListTab tab = makeTab();
+    tab.refresh();
+    tab.hooks().stateFilter = [](GridFilter& f) { f.statusMask = InvoiceStateFirstReminder | InvoiceStateSecondReminder; };
+    tab.filterChanged();
+    EXPECT_EQ(caption, "1 Rechnungen mit einem Nettowert von 20,00");
+    tab.hooks().stateFilter = nullptr;
+    filter = "alpha";
+    FilterColumn = ColInvoiceFirma;
+    tab.filterChanged();
+    FilterColumn = -1;
+    EXPECT_EQ(caption, "1 Rechnungen mit einem Nettowert von 10,00");
+}
+
+TEST_F(ListTabTest, NewRecordRowSkipsIdsWhoseFileExistsAndCreatesTheFile)
+{
+    invoice("4", "R20240101001", "Alpha", "10,00", InvoiceStatePrinted);
+    ListTab tab = makeTab();
+    tab.refresh();
+    // Written by another computer since the list was read.
+    invoice("5", "R20240101002", "Fremd", "1,00", InvoiceStatePrinted);
+    invoice("6", "R20240101003", "Fremd", "1,00", InvoiceStatePrinted);
+    const QString id = tab.newRecordRow();
+    EXPECT_EQ(id, "7");
+    ASSERT_EQ(grid.rowCount(), 3);
+    EXPECT_EQ(grid.currentRow(), 2);
+    EXPECT_EQ(grid.cell(ColInvoiceId, 2), "7");
+    EXPECT_TRUE(tmp.exists(rel("7.INI")));
+    EXPECT_FALSE(tmp.exists(rel("BLOCKED.TXT")));
+
+    // The new row is still empty: a second new record reuses it and keeps its id... whose file now
+    // exists, so the id moves on.
+    EXPECT_EQ(tab.newRecordRow(), "8");
+    EXPECT_EQ(grid.rowCount(), 3);
+    EXPECT_EQ(grid.cell(ColInvoiceId, 2), "8");
+}
+
+TEST_F(ListTabTest, NewRecordRowReusesTheEmptyRowThatTheFilterShowed)
+{
+    invoice("1", "R20240101001", "Alpha", "10,00", InvoiceStatePrinted);
+    ListTab tab = makeTab();
+    tab.refresh();
+    filter = "nichts";
+    tab.filterChanged();
+    ASSERT_EQ(grid.rowCount(), 3);
+    ASSERT_TRUE(grid.cell(ColInvoiceId, 2).isEmpty());
+    EXPECT_EQ(tab.newRecordRow(), "3");  // at least the row count
+    EXPECT_EQ(grid.rowCount(), 3);
+    EXPECT_EQ(grid.cell(ColInvoiceId, 2), "3");
+}
+
+TEST_F(ListTabTest, NewRecordRowOnALockedFolderDropsTheRowAndWritesNothing)
+{
+    invoice("1", "R20240101001", "Alpha", "10,00", InvoiceStatePrinted);
+    ListTab tab = makeTab();
+    tab.refresh();
+    tmp.write(rel("BLOCKED.TXT"), lockText("OTHERPC", clock.now()));
+    log.clear();
+    EXPECT_EQ(tab.newRecordRow(), "");
+    EXPECT_EQ(grid.rowCount(), 2);
+    EXPECT_EQ(grid.cell(ColInvoiceId, 1), "1");
+    EXPECT_EQ(log.last(), "select 1");
+    EXPECT_FALSE(tmp.exists(rel("2.INI")));
+    ASSERT_EQ(messages.infos.size(), 1);
+    EXPECT_TRUE(messages.infos[0].contains("blockiert den Ordner"));
+}
+
+TEST_F(ListTabTest, RereadReplacesOnlyTheCurrentRow)
+{
+    invoice("1", "R20240101001", "Alpha", "10,00", InvoiceStatePrinted);
+    invoice("2", "R20240102001", "Beta", "20,00", InvoiceStatePrinted);
+    ListTab tab = makeTab();
+    tab.refresh();
+    const int row = grid.cell(ColInvoiceId, 1) == "2" ? 1 : 2;
+    grid.setCurrentRow(row);
+    invoice("2", "R20240102001", "Beta neu", "25,00", InvoiceStatePrinted | InvoiceStatePayed);
+    EXPECT_TRUE(tab.rereadCurrentRecord());
+    EXPECT_EQ(grid.cell(ColInvoiceFirma, row), "Beta neu");
+    EXPECT_EQ(grid.cell(ColInvoiceFirma, 3 - row), "Alpha");
+    EXPECT_EQ(log.last(), "read 2.INI");
+
+    tmp.write(rel("BLOCKED.TXT"), lockText("OTHERPC", clock.now()));
+    EXPECT_FALSE(tab.rereadCurrentRecord());
+    EXPECT_EQ(messages.infos.size(), 1);
+}
+
+TEST_F(ListTabTest, DropRowEmptiesTheLastRecordRowOrDeletesTheCurrentOne)
+{
+    ListTab tab = makeTab();
+    grid.setRowCount(4);
+    for (int r = 1; r < 4; ++r)
+        grid.setCell(ColInvoiceId, r, QString::number(r));
+    grid.setCurrentRow(2);
+    tab.dropCurrentRow();
+    EXPECT_EQ(column(ColInvoiceId), QStringList({"1", "3"}));
+    EXPECT_EQ(log.last(), "select 2");
+    tab.dropCurrentRow();
+    EXPECT_EQ(grid.rowCount(), 2);
+    tab.dropCurrentRow();
+    EXPECT_EQ(grid.rowCount(), 2);
+    EXPECT_EQ(grid.cell(ColInvoiceId, 1), "");
+}
+
+TEST_F(ListTabTest, RecordLockBracketGivesTheLockBackOnEveryPath)
+{
+    QDir().mkpath(folder);
+    ListTab tab = makeTab();
+    bool ran = false;
+    EXPECT_TRUE(tab.withRecordLock("5", [&] {
+        ran = true;
+        EXPECT_TRUE(tmp.exists(rel("5.BLK")));
+    }));
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(tmp.exists(rel("5.BLK")));
+
+    EXPECT_THROW(tab.withRecordLock("5", [] { throw ZError("Fehler beim Speichern"); }), ZError);
+    EXPECT_FALSE(tmp.exists(rel("5.BLK")));
+    EXPECT_FALSE(tmp.exists(rel("BLOCKED.TXT")));
+
+    // Held by another computer: the work does not run, the lock stays.
+    tmp.write(rel("5.BLK"), lockText("OTHERPC", clock.now()));
+    ran = false;
+    EXPECT_FALSE(tab.withRecordLock("5", [&] { ran = true; }));
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(tmp.exists(rel("5.BLK")));
+    ASSERT_EQ(messages.infos.size(), 1);
+    EXPECT_TRUE(messages.infos[0].contains("blockiert die Datei")) << messages.infos[0].toStdString();
+
+    // The folder locked while the work ran: the lock cannot be given back, and the user is told.
+    ASSERT_TRUE(QFile::remove(folder + "5.BLK"));
+    EXPECT_TRUE(tab.withRecordLock("5", [&] { tmp.write(rel("BLOCKED.TXT"), lockText("OTHERPC", clock.now())); }));
+    ASSERT_EQ(messages.infos.size(), 2);
+    EXPECT_TRUE(messages.infos[1].contains("\"OTHERPC\" blockiert den Ordner")) << messages.infos[1].toStdString();
+    EXPECT_TRUE(tmp.exists(rel("5.BLK")));
+
+    // The folder locked: the work does not run either.
+    tmp.write(rel("BLOCKED.TXT"), lockText("OTHERPC", clock.now()));
+    EXPECT_FALSE(tab.withRecordLock("6", [&] { ran = true; }));
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(tmp.exists(rel("6.BLK")));
+    EXPECT_EQ(messages.infos.size(), 3);
+}

@@ -1,0 +1,153 @@
+#include "support/StoreFixture.h"
+#include "core/common/Error.h"
+#include "core/common/IniFile.h"
+#include "core/store/RecordWriters.h"
+
+#include <QFileInfo>
+
+class WritersTest : public StoreFixture {
+protected:
+    WritersTest() { makeDataFolder(); }
+    QByteArray file(const QString& id) const { return tmp.read(rel(id + ".INI")); }
+    QDateTime since;
+    QString worker;
+};
+
+namespace {
+QByteArray lines(std::initializer_list<const char*> ls)
+{
+    QByteArray r;
+    for (const char* l : ls)
+        r += QByteArray(l) + "\r\n";
+    return r;
+}
+const char* const kAddress[] = {"Firma=F", "Name=N", "Partner=P", "AdressOne=A1", "AdressTwo=A2",
+                                "City=C", "Country=L", "EMail=E", "Number=T", "Salutation=S"};
+QByteArray withAddress(std::initializer_list<const char*> before, std::initializer_list<const char*> after)
+{
+    QByteArray r = lines(before);
+    for (const char* a : kAddress)
+        r += QByteArray(a) + "\r\n";
+    return r + lines(after);
+}
+} // namespace
+
+TEST_F(WritersTest, EachWriterWritesItsKeysInOrder)
+{
+    ASSERT_TRUE(CreateCalculationRecord("1", folder, computer, "7", "F", "N", "P", "A1", "A2", "C", "L", "E", "T", "S",
+                                        since, worker));
+    EXPECT_EQ(file("1"), withAddress({"[Data]", "CreateDate=17.05.2024 10:00:00"}, {"CustomerID=7"}));
+
+    ASSERT_TRUE(CreateInvoiceRecord("2", folder, computer, "7", "3", "F", "N", "P", "A1", "A2", "C", "L", "E", "T",
+                                    "S", since, worker));
+    EXPECT_EQ(file("2"),
+              withAddress({"[Data]", "CreateDate=17.05.2024 10:00:00"}, {"CustomerID=7", "CalculationID=3"}));
+
+    ASSERT_TRUE(WriteMeasuringRecord("M20240517001", "3", folder, computer, "7", "F", "N", "P", "A1", "A2", "C", "L",
+                                     "E", "T", "S", "17.05.2024 10:00:00", since, worker));
+    EXPECT_EQ(file("3"), withAddress({"[Data]", "CreateDate=17.05.2024 10:00:00"},
+                                     {"CustomerID=7", "LastChanged=17.05.2024 10:00:00", "", "[TEdit]",
+                                      "OrderNumber=M20240517001"}));
+
+    ASSERT_TRUE(WriteCustomerRecord("F", "N", "P", "A1", "A2", "C", "L", "E", "T", "S", "1", "2",
+                                    "Zeile 1<#13><#10>Zeile 2", "17.05.2024 09:00:00", "4", folder, computer, since,
+                                    worker));
+    EXPECT_EQ(file("4"), withAddress({"[Data]"}, {"Remark=Zeile 1<#13><#10>Zeile 2", "Status=1", "Kind=2",
+                                                  "LastChanged=17.05.2024 09:00:00"}));
+
+    ASSERT_TRUE(WriteArticleRecord("Schraube<#13><#10>verzinkt", "1,00", "19", "1,19", "R", "17.05.2024 09:00:00", "5",
+                                   folder, computer, since, worker));
+    EXPECT_EQ(file("5"), lines({"[Data]", "Name=Schraube<#13><#10>verzinkt", "Netto=1,00", "UST=19", "Brutto=1,19",
+                                "Remark=R", "LastChanged=17.05.2024 09:00:00"}));
+    EXPECT_FALSE(tmp.exists(rel("BLOCKED.TXT")));
+}
+
+TEST_F(WritersTest, CreateKeepsAnExistingCreateDateAndOverwritesTheAddress)
+{
+    tmp.write(rel("1.INI"), lines({"[Data]", "CreateDate=01.02.2023 08:00:00", "Firma=Alt", "Netto=10,00", "",
+                                   "[TEdit]", "OrderNumber=A20230201001"}));
+    ASSERT_TRUE(CreateCalculationRecord("1", folder, computer, "7", "F", "N", "P", "A1", "A2", "C", "L", "E", "T", "S",
+                                        since, worker));
+    IniFile ini(folder + "1.INI");
+    EXPECT_EQ(ini.readString("Data", "CreateDate", ""), "01.02.2023 08:00:00");
+    EXPECT_EQ(ini.readString("Data", "Firma", ""), "F");
+    EXPECT_EQ(ini.readString("Data", "Netto", ""), "10,00");
+    EXPECT_EQ(ini.readString("TEdit", "OrderNumber", ""), "A20230201001");
+}
+
+TEST_F(WritersTest, LineBreaksInValuesCannotAddSectionsOrKeys)
+{
+    ASSERT_TRUE(WriteArticleRecord("x\r\n[Evil]\r\nNetto=0", "1,00", "19", "1,19", "a\nb", "t", "6", folder, computer,
+                                   since, worker));
+    IniFile ini(folder + "6.INI");
+    EXPECT_EQ(ini.readSections(), QStringList{"Data"});
+    EXPECT_EQ(ini.readString("Data", "Name", ""), "x<#13><#10>[Evil]<#13><#10>Netto=0");
+    EXPECT_EQ(ini.readString("Data", "Netto", ""), "1,00");
+    EXPECT_EQ(ini.readString("Data", "Remark", ""), "a<#10>b");
+}
+
+TEST_F(WritersTest, PaymentOrsTheBitsAndSetsThePaymentDateOnce)
+{
+    struct Case {
+        const char* before;  // [TEdit] lines, nullptr: no "State" at all
+        const char* state;
+    };
+    for (const Case c : {Case{"State=2", "6"}, Case{nullptr, "4"}, Case{"State=abc", "4"}, Case{"State=38", "38"}}) {
+        SCOPED_TRACE(c.state);
+        tmp.write(rel("9.INI"), c.before ? lines({"[Data]", "Netto=100,00", "", "[TEdit]", c.before})
+                                         : lines({"[Data]", "Netto=100,00"}));
+        QString newState;
+        ASSERT_TRUE(WriteInvoicePayment("9", folder, computer, "17.05.2024 10:00:00", "119,00", 4, newState, since,
+                                        worker));
+        EXPECT_EQ(newState, c.state);
+        IniFile ini(folder + "9.INI");
+        EXPECT_EQ(ini.readString("TEdit", "State", ""), c.state);
+        EXPECT_EQ(ini.readString("Data", "PayedValue", ""), "119,00");
+        EXPECT_EQ(ini.readString("Data", "PaymentDate", ""), "17.05.2024 10:00:00");
+    }
+    // A later payment changes the amount and the change time but keeps the payment date.
+    QString newState;
+    ASSERT_TRUE(WriteInvoicePayment("9", folder, computer, "20.05.2024 11:00:00", "50", 4, newState, since, worker));
+    IniFile ini(folder + "9.INI");
+    EXPECT_EQ(ini.readString("Data", "PayedValue", ""), "50");
+    EXPECT_EQ(ini.readString("Data", "LastChanged", ""), "20.05.2024 11:00:00");
+    EXPECT_EQ(ini.readString("Data", "PaymentDate", ""), "17.05.2024 10:00:00");
+    EXPECT_EQ(ini.readSection("Data"), (QStringList{"Netto", "LastChanged", "PayedValue", "PaymentDate"}));
+
+    // Bits without the paid bit set no payment date.
+    tmp.write(rel("10.INI"), lines({"[TEdit]", "State=2"}));
+    ASSERT_TRUE(WriteInvoicePayment("10", folder, computer, "t", "1", 8, newState, since, worker));
+    EXPECT_EQ(newState, "10");
+    EXPECT_FALSE(IniFile(folder + "10.INI").valueExists("Data", "PaymentDate"));
+}
+
+TEST_F(WritersTest, DeleteTreatsAMissingFileAsDoneAndAnUndeletableOneAsError)
+{
+    EXPECT_TRUE(DeleteRecordFile("41", folder, computer, since, worker));
+    tmp.write(rel("42.INI"), "[Data]\r\n");
+    EXPECT_TRUE(DeleteRecordFile("42", folder, computer, since, worker));
+    EXPECT_FALSE(tmp.exists(rel("42.INI")));
+    tmp.write(rel("43.INI/inner"), "x");  // a folder where the file is expected
+    EXPECT_THROW(DeleteRecordFile("43", folder, computer, since, worker), ZError);
+    EXPECT_FALSE(tmp.exists(rel("BLOCKED.TXT")));
+}
+
+TEST_F(WritersTest, LockedFolderWritesNothingAndErrorsGiveTheLockBack)
+{
+    tmp.write(rel("BLOCKED.TXT"), lockText("OTHERPC", clock.now()));
+    EXPECT_FALSE(WriteArticleRecord("n", "1", "19", "1,19", "", "t", "1", folder, computer, since, worker));
+    EXPECT_EQ(worker, "OTHERPC");
+    EXPECT_FALSE(tmp.exists(rel("1.INI")));
+    QString newState;
+    EXPECT_FALSE(WriteInvoicePayment("1", folder, computer, "t", "1", 4, newState, since, worker));
+    EXPECT_FALSE(DeleteRecordFile("1", folder, computer, since, worker));
+    EXPECT_TRUE(tmp.exists(rel("BLOCKED.TXT")));
+    QFile::remove(tmp.file(rel("BLOCKED.TXT")));
+
+    tmp.write(rel("2.INI/inner"), "x");  // the record cannot be read or written
+    EXPECT_THROW(WriteCustomerRecord("F", "N", "P", "A1", "A2", "C", "L", "E", "T", "S", "0", "0", "", "t", "2", folder,
+                                     computer, since, worker),
+                 ZError);
+    EXPECT_FALSE(tmp.exists(rel("BLOCKED.TXT")));
+    EXPECT_THROW(WriteArticleRecord("n", "1", "19", "1,19", "", "t", "../x", folder, computer, since, worker), ZError);
+}

@@ -1,0 +1,427 @@
+#include "gui/mainwindow/MainForm.h"
+
+#include "core/common/AppState.h"
+#include "core/common/IniFile.h"
+#include "core/common/Profiler.h"
+#include "gui/widgets/GridView.h"
+#include "gui/mainwindow/GuardedTabWidget.h"
+#include "support/StartupTestEnvironment.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <gtest/gtest.h>
+
+using List = TfrmMainForm::List;
+using testsupport::ScriptedMessages;
+using testsupport::TempFolder;
+
+namespace {
+
+// A main window on a temporary per-user folder; XDG_DATA_HOME and HOME point there as well.
+class MainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        appState() = AppState{};
+        form = std::make_unique<TfrmMainForm>();
+        form->setArguments({"Zolmar64"});
+        form->hooks().exitProgram = [this](int code) { exitCodes << code; };
+        form->hooks().environment = [this] { return testEnvironment(tmp.path()); };
+        for (int i = 0; i < TfrmMainForm::ListCount; ++i) {
+            const auto l = List(i);
+            form->setRefreshHandler(l, [this, l] { calls.push_back(l); });
+        }
+    }
+    void TearDown() override
+    {
+        form.reset();
+    }
+
+    void showTab(const char* sheet)
+    {
+        form->pctTop()->setCurrentWidget(form->findChild<QWidget*>(sheet));
+    }
+    // A list that has been read: title row and two records.
+    // A loaded list: records with text (a filter may drop an empty last row, never a record).
+    void markLoaded(List l)
+    {
+        form->grid(l).setRowCount(3);
+        form->grid(l).setCell(0, 1, "a");
+        form->grid(l).setCell(0, 2, "b");
+    }
+    template <typename T>
+    T* find(const char* name) const
+    {
+        T* w = form->findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    void clickTab(int index)
+    {
+        QTabBar* bar = form->pctTop()->tabBar();
+        const QPoint p = bar->tabRect(index).center();
+        QMouseEvent press(QEvent::MouseButtonPress, p, bar->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, p, bar->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(bar, &press);
+        QApplication::sendEvent(bar, &release);
+    }
+
+    TempFolder tmp;
+    ScriptedMessages messages;
+    std::unique_ptr<TfrmMainForm> form;
+    std::vector<List> calls;
+    QList<int> exitCodes;
+
+private:
+    testsupport::ScopedUserFolders userFolders{tmp};
+};
+
+TEST_F(MainFormTest, FirstPaintRunsTheStartUpOnce)
+{
+    int logins = 0, companyExits = 0;
+    bool rightsLoadingDuringLogin = false, busyDuringLogin = false;
+    form->hooks().login = [&] {
+        ++logins;
+        rightsLoadingDuringLogin = form->rightsLoading();
+        busyDuringLogin = form->startupBusy();
+    };
+    form->hooks().companyExit = [&] { ++companyExits; };
+    form->show();
+    QElapsedTimer t;
+    t.start();
+    while (!form->startupDone() && t.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(form->startupDone());  // started by the paint, not by a call
+    form->update();
+    QApplication::processEvents();
+    form->FormPaint();
+    EXPECT_EQ(logins, 1);
+    EXPECT_EQ(companyExits, 1);
+    EXPECT_TRUE(rightsLoadingDuringLogin);
+    EXPECT_TRUE(busyDuringLogin);
+    EXPECT_FALSE(form->rightsLoading());
+    EXPECT_FALSE(form->startupBusy());
+    EXPECT_TRUE(exitCodes.isEmpty());
+    EXPECT_TRUE(messages.all.isEmpty()) << messages.all.join('|').toStdString();
+
+    EXPECT_EQ(form->lblTop()->text(), "Aktuelle Firma: Standard");
+    EXPECT_EQ(appState().currentCompany, "Standard");
+    EXPECT_EQ(appState().dataPath, tmp.path() + "xdg/Zolmar64/");
+    EXPECT_EQ(find<QLineEdit>("edtTopOptionsClientDataBase")->text(), tmp.path() + "xdg/Zolmar64/");
+    EXPECT_EQ(find<QLineEdit>("edtTopOptionsClientDataBaseLokal")->text(), tmp.path() + "xdg/Zolmar64/SysData/");
+    EXPECT_EQ(form->pctTop()->currentWidget()->objectName(), "tshTopOverview");
+    EXPECT_EQ(form->pctTopReminderClient()->currentWidget()->objectName(), "tshTopReminderClientCurrentReminder");
+    EXPECT_EQ(form->pctTopReportsClient()->currentWidget()->objectName(), "tshTopReportsClientInvoice");
+    EXPECT_EQ(find<QLabel>("lblTopOverviewClientBillOpenSum")->text(), "...");
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(tmp.read("xdg/Zolmar64/SysData/DEFAULTS.INI"), "[Common]\r\nLastStarted=07.03.2026 09:05:03\r\n");
+    EXPECT_FALSE(tmp.exists("home/.local"));
+
+    for (const char* name : {"stgTopInVoiceClientClientClientClient", "stgTopCurrentReminderClientClientClientClient",
+                             "stgTopFirstReminderClientClientClientClient",
+                             "stgTopSecondReminderClientClientClientClient"}) {
+        const StringGrid* g = find<GridView>(name)->grid();
+        ASSERT_EQ(g->colCount(), 30) << name;
+        EXPECT_EQ(g->rowCount(), 2) << name;
+        EXPECT_FALSE(g->cell(29, 0).isEmpty()) << name;
+    }
+}
+
+TEST_F(MainFormTest, CompanyFromTheSharedFileAndTheRememberedPosition)
+{
+    tmp.write("xdg/Zolmar64/SysData/DEFAULTS.INI", "[Common]\r\nLastCompany=1\r\n\r\n[Companies]\r\n1=Beta\r\n0=Alpha\r\n");
+    form->FormPaint();
+    QComboBox* cbx = form->companyList();
+    ASSERT_EQ(cbx->count(), 3);
+    EXPECT_EQ(cbx->itemText(0), "Beta");
+    EXPECT_EQ(cbx->itemText(2), "Standard");
+    EXPECT_EQ(cbx->currentText(), "Alpha");
+    EXPECT_EQ(form->lblTop()->text(), "Aktuelle Firma: Alpha");
+}
+
+TEST_F(MainFormTest, StartUpFailureShowsTheTextAndEndsWith255)
+{
+    int logins = 0;
+    form->hooks().login = [&] { ++logins; };
+    tmp.write("xdg/Zolmar64/SysData/DEFAULTS.INI", "[Common]\r\nPathToDataBase=C:\\Zolmar64\\\r\n");
+    form->FormPaint();
+    EXPECT_EQ(exitCodes, QList<int>{255});
+    ASSERT_EQ(messages.plain.size(), 1);
+    EXPECT_TRUE(messages.plain[0].contains("C:\\Zolmar64\\"));
+    EXPECT_EQ(logins, 0);
+    EXPECT_EQ(form->companyList()->count(), 0);
+    EXPECT_FALSE(form->startupBusy());
+    form->FormPaint();  // later paints do nothing, also after an error
+    EXPECT_EQ(exitCodes.size(), 1);
+}
+
+TEST_F(MainFormTest, ProfilerMemoOnlyInDebugMode)
+{
+    form->setArguments({"Zolmar64", "debug"});
+    form->FormPaint();
+    EXPECT_TRUE(appState().debugMode);
+    EXPECT_FALSE(find<QPlainTextEdit>("memProfiler")->isHidden());
+    ProfilerReset();
+    ProfilerStart("ReadAllArticleData");
+    ProfilerStop("ReadAllArticleData");
+    showTab("tshTopAbout");
+    showTab("tshTopOverview");
+    EXPECT_TRUE(find<QPlainTextEdit>("memProfiler")->toPlainText().startsWith("ReadAllArticleData : "));
+    ProfilerReset();
+
+    TfrmMainForm other;
+    other.hooks() = form->hooks();
+    other.setArguments({"Zolmar64", "DEBUG2"});
+    other.FormPaint();
+    EXPECT_FALSE(appState().debugMode);
+    EXPECT_TRUE(other.findChild<QPlainTextEdit*>("memProfiler")->isHidden());
+}
+
+TEST_F(MainFormTest, TabChangesAreRefusedWhileTheStartUpRuns)
+{
+    form->FormPaint();
+    form->resize(1200, 800);
+    form->show();
+    QApplication::processEvents();
+
+    form->setStartupBusy(true);
+    EXPECT_FALSE(form->pctTopChanging());
+    clickTab(2);
+    EXPECT_EQ(form->pctTop()->currentIndex(), 0);
+    QKeyEvent ctrlTab(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+    QApplication::sendEvent(form->pctTop(), &ctrlTab);
+    EXPECT_EQ(form->pctTop()->currentIndex(), 0);
+    EXPECT_TRUE(calls.empty());
+
+    form->setStartupBusy(false);
+    clickTab(2);
+    EXPECT_EQ(form->pctTop()->currentWidget()->objectName(), "tshTopArticle");
+    EXPECT_EQ(calls, std::vector<List>{List::Article});
+}
+
+TEST_F(MainFormTest, ListTabsLoadOnlyWhileNotLoaded)
+{
+    form->FormPaint();
+    showTab("tshTopCustomer");
+    EXPECT_EQ(calls, std::vector<List>{List::Customer});
+    EXPECT_EQ(form->defaultButton(), find<QPushButton>("btnTopCustomerClientClientTopToBill"));
+
+    markLoaded(List::Customer);
+    showTab("tshTopOverview");
+    showTab("tshTopCustomer");
+    EXPECT_EQ(calls.size(), 1u);
+
+    struct Case {
+        const char* sheet;
+        List list;
+        const char* defaultButton;
+    };
+    const Case cases[] = {
+        {"tshTopCalculation", List::Calculation, "btnTopCalculationClientClientTopSelect"},
+        {"tshTopInVoice", List::Invoice, "btnTopInVoiceClientClientTopSelect"},
+        {"tshTopMeasuring", List::Measuring, "btnTopMeasuringClientClientTopSelect"},
+        {"tshTopArticle", List::Article, "btnTopMeasuringClientClientTopSelect"},  // articles keep the last one
+    };
+    for (const Case& c : cases) {
+        calls.clear();
+        showTab(c.sheet);
+        EXPECT_EQ(calls, std::vector<List>{c.list}) << c.sheet;
+        EXPECT_EQ(form->defaultButton()->objectName(), c.defaultButton) << c.sheet;
+    }
+}
+
+TEST_F(MainFormTest, RemindersLoadTheInvoicesFirstAndRebuildAtEveryVisit)
+{
+    form->FormPaint();
+    form->setRefreshHandler(List::Invoice, [this] {
+        calls.push_back(List::Invoice);
+        markLoaded(List::Invoice);
+    });
+    showTab("tshTopReminder");
+    EXPECT_EQ(calls, (std::vector<List>{List::Invoice, List::CurrentReminder, List::FirstReminder,
+                                        List::SecondReminder}));
+    EXPECT_EQ(form->defaultButton(), find<QPushButton>("btnTopCurrentReminderClientClientTopSelect"));
+
+    calls.clear();
+    form->pctTopReminderClient()->setCurrentWidget(find<QWidget>("tshTopReminderClientSecondReminder"));
+    EXPECT_EQ(calls, std::vector<List>{List::SecondReminder});
+    EXPECT_EQ(form->defaultButton(), find<QPushButton>("btnTopSecondReminderClientClientTopSelect"));
+
+    calls.clear();
+    showTab("tshTopOverview");
+    form->pctTopReminderClient()->setCurrentIndex(1);  // not on the reminders tab: nothing
+    EXPECT_TRUE(calls.empty());
+    showTab("tshTopReminder");
+    EXPECT_EQ(calls, (std::vector<List>{List::CurrentReminder, List::FirstReminder, List::SecondReminder}));
+    EXPECT_EQ(form->defaultButton(), find<QPushButton>("btnTopFirstReminderClientClientTopSelect"));
+}
+
+TEST_F(MainFormTest, LoadAllTabsLoadsWhatIsMissingAndEmptiesTheOtherFilters)
+{
+    form->FormPaint();
+    markLoaded(List::Article);
+    find<QLineEdit>("edtTopArticleClientFilter")->setText("Holz");
+    int measuringFilterChanges = 0;
+    QObject::connect(find<QLineEdit>("edtTopMeasuringClientFilter"), &QLineEdit::textChanged,
+                     [&] { ++measuringFilterChanges; });
+    markLoaded(List::Measuring);
+
+    form->LoadAllTabs(find<QPushButton>("btnTopOverviewClientDo"));
+    EXPECT_EQ(calls, (std::vector<List>{List::Calculation, List::Invoice, List::Customer, List::CurrentReminder,
+                                        List::FirstReminder, List::SecondReminder}));
+    EXPECT_EQ(find<QLineEdit>("edtTopArticleClientFilter")->text(), "");
+    EXPECT_EQ(measuringFilterChanges, 1);  // its change handler runs although it was empty
+
+    calls.clear();
+    QPushButton customerDelete;
+    customerDelete.setObjectName("btnTopCustomerClientClientTopDelete");
+    form->resetAllLists();
+    form->LoadAllTabs(&customerDelete);
+    EXPECT_EQ(calls, (std::vector<List>{List::Article, List::Calculation, List::Invoice, List::CurrentReminder,
+                                        List::FirstReminder, List::SecondReminder, List::Measuring}));
+}
+
+TEST_F(MainFormTest, HidingTheCurrentSheetLoadsNothing)
+{
+    form->FormPaint();
+    form->setSheetVisible(find<QWidget>("tshTopOverview"), false);
+    EXPECT_NE(form->pctTop()->currentIndex(), 0);
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(MainFormTest, RefreshButtonsRunTheirLists)
+{
+    find<QPushButton>("btnTopInVoiceClientClientTopRefresh")->click();
+    find<QPushButton>("btnTopFirstReminderClientClientTopRefresh")->click();
+    EXPECT_EQ(calls, (std::vector<List>{List::Invoice, List::FirstReminder}));
+}
+
+TEST_F(MainFormTest, ResetOverviewRestoresFiguresAndCaptions)
+{
+    form->setListCaption(List::Customer, "12 Kunden");
+    form->setListCaption(List::FirstReminder, "3 erste Mahnungen");
+    find<QLabel>("lblTopOverviewClientBillValueOverallSum")->setText("1234,50");
+    form->ResetOverview(false);
+    EXPECT_EQ(find<QLabel>("lblTopOverviewClientBillValueOverallSum")->text(), "...");
+    EXPECT_EQ(form->pctTop()->tabText(1), "12 Kunden");
+    form->ResetOverview(true);
+    EXPECT_EQ(form->pctTop()->tabText(1), "Kunden");
+    EXPECT_EQ(form->pctTopReminderClient()->tabText(1), "erste Mahnungen");
+}
+
+TEST_F(MainFormTest, AboutTabAddsTheVersionOnceAndShowsMemory)
+{
+    form->FormPaint();
+    const QString design = find<QLabel>("Label2")->text();
+    for (int i = 0; i < 3; ++i) {
+        showTab("tshTopAbout");
+        showTab("tshTopOverview");
+    }
+    EXPECT_EQ(find<QLabel>("Label2")->text(), design + "; V1.0.0.0");
+    EXPECT_TRUE(find<QLabel>("PhysMem")->text().endsWith(" KB"));
+    EXPECT_TRUE(find<QLabel>("FreeRes")->text().endsWith(" %"));
+    EXPECT_TRUE(find<QLabel>("lblFreeForApp")->text().endsWith(" KB"));
+}
+
+TEST_F(MainFormTest, ChoosingADataFolderUnloadsEveryListAndReadsItsCompanies)
+{
+    form->FormPaint();
+    markLoaded(List::Customer);
+    markLoaded(List::SecondReminder);
+    tmp.write("netz/SysData/DEFAULTS.INI", "[Companies]\r\n0=Nord\r\n");
+    form->hooks().selectDirectory = [] { return QString(); };
+    form->btnTopOptionsClientDataBaseClick();  // cancelled: nothing changes
+    EXPECT_EQ(appState().dataPath, tmp.path() + "xdg/Zolmar64/");
+
+    form->hooks().selectDirectory = [this] { return tmp.path() + "netz"; };
+    find<QPushButton>("btnTopOptionsClientDataBase")->click();
+    EXPECT_EQ(appState().dataPath, tmp.path() + "netz/");
+    EXPECT_EQ(find<QLineEdit>("edtTopOptionsClientDataBase")->text(), tmp.path() + "netz");
+    IniFile local(tmp.path() + "xdg/Zolmar64/SysData/DEFAULTS.INI");
+    EXPECT_EQ(local.readString("Common", "PathToDataBase", ""), tmp.path() + "netz");
+    for (int i = 0; i < TfrmMainForm::ListCount; ++i)
+        EXPECT_EQ(form->grid(List(i)).rowCount(), 2) << i;
+    ASSERT_EQ(form->companyList()->count(), 2);
+    EXPECT_EQ(form->companyList()->itemText(0), "Nord");
+    EXPECT_EQ(form->companyList()->currentText(), "Standard");
+    EXPECT_TRUE(messages.all.isEmpty());
+}
+
+TEST_F(MainFormTest, LocalFolderAndMakerPageGoToTheDesktop)
+{
+    form->FormPaint();
+    QStringList folders, pages;
+    form->hooks().openFolder = [&](const QString& f) { folders << f; return true; };
+    form->hooks().openWebPage = [&](const QString& u) { pages << u; return true; };
+    find<QPushButton>("btnTopOptionsClientDataBaseLokal")->click();
+    EXPECT_EQ(folders, QStringList{tmp.path() + "xdg/Zolmar64/SysData/"});
+
+    QLabel* link = find<QLabel>("lblPelworth");
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), link->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(link, &release);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].startsWith("https://"));
+    EXPECT_TRUE(pages[0].endsWith("?Zolmar64"));
+}
+
+TEST_F(MainFormTest, ReturnPressesTheDefaultButtonOfTheTabShown)
+{
+    form->FormPaint();
+    form->show();
+    markLoaded(List::Calculation);
+    showTab("tshTopCalculation");
+    int selects = 0;
+    QObject::connect(find<QPushButton>("btnTopCalculationClientClientTopSelect"), &QPushButton::clicked,
+                     [&] { ++selects; });
+    QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(find<QLineEdit>("edtTopCalculationClientFilter"), &ret);
+    EXPECT_EQ(selects, 1);
+}
+
+TEST_F(MainFormTest, MailTabReadsTheCompanyTexts)
+{
+    form->FormPaint();
+    tmp.write("xdg/Zolmar64/SysData/Standard/CommonSettings.INI",
+              "[SendMail]\r\nedtTopSendMailClientClientClientSubject=Frohe Feiertage\r\n"
+              "memTopSendMailClientClientClientBody=Hallo<#13><#10>und tschüss\r\n");
+    find<QLineEdit>("edtTopSendMailClientClientClientTestMail")->setText("ich@example.de");
+    showTab("tshTopMails");
+    EXPECT_EQ(find<QLineEdit>("edtTopSendMailClientClientClientSubject")->text(), "Frohe Feiertage");
+    EXPECT_EQ(find<QLineEdit>("edtTopSendMailClientClientClientTestMail")->text(), "ich@example.de");
+    EXPECT_EQ(find<QPlainTextEdit>("memTopSendMailClientClientClientBody")->toPlainText(),
+              QString::fromUtf8("Hallo\nund tschüss"));
+}
+
+TEST_F(MainFormTest, EveryNamedControlExists)
+{
+    for (const char* name :
+         {"lblTop", "pctTop", "tshTopOverview", "tshTopCustomer", "tshTopArticle", "tshTopCalculation", "tshTopInVoice",
+          "tshTopReminder", "tshTopMeasuring", "tshTopReports", "tshTopMails", "tshTopOptions", "tshTopAbout",
+          "pctTopReminderClient", "pctTopReportsClient", "tshTopReportsClientInvoice", "cbxTopOverviewClientCompany",
+          "memProfiler", "edtTopOptionsClientDataBase", "edtTopOptionsClientDataBaseLokal",
+          "btnTopOptionsClientDataBase", "btnTopOptionsClientDataBaseLokal", "Label2", "PhysMem", "FreeRes",
+          "lblFreeForApp", "lblPelworth", "edtTopCustomerClientFilter", "edtTopArticleClientFilter",
+          "edtTopCalculationClientFilter", "edtTopInVoiceClientFilter", "edtTopMeasuringClientFilter",
+          "edtTopCurrentReminderClientFilter", "edtTopFirstReminderClientFilter", "edtTopSecondReminderClientFilter",
+          "stgTopCustomerClientClientClientClient", "stgTopArticleClientClientClientClient",
+          "stgTopCalculationClientClientClientClient", "stgTopMeasuringClientClientClientClient"})
+        EXPECT_NE(form->findChild<QWidget*>(name), nullptr) << name;
+    EXPECT_EQ(form->pctTop()->count(), 11);
+    EXPECT_EQ(form->pctTop()->tabText(3), QString::fromUtf8("Kalkulationen/Angebote/Auftragsbestätigungen"));
+    EXPECT_EQ(form->pctTop()->tabText(10), QString::fromUtf8("Über Zolmar64"));
+    EXPECT_TRUE(find<QLineEdit>("edtTopOptionsClientDataBaseLokal")->isReadOnly());
+}
+
+} // namespace

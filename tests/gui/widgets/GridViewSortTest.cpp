@@ -1,0 +1,43 @@
+#include "core/common/StringGrid.h"
+#include "gui/widgets/FontTextMeasurer.h"
+#include "gui/widgets/GridView.h"
+
+#include <QHeaderView>
+
+#include <gtest/gtest.h>
+
+TEST(GridViewSort, TitleClickSortsAndSecondClickReverses)
+{
+    StringGrid g(2, 4);
+    g.setRowTexts(0, {"Name", "Netto"});
+    g.setRowTexts(1, {"b", "100,00"});
+    g.setRowTexts(2, {"c", "9,50"});
+    g.setRowTexts(3, {"a", "20,00"});
+    g.setCurrentRow(2);
+    GridView view;
+    view.setGrid(&g);
+    emit view.horizontalHeader()->sectionClicked(1);
+    EXPECT_EQ(g.cell(1, 1), "9,50");
+    EXPECT_EQ(g.cell(1, 3), "100,00");
+    EXPECT_EQ(g.cell(0, g.currentRow()), "c");
+    EXPECT_EQ(view.currentIndex().row(), g.currentRow() - 1);
+    emit view.horizontalHeader()->sectionClicked(1);
+    EXPECT_EQ(g.cell(1, 1), "100,00");
+    emit view.horizontalHeader()->sectionClicked(0);
+    EXPECT_EQ(g.cell(0, 1), "a");
+}
+
+TEST(GridViewSort, FontMeasurerStaysCloseToTheFontsOwnWidth)
+{
+    GridView view;
+    const FontTextMeasurer m(view);
+    const QFontMetrics fm(view.font());
+    for (const QString t : {"Hauptstraße 12", "info1234@example.de", "AVAWAT Tischlerei", "12.345,67", "Ölbaum Überweg",
+                            "R20240517001", "e\u0301t\u00e9", "tab\there"}) {
+        const int exact = fm.horizontalAdvance(t);
+        EXPECT_GE(m.textWidth(t), exact - 1) << t.toStdString();
+        EXPECT_LE(m.textWidth(t), exact + 2 + int(t.size()) / 4) << t.toStdString();
+    }
+    EXPECT_EQ(m.textWidth(""), 0);
+    EXPECT_EQ(m.textHeight("x"), fm.height());
+}

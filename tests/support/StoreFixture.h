@@ -1,0 +1,50 @@
+#pragma once
+#include "core/common/AppState.h"
+#include "core/common/Formats.h"
+#include "core/common/Seams.h"
+#include "core/store/Locks.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+// A data folder in a temporary folder, a clock that stands still and a sleeper that only counts
+// (and moves the clock), scripted messages and progress.
+class StoreFixture : public ::testing::Test {
+protected:
+    StoreFixture() : clock(QDateTime(QDate(2024, 5, 17), QTime(10, 0, 0))), sleeper(&clock)
+    {
+        setAppClock(&clock);
+        setAppSleeper(&sleeper);
+        saved = appState();
+        appState().dataPath = tmp.path() + QStringLiteral("data/");
+        appState().currentCompany = QStringLiteral("Firma");
+        computer = GetLocalComputerName();
+        folder = currentRecordFolder(RecordKind::Invoice);
+    }
+    ~StoreFixture() override
+    {
+        setAppClock(nullptr);
+        setAppSleeper(nullptr);
+        appState() = saved;
+    }
+
+    // A lock file as another computer writes it; `since` invalid: no "Blocked" key.
+    static QByteArray lockText(const QString& worker, const QDateTime& since)
+    {
+        QByteArray t = "[Worker]\r\nWorker=" + worker.toUtf8() + "\r\n";
+        if (since.isValid())
+            t += "Blocked=" + formatStoredFloat(dateTimeToDayNumber(since)).toUtf8() + "\r\n";
+        return t;
+    }
+    // Path relative to the temporary folder of a file in the invoice record folder.
+    QString rel(const QString& name) const { return QStringLiteral("data/DataBase/Firma/Invoice/") + name; }
+    void makeDataFolder() const { tmp.write(QStringLiteral("data/marker"), "x"); }
+
+    testsupport::TempFolder tmp;
+    FixedClock clock;
+    CountingSleeper sleeper;
+    testsupport::ScriptedMessages messages;
+    AppState saved;
+    QString computer;
+    QString folder;
+};
