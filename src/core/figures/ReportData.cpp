@@ -261,6 +261,7 @@ ReportOutcome BuildCustomerReport(StringGrid& invoices, const StringGrid& custom
         if (measurer)
             AutoSizeGridColumns(*measurer, report, false, false, 2147483646, GridAutoSizeFactor);
         SortCustomerReport(report, sumCol, false);
+        report.setCurrentRow(1);
     }
     return outcome;
 }

@@ -1,5 +1,6 @@
 #include "gui/mainwindow/MainForm.h"
 #include "gui/customers/CustomerTabBinding.h"
+#include "gui/figures/FiguresBinding.h"
 #include "gui/mainwindow/ListTabBinding.h"
 
 #include "core/common/AppState.h"
@@ -142,6 +143,8 @@ TfrmMainForm::TfrmMainForm(QWidget* parent) : QMainWindow(parent), m_ui(std::mak
     buildTabs();
     bindLists();
     bindCustomerTab(*this);
+    // The overview's figures and the reports tab.
+    installFigures(*this);
     // Both time spans show their dates once the start-up has run.
     m_hooks.overviewTimeSpanChange = [this] { m_overview->applyTimeSpan(); };
     m_hooks.reportsTimeSpanChange = [this] { m_reports->applyTimeSpan(); };

@@ -31,7 +31,7 @@ void GridView::sortByTitleClick(int col)
     m_sortDescending = (col == m_sortCol) ? !m_sortDescending : false;
     m_sortCol = col;
     try {
-        SortGrid(*g, 1, g->rowCount() - 1, {col}, m_sortDescending);
+        SortGrid(*g, 1, g->rowCount() - 1 - m_fixedTrailingRows, {col}, m_sortDescending);
     } catch (const std::exception& e) {
         ui::messages().plainMessage(errorText(e));
     }
