@@ -6,13 +6,16 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <vector>
+
 namespace figures {
 
 namespace {
 
 struct DaySpan {
-    qint64 from;
-    qint64 to;
+    int from;  // day keys
+    int to;
     int dateCol;
 };
 
@@ -22,7 +25,7 @@ std::optional<int> issuedInSpan(const StringGrid& g, int row, const DaySpan& spa
     const std::optional<int> state = readState(g.cell(ColInvoiceState, row));
     if (!state || !invoiceIsIssued(*state))
         return std::nullopt;
-    const std::optional<qint64> day = readCellDay(g.cell(span.dateCol, row));
+    const std::optional<int> day = readCellDay(g.cell(span.dateCol, row));
     if (!day || *day < span.from || *day > span.to)
         return std::nullopt;
     return state;
@@ -41,9 +44,60 @@ int countIssuedInSpan(const StringGrid* g, const DaySpan& span)
 
 void addIfNumber(const QString& cell, double& sum)
 {
-    if (const std::optional<double> v = parseGermanNumber(cell))
+    if (const std::optional<double> v = readAmount(cell))
         sum += *v;
 }
+
+// Different texts: plain numbers kept as numbers (in a bit map when they are small enough, else
+// sorted), any other text as text.
+class TextSet {
+public:
+    void reserve(int n) { m_numbers.reserve(size_t(n)); }
+    void insert(const QString& text)
+    {
+        if (const std::optional<qint64> n = plainIdNumber(text)) {
+            m_numbers.push_back(*n);
+            m_max = std::max(m_max, *n);
+        } else {
+            m_texts.insert(text);
+        }
+    }
+    void finish()
+    {
+        m_distinct = 0;
+        if (m_max < qint64(m_numbers.size()) * 64 + 65536) {
+            m_bits.assign(size_t(m_max / 64) + 1, 0);
+            for (qint64 n : m_numbers) {
+                quint64& word = m_bits[size_t(n / 64)];
+                const quint64 bit = quint64(1) << (n % 64);
+                m_distinct += (word & bit) ? 0 : 1;
+                word |= bit;
+            }
+            m_numbers.clear();
+        } else {
+            std::sort(m_numbers.begin(), m_numbers.end());
+            m_numbers.erase(std::unique(m_numbers.begin(), m_numbers.end()), m_numbers.end());
+            m_distinct = int(m_numbers.size());
+        }
+    }
+    int size() const { return m_distinct + int(m_texts.size()); }
+    bool contains(const QString& text) const
+    {
+        const std::optional<qint64> n = plainIdNumber(text);
+        if (!n)
+            return m_texts.contains(text);
+        if (!m_bits.empty())
+            return *n <= m_max && (m_bits[size_t(*n / 64)] >> (*n % 64)) & 1;
+        return std::binary_search(m_numbers.begin(), m_numbers.end(), *n);
+    }
+
+private:
+    std::vector<qint64> m_numbers;
+    std::vector<quint64> m_bits;
+    qint64 m_max = -1;
+    int m_distinct = 0;
+    QSet<QString> m_texts;
+};
 
 } // namespace
 
@@ -58,7 +112,7 @@ int CountListRows(const StringGrid& grid)
 
 OverviewTexts ComputeOverview(const OverviewGrids& grids, const OverviewSpan& spanIn)
 {
-    const DaySpan span{spanIn.from.toJulianDay(), spanIn.to.toJulianDay(), invoiceDateColumn(spanIn.basis)};
+    const DaySpan span{dayKey(spanIn.from), dayKey(spanIn.to), invoiceDateColumn(spanIn.basis)};
     OverviewTexts t;
 
     t[ArticleCount] = QString::number(grids.articles ? CountListRows(*grids.articles) : 0);
@@ -67,24 +121,28 @@ OverviewTexts ComputeOverview(const OverviewGrids& grids, const OverviewSpan& sp
     // One pass over the invoices gives every invoice figure and the offers they were made from.
     int issued = 0, open = 0, paid = 0;
     double net = 0, gross = 0, matNet = 0, matGross = 0, openNet = 0, paidSum = 0;
-    QSet<QString> customers;
-    QSet<QString> calculationIds;
+    TextSet customers;
+    TextSet calculationIds;  // the offers the invoices name
     if (const StringGrid* g = grids.invoices) {
+        customers.reserve(g->rowCount());
+        calculationIds.reserve(g->rowCount());
         for (int r = 1; r < g->rowCount(); ++r) {
-            calculationIds.insert(g->cell(ColInvoiceCalculationID, r));
+            if (const QString& calc = g->cell(ColInvoiceCalculationID, r); !calc.isEmpty())
+                calculationIds.insert(calc);
             const std::optional<int> state = issuedInSpan(*g, r, span);
             if (!state)
                 continue;
             ++issued;
             customers.insert(g->cell(ColInvoiceCustomerID, r));
-            const std::optional<double> netto = parseGermanNumber(g->cell(ColInvoiceNetto, r));
+            const std::optional<double> netto = readAmount(g->cell(ColInvoiceNetto, r));
             if (netto)
                 net += *netto;
             addIfNumber(g->cell(ColInvoiceBrutto, r), gross);
             addIfNumber(g->cell(ColInvoiceEKNetto, r), matNet);
             addIfNumber(g->cell(ColInvoiceEKBrutto, r), matGross);
             if (*state & InvoiceStatePayed) {
-                if (const std::optional<double> amount = readInvoiceAmount(*g, r)) {
+                const QString& payed = g->cell(ColInvoicePayedValue, r);
+                if (const std::optional<double> amount = payed.isEmpty() ? netto : readAmount(payed)) {
                     paidSum += *amount;
                     ++paid;
                 }
@@ -95,6 +153,8 @@ OverviewTexts ComputeOverview(const OverviewGrids& grids, const OverviewSpan& sp
             }
         }
     }
+    customers.finish();
+    calculationIds.finish();
     t[InvoiceCount] = QString::number(issued);
     t[CustomersWithInvoices] = QString::number(customers.size());
     t[OverdueCount] = QString::number(countIssuedInSpan(grids.overdue, span));
@@ -126,7 +186,7 @@ OverviewTexts ComputeOverview(const OverviewGrids& grids, const OverviewSpan& sp
     t[OpenCount] = QString::number(open);
     t[PaidAverage] = paid > 0 ? formatAmount(paidSum / paid) : QStringLiteral("???");
     t[OpenNetSum] = formatAmount(openNet);
-    const int customerCount = int(customers.size());
+    const int customerCount = customers.size();
     t[PaidPerCustomer] = customerCount > 0 ? formatAmount(paidSum / customerCount) : QStringLiteral("???");
     return t;
 }

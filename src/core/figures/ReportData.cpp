@@ -21,7 +21,7 @@ struct MonthWalk {
     ReportOutcome outcome;
     int firstKey = 0;   // the first month (it starts at fromDay)
     int lastKey = -1;   // the last month whose last day is not after the span's end
-    qint64 fromDay = 0;
+    int fromDay = 0;  // day key
     bool started = true;  // months without sums are shown from the first month on
 };
 
@@ -39,15 +39,15 @@ MonthWalk scanInvoices(const StringGrid& invoices, DateBasis basis, const Report
         w.outcome.to = span.to;
         if (!span.from.isValid() || !span.to.isValid())
             return w;
-        w.fromDay = span.from.toJulianDay();
+        w.fromDay = dayKey(span.from);
         w.firstKey = keyOf(span.from);
         w.lastKey = keyOf(span.to) - (span.to < lastDayOfMonthKey(keyOf(span.to)) ? 1 : 0);
     }
     // With no readable date at all the span ends before it begins, and nothing is shown.
-    qint64 earliest = QDate(9999, 12, 31).toJulianDay();
-    qint64 latest = QDate(1, 1, 1).toJulianDay();
+    int earliest = dayKey(9999, 12, 31);
+    int latest = dayKey(1, 1, 1);
     for (int r = 1; r < invoices.rowCount(); ++r) {
-        const std::optional<qint64> day = readCellDay(invoices.cell(dateCol, r));
+        const std::optional<int> day = readCellDay(invoices.cell(dateCol, r));
         if (!day)
             continue;
         if (span.wholeTime) {
@@ -66,7 +66,7 @@ MonthWalk scanInvoices(const StringGrid& invoices, DateBasis basis, const Report
         w.lastKey = monthKeyOfDay(latest);
         w.outcome.from = firstDayOfMonthKey(w.firstKey);
         w.outcome.to = lastDayOfMonthKey(w.lastKey);
-        w.fromDay = w.outcome.from.toJulianDay();
+        w.fromDay = dayKey(w.outcome.from);
         w.started = w.firstKey == w.lastKey;
     }
     return w;

@@ -1,9 +1,12 @@
 #include "core/figures/OverviewFigures.h"
 
 #include "core/common/DateUtils.h"
+#include "core/common/Formats.h"
 #include "support/FiguresSamples.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace figures;
 
@@ -126,13 +129,46 @@ TEST(FigureCells, ReadStatesDatesAndAmounts)
     EXPECT_FALSE(readState("7a"));
     EXPECT_FALSE(readState("99999999999"));
 
-    EXPECT_EQ(readCellDay("07.03.2024"), QDate(2024, 3, 7).toJulianDay());
-    EXPECT_EQ(readCellDay("7.3.2024 16:30:00"), QDate(2024, 3, 7).toJulianDay());
+    EXPECT_EQ(readCellDay("07.03.2024"), 20240307);
+    EXPECT_EQ(readCellDay("7.3.2024 16:30:00"), 20240307);
     EXPECT_FALSE(readCellDay(""));
     EXPECT_FALSE(readCellDay("31.02.2024"));
     EXPECT_FALSE(readCellDay("07.03.24"));
     EXPECT_FALSE(readCellDay("07.03.2024x"));
     EXPECT_FALSE(readCellDay("7. März 2024"));
+    EXPECT_FALSE(readCellDay("29.02.2023"));
+    EXPECT_FALSE(readCellDay("01.01.0000"));
+    EXPECT_FALSE(readCellDay("00.01.2024"));
+    EXPECT_FALSE(readCellDay("01.13.2024"));
+    EXPECT_FALSE(readCellDay("01.01.2024:"));
+    EXPECT_EQ(readCellDay(" 1.01.2024"), 20240101);
+    for (const QDate d : {QDate(1, 1, 1), QDate(1600, 2, 29), QDate(1900, 3, 1), QDate(2000, 2, 29), QDate(9999, 12, 31)})
+        EXPECT_EQ(readCellDay(d.toString("dd.MM.yyyy")), dayKey(d)) << d.toString().toStdString();
+    std::mt19937 days(5);
+    for (int i = 0; i < 1000; ++i) {
+        const QDate d = QDate(1, 1, 1).addDays(qint64(days() % 3652058));
+        ASSERT_EQ(readCellDay(d.toString("dd.MM.yyyy") + " 12:00:00"), dayKey(d)) << d.toString().toStdString();
+    }
+
+    // Amounts are read exactly as the German number parser reads them.
+    QStringList amounts = {"0", "-0,00", "12,5", "1.234,50", "1.234.567,89", "1234.5", "12.34", "1.2345", ",5", "5,",
+                           "-,5", "+3", "-", "", " 7,50", "7,50 ", "1,2,3", "abc", "12a", "١٢", "0,1", "0,7",
+                           "123456789012345", "1234567890123456,78", "99999999999999999999,99", "1..234", ".5"};
+    std::mt19937 rnd(11);
+    for (int i = 0; i < 2000; ++i)
+        amounts << QString::number(int(rnd() % 20000000) - 10000000) + ',' +
+                       QString::number(rnd() % 100).rightJustified(2, '0');
+    for (const QString& a : amounts) {
+        const std::optional<double> expected = parseGermanNumber(a), got = readAmount(a);
+        ASSERT_EQ(got.has_value(), expected.has_value()) << a.toStdString();
+        if (expected)
+            EXPECT_EQ(*got, *expected) << a.toStdString();  // bit for bit
+    }
+    EXPECT_EQ(plainIdNumber("120"), 120);
+    EXPECT_EQ(plainIdNumber("0"), 0);
+    EXPECT_FALSE(plainIdNumber("0120"));  // another text than "120"
+    EXPECT_FALSE(plainIdNumber("K7"));
+    EXPECT_FALSE(plainIdNumber(""));
 
     StringGrid inv;
     figsamples::fillInvoices(inv, figsamples::byTags("BCL"));
