@@ -2,6 +2,7 @@
 
 #include "core/common/Formats.h"
 #include "core/common/StringGrid.h"
+#include "core/common/TextUtils.h"
 #include "core/lists/GridFilter.h"
 #include "core/lists/GridSort.h"
 
@@ -72,17 +73,6 @@ MonthWalk scanInvoices(const StringGrid& invoices, DateBasis basis, const Report
     return w;
 }
 
-// Delphi's Trim: blanks and control characters at both ends.
-QString trimControls(const QString& s)
-{
-    int b = 0, e = int(s.size());
-    while (b < e && s[b].unicode() <= 0x20)
-        ++b;
-    while (e > b && s[e - 1].unicode() <= 0x20)
-        --e;
-    return s.mid(b, e - b);
-}
-
 double shownValue(const QString& text) { return parseGermanNumber(text).value_or(0.0); }
 
 } // namespace
@@ -145,9 +135,9 @@ QString customerReportLabel(const StringGrid& customers, int row)
 {
     const QString& firma = customers.cell(ColCustomerFirma, row);
     const QString& name = customers.cell(ColCustomerName, row);
-    if (trimControls(firma).isEmpty())
+    if (TrimBlanksAndControls(firma).isEmpty())
         return name;
-    if (!trimControls(name).isEmpty())
+    if (!TrimBlanksAndControls(name).isEmpty())
         return firma + QStringLiteral(", ") + name;
     return firma;
 }

@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineSeries>
 #include <QTabWidget>
@@ -66,10 +65,8 @@ protected:
         form->resize(1024, 700);
         form->show();
         QApplication::setActiveWindow(form.get());
-        QElapsedTimer t;
-        t.start();
-        while (!form->startupDone() && t.elapsed() < 5000)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        form->FormPaint();  // the start-up, as the first paint runs it
+        QApplication::processEvents();
         EXPECT_TRUE(form->startupDone());
     }
     ~FiguresWindowTest() override

@@ -57,8 +57,9 @@ TEST_F(FiguresWindowTest, TheReportRightGovernsTheFiguresPanelAndTheReports)
     EXPECT_TRUE(panel->isAncestorOf(find("lblTopOverviewClientBillOverallSum")));
     EXPECT_FALSE(panel->isAncestorOf(find("cbxTopOverviewClientCompany")));
     for (const QString& n : allGovernedObjectNames()) {
-        if (n.contains("Overview") || n.contains("Reports") || n == "pnlClientClient")
+        if (n.contains("Overview") || n.contains("Reports") || n == "pnlClientClient") {
             EXPECT_NE(form->findChild<QWidget*>(n), nullptr) << n.toStdString();
+        }
     }
 
     RightSet rights = RightSet::all(true);
