@@ -123,6 +123,8 @@ InvoiceChart BuildInvoiceChart(const StringGrid& invoices, DateBasis basis, cons
             chart.points.clear();
             break;
         }
+        if (chart.points.empty())
+            chart.firstMonth = key;
         p1 = p2;
         p2 = p3;
         p3 = s.paid;

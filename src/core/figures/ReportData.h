@@ -46,6 +46,7 @@ struct ChartPoint {
 struct InvoiceChart {
     ReportOutcome outcome;
     std::vector<ChartPoint> points;  // one per month; the x value of point i is i + 1
+    int firstMonth = 0;              // the month of the first point (year * 12 + month - 1)
 };
 
 InvoiceChart BuildInvoiceChart(const StringGrid& invoices, DateBasis basis, const ReportSpan& span);

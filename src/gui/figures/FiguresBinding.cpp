@@ -15,6 +15,9 @@
 #include "ui_ReportsTab.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -65,6 +68,71 @@ protected:
         if (index.row() == m->rowCount() - 1 || index.column() == m->columnCount() - 1)
             option->font.setBold(true);
     }
+};
+
+// The customers stay in sight while the months scroll: a second view over the same model shows
+// column 0 on top of the table's left edge, with the same selection, rows and scrolling.
+class FrozenFirstColumn : public QObject {
+public:
+    explicit FrozenFirstColumn(GridView* view) : QObject(view), m_view(view), m_frozen(new QTableView(view))
+    {
+        m_frozen->setObjectName(QStringLiteral("stgTopReportsClientCustomerClientFixed"));
+        m_frozen->setModel(view->model());
+        m_frozen->setSelectionModel(view->selectionModel());
+        m_frozen->setSelectionBehavior(view->selectionBehavior());
+        m_frozen->setSelectionMode(view->selectionMode());
+        m_frozen->setFocusPolicy(Qt::NoFocus);
+        m_frozen->verticalHeader()->hide();
+        m_frozen->verticalHeader()->setDefaultSectionSize(view->verticalHeader()->defaultSectionSize());
+        m_frozen->verticalHeader()->setMinimumSectionSize(view->verticalHeader()->minimumSectionSize());
+        m_frozen->horizontalHeader()->setDefaultAlignment(view->horizontalHeader()->defaultAlignment());
+        m_frozen->horizontalHeader()->setHighlightSections(false);
+        m_frozen->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_frozen->setVerticalScrollMode(view->verticalScrollMode());
+        m_frozen->setAlternatingRowColors(view->alternatingRowColors());
+        m_frozen->setShowGrid(view->showGrid());
+        m_frozen->setWordWrap(false);
+        m_frozen->setItemDelegate(view->itemDelegate());
+        m_frozen->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
+        view->viewport()->stackUnder(m_frozen);
+        connect(view->model(), &QAbstractItemModel::modelReset, this, &FrozenFirstColumn::update);
+        connect(view->model(), &QAbstractItemModel::layoutChanged, this, &FrozenFirstColumn::update);
+        connect(view->horizontalHeader(), &QHeaderView::sectionResized, this, &FrozenFirstColumn::update);
+        connect(m_frozen->verticalScrollBar(), &QAbstractSlider::valueChanged, view->verticalScrollBar(),
+                &QAbstractSlider::setValue);
+        connect(view->verticalScrollBar(), &QAbstractSlider::valueChanged, m_frozen->verticalScrollBar(),
+                &QAbstractSlider::setValue);
+        view->installEventFilter(this);
+        update();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == m_view && (e->type() == QEvent::Resize || e->type() == QEvent::Show))
+            update();
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    void update()
+    {
+        const int columns = m_view->model()->columnCount();
+        for (int c = 0; c < columns; ++c)
+            m_frozen->setColumnHidden(c, c != 0);
+        m_frozen->setColumnWidth(0, m_view->columnWidth(0));
+        m_frozen->horizontalHeader()->setFixedHeight(m_view->horizontalHeader()->height());
+        const int frame = m_view->frameWidth();
+        m_frozen->setGeometry(frame, frame, m_view->columnWidth(0) + (m_view->showGrid() ? 1 : 0),
+                              m_view->viewport()->height() + m_view->horizontalHeader()->height());
+        m_frozen->verticalScrollBar()->setValue(m_view->verticalScrollBar()->value());
+        m_frozen->show();
+    }
+
+    GridView* m_view;
+    QTableView* m_frozen;
 };
 
 // A loaded list gets its filter emptied, which shows all its rows again; one not loaded is read.
@@ -174,7 +242,11 @@ ReportsBinding::ReportsBinding(TfrmMainForm& form) : QObject(&form), m_form(form
     view->setShowGrid(true);
     view->setFixedTrailingRows(1);
     view->setItemDelegate(new ReportCellDelegate(view));
-    m_measurer = std::make_unique<FontTextMeasurer>(*view);
+    new FrozenFirstColumn(view);
+    // Measured in bold: the sums are shown in bold.
+    QFont bold = view->font();
+    bold.setBold(true);
+    m_measurer = std::make_unique<FontTextMeasurer>(bold);
     m_chart = new ReportChart(u->chtTopReportsClientInvoiceClient);
 
     connect(u->btnTopReportsClientRight, &QPushButton::clicked, this,

@@ -136,6 +136,7 @@ void ReportChart::show(const figures::InvoiceChart& data)
         month.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
         m_months << month;
     }
+    m_firstMonth = data.firstMonth;
     // Room above the highest point (and below a negative one) for the marks.
     const double room = std::max(hi - lo, 1.0) * 0.25;
     m_axisY->setRange(lo < 0 ? lo - room : 0, hi + room);
@@ -172,26 +173,41 @@ void ReportChart::layoutMarks()
     const QRectF area = m_chart->plotArea();
     const double step = area.width() / std::max(1.0, m_axisX->max() - m_axisX->min());
 
-    // Month marks: side by side when they fit, else upright, and only every n-th one when even
-    // upright ones would overlap.
+    // Month marks: side by side when they fit, else upright, and when even upright ones would
+    // overlap only every second, third, ... month, keeping to the calendar (quarters, half years,
+    // years).
     const QFontMetrics fm(m_axisX->labelsFont());
     int widest = 0;
     for (const QString& m : m_months)
         widest = std::max(widest, fm.horizontalAdvance(m));
     const bool upright = widest + 12 > step;
-    const int every = upright ? std::max(1, int(std::ceil((fm.height() + 4) / std::max(step, 1.0)))) : 1;
+    int every = 1;
+    if (upright) {
+        for (int e : {1, 2, 3, 4, 6, 12, 24, 60, 120, 240, 600}) {
+            every = e;
+            if (e * step >= fm.height() + 8)
+                break;
+        }
+    }
+    QList<int> marked;
+    for (int i = 0; i < n; ++i)
+        if ((m_firstMonth + i) % every == 0)
+            marked << i;
     QStringList wanted;
-    for (int i = 0; i < n; i += every)
+    for (int i : marked)
         wanted << m_months[i];
     if (wanted != m_axisX->categoriesLabels()) {
         for (const QString& label : m_axisX->categoriesLabels())
             m_axisX->remove(label);
-        for (int i = 0; i < n; i += every)
+        for (int i : marked)
             m_axisX->append(m_months[i], i + 1);
         m_axisX->setStartValue(0.5);
         m_axisX->setRange(0.5, std::max(n, 1) + 0.5);
     }
     m_axisX->setLabelsAngle(upright ? -90 : 0);
+    // Points too close for their dots: the lines alone.
+    for (int k = 0; k < 2; ++k)
+        m_series[size_t(k)]->setPointsVisible(step >= 12);
 
     // Value marks: the invoiced sums above their points, the paid sums below theirs (above when
     // there is no room below), each moved clear of the other.

@@ -48,6 +48,7 @@ private:
     QValueAxis* m_axisY;
     QCategoryAxis* m_axisX;
     QStringList m_months;  // per point
+    int m_firstMonth = 0;  // of the first point: year * 12 + month - 1
     // A value mark: its text on a light box, so that it stays readable over the lines.
     struct Mark {
         QGraphicsRectItem* box;

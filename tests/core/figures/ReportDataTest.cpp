@@ -105,6 +105,7 @@ TEST_P(ChartOfSample, GivesEveryPoint)
     EXPECT_EQ(chart.outcome.from, c.from);
     EXPECT_EQ(chart.outcome.to, c.to);
     ASSERT_EQ(int(chart.points.size()), c.count);
+    EXPECT_EQ(chart.firstMonth, c.year * 12 + c.month - 1);
     for (int i = 0; i < c.count; ++i) {
         const QString month = nthMonth(c.year, c.month, i);
         const ChartPoint& p = chart.points[size_t(i)];
