@@ -71,7 +71,7 @@ void measure(const char* title, const StringGrid& invoices)
     const double withSize = bestOf(9, [&] {
         for (int k = 0; k < 3; ++k) {
             invoices::CollectReminderRows(kinds[k], invoices, lists[k], now);
-            AutoSizeGridColumns(measurer, lists[k], false, false, 0, GridAutoSizeFactor);
+            AutoSizeGridColumns(measurer, lists[k], false, false, 2147483646, GridAutoSizeFactor);
             SortGrid(lists[k], 1, lists[k].rowCount() - 1, keys, true);
         }
     });

@@ -245,15 +245,12 @@ void ReminderListActions::rebuild(bool ownRefresh)
     g.setCurrentRow(1);
     if (m_listHooks.clearFilter)
         m_listHooks.clearFilter();
-    {
-        GridUpdate update(g);
-        CollectReminderRows(m_kind, m_invoices, g, appClock().now());
-        if (m_listHooks.autoSize)
-            m_listHooks.autoSize(g);
-        SortGrid(g, 1, g.rowCount() - 1, {ColInvoiceOrderNumber, ColInvoiceFirma, ColInvoiceName, ColInvoiceLastChanged},
-                 true);
-        g.setCurrentRow(1);
-    }
+    CollectReminderRows(m_kind, m_invoices, g, appClock().now());
+    if (m_listHooks.autoSize)
+        m_listHooks.autoSize(g);
+    SortGrid(g, 1, g.rowCount() - 1, {ColInvoiceOrderNumber, ColInvoiceFirma, ColInvoiceName, ColInvoiceLastChanged},
+             true);
+    g.setCurrentRow(1);
     if (m_tab.hooks().afterSelection)
         m_tab.hooks().afterSelection(g.currentRow());
     if (m_listHooks.setCaption)

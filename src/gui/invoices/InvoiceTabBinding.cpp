@@ -262,7 +262,7 @@ void InvoiceTabBinding::bindReminder(ReminderKind kind)
     lh.filterText = [edit] { return edit->text(); };
     FontTextMeasurer* measurer = r.measurer.get();
     lh.autoSize = [measurer](StringGrid& g) {
-        AutoSizeGridColumns(*measurer, g, false, false, 0, GridAutoSizeFactor);
+        AutoSizeGridColumns(*measurer, g, false, false, 2147483646, GridAutoSizeFactor);
     };
     lh.setCaption = [this, list](const QString& c) { m_form.setListCaption(list, c); };
     r.actions = std::make_unique<invoices::ReminderListActions>(kind, m_form.grid(List::Invoice), *r.tab, liveHooks(),
