@@ -1,4 +1,5 @@
-// Business figures benchmark over 10,000 invoices (five years, 1,000 customers), 5,000 calculations
+// Business figures benchmark over 10,000 invoices (the benchmarks' shared list: five years, 900
+// customers), 1,000 customers, 5,000 calculations
 // and reminder lists of 450 rows:
 // - the overview's eighteen figures against the floor of one pass over the invoice and calculation
 //   grids that reads every cell the figures use (same run; target: at most 2 times the floor and
@@ -13,6 +14,7 @@
 #include "core/store/GridLayouts.h"
 #include "gui/figures/ReportChart.h"
 #include "gui/widgets/FontTextMeasurer.h"
+#include "InvoiceBenchData.h"
 
 #include <QApplication>
 #include <QChartView>
@@ -22,7 +24,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <random>
 #include <vector>
 
 namespace {
@@ -31,33 +32,6 @@ constexpr int kInvoices = 10000;
 constexpr int kCalculations = 5000;
 constexpr int kCustomers = 1000;
 constexpr int kRounds = 31;
-
-StringGrid makeInvoices(int rows, std::mt19937& rnd)
-{
-    StringGrid g;
-    applyLayoutTitles(g, RecordKind::Invoice);
-    g.setRowCount(rows + 1);
-    GridUpdate u(g);
-    const int states[] = {1, 3, 7, 11, 19, 35, 3, 7, 7, 6};
-    for (int r = 1; r <= rows; ++r) {
-        const QDate created = QDate(2020, 1, 1).addDays(int(rnd() % 1826));
-        const int state = states[rnd() % 10];
-        const double net = double(rnd() % 2000000) / 100.0;
-        g.setCell(ColInvoiceOrderNumber, r, QStringLiteral("R%1").arg(r));
-        g.setCell(ColInvoiceNetto, r, formatAmount(net));
-        g.setCell(ColInvoiceBrutto, r, formatAmount(net * 1.19));
-        g.setCell(ColInvoiceEKNetto, r, rnd() % 3 ? formatAmount(net * 0.4) : QString());
-        g.setCell(ColInvoiceEKBrutto, r, rnd() % 3 ? formatAmount(net * 0.476) : QString());
-        g.setCell(ColInvoicePayedValue, r, (state & 4) && rnd() % 2 ? formatAmount(net * 0.98) : QString());
-        g.setCell(ColInvoiceCreateDate, r, formatDateTime(QDateTime(created, QTime(9 + int(rnd() % 8), 30, 0))));
-        g.setCell(ColInvoicePrintDate, r, (state & 2) ? formatDate(created.addDays(int(rnd() % 5))) : QString());
-        g.setCell(ColInvoiceState, r, QString::number(state));
-        g.setCell(ColInvoiceCustomerID, r, QString::number(rnd() % kCustomers + 1));
-        g.setCell(ColInvoiceCalculationID, r, rnd() % 4 ? QString::number(rnd() % kCalculations + 1) : QString());
-        g.setCell(ColInvoiceId, r, QString::number(r));
-    }
-    return g;
-}
 
 StringGrid makeCalculations()
 {
@@ -135,13 +109,12 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    std::mt19937 rnd(4711);
-    const StringGrid invoices = makeInvoices(kInvoices, rnd);
+    const StringGrid invoices = makeInvoiceGrid(kInvoices);
     const StringGrid calculations = makeCalculations();
     const StringGrid customers = makeCustomers();
     StringGrid articles;
     applyLayoutTitles(articles, RecordKind::Article);
-    const StringGrid overdue = makeInvoices(300, rnd), first = makeInvoices(100, rnd), second = makeInvoices(50, rnd);
+    const StringGrid overdue = makeInvoiceGrid(300), first = makeInvoiceGrid(100), second = makeInvoiceGrid(50);
     const figures::OverviewGrids grids{&articles, &calculations, &invoices, &overdue, &first, &second};
 
     std::printf("Figures over %d invoices, %d calculations, %d customers, reminder lists of 450 rows\n", kInvoices,
