@@ -157,8 +157,10 @@ TEST_F(FiguresWindowTest, CustomerReportKeepsTheInvoiceTabOnItsRecordAndTheSumRo
     form->pctTop()->setCurrentWidget(find("tshTopInVoice"));
     QApplication::processEvents();
     StringGrid& inv = form->grid(List::Invoice);
-    inv.setCurrentRow(3);
+    auto* invView = find<GridView>("stgTopInVoiceClientClientClientClient");
+    invView->setCurrentIndex(invView->model()->index(3 - 1, 0));  // a click on invoice C
     ASSERT_EQ(inv.cell(ColInvoiceId, inv.currentRow()), "C");
+    EXPECT_EQ(find<QLineEdit>("edtTopInVoiceClientCNumber")->text(), "R2024C");
 
     showReportsPage("tshTopReportsClientCustomer");
     EXPECT_TRUE(find("rgrTopReportsClientRightInvoices")->isVisible());
@@ -177,8 +179,8 @@ TEST_F(FiguresWindowTest, CustomerReportKeepsTheInvoiceTabOnItsRecordAndTheSumRo
     // The invoice list is in customer order now, and still on invoice C, in the grid and the view.
     EXPECT_EQ(inv.cell(ColInvoiceCustomerID, 1), "1");
     EXPECT_EQ(inv.cell(ColInvoiceId, inv.currentRow()), "C");
-    auto* invView = find<GridView>("stgTopInVoiceClientClientClientClient");
     EXPECT_EQ(invView->currentIndex().row() + 1, inv.currentRow());
+    EXPECT_EQ(find<QLineEdit>("edtTopInVoiceClientCNumber")->text(), "R2024C");
 
     // A title click sorts the customers; the sums stay in the last row.
     auto* view = find<GridView>("stgTopReportsClientCustomerClient");
