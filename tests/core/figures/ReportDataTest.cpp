@@ -370,6 +370,17 @@ TEST(CustomerReport, RowsWhoseCellsCancelOutAreDroppedButStillInTheColumnSums)
                                              "Summe|100,00|-60,00|40,00"}));
 }
 
+TEST(CustomerReport, WithoutAmountsOnlyTheSumsAreLeft)
+{
+    // The whole time over invoices that have nothing paid: no month gets a column.
+    StringGrid customers, report;
+    figsamples::fillCustomers(customers);
+    StringGrid inv = invoicesFrom({{"1", "1", "", "3", "100,00", "", "", "", "", "", "05.01.2024"},
+                                   {"2", "2", "", "6", "0,00", "", "", "", "", "", "05.03.2024"}});
+    BuildCustomerReport(inv, customers, P, Paid, {QDate(1, 1, 1), QDate(9999, 12, 31), true}, report, nullptr);
+    EXPECT_EQ(gridRows(report), (QStringList{"Kunde|Summe", "Summe|"}));
+}
+
 TEST(CustomerReport, LabelsAndSizing)
 {
     StringGrid customers;
