@@ -161,8 +161,9 @@ TEST(FigureCells, ReadStatesDatesAndAmounts)
     for (const QString& a : amounts) {
         const std::optional<double> expected = parseGermanNumber(a), got = readAmount(a);
         ASSERT_EQ(got.has_value(), expected.has_value()) << a.toStdString();
-        if (expected)
+        if (expected) {
             EXPECT_EQ(*got, *expected) << a.toStdString();  // bit for bit
+        }
     }
     EXPECT_EQ(plainIdNumber("120"), 120);
     EXPECT_EQ(plainIdNumber("0"), 0);
