@@ -1,0 +1,98 @@
+// Veltmail: the mail program beside Zolmar64. It takes exactly one argument, the mail hand-over
+// ("to=...;;;subject=...;;;body=...;;;" and optionally "attachment=<path>;;;"), checks it, and writes
+// one RFC 5322 message (UTF-8, the PDF as MIME attachment) into the outbox folder, from which the
+// user opens, completes and sends it with any mail program. It never sends anything itself.
+//
+// Outbox: $VELTMAIL_OUTBOX when set, else the per-user folder + "Postausgang/".
+// Exit codes: 0 written, 2 bad argument, 3 bad attachment, 4 write error.
+#include "core/siblings/SiblingPrograms.h"
+#include "veltmail/MailMessage.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+int fail(int code, const QString& text)
+{
+    std::fprintf(stderr, "Veltmail: %s\n", text.toUtf8().constData());
+    return code;
+}
+
+QString outboxFolder()
+{
+    const QByteArray env = qgetenv("VELTMAIL_OUTBOX");
+    if (!env.isEmpty())
+        return QFile::decodeName(env);
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Zolmar64/Postausgang");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 2)
+        return fail(siblings::MailExitBadArgument, QStringLiteral("genau ein Argument erwartet, %1 erhalten").arg(argc - 1));
+    const QByteArray raw(argv[1]);
+    const QByteArray logFile = qgetenv("VELTMAIL_ARGUMENT_LOG");
+    if (!logFile.isEmpty()) {
+        QFile log(QFile::decodeName(logFile));
+        if (log.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            log.write(raw);
+    }
+    const QString argument = QString::fromUtf8(raw);
+    if (argument.toUtf8() != raw)
+        return fail(siblings::MailExitBadArgument, QStringLiteral("das Argument ist kein UTF-8-Text"));
+    siblings::MailHandOver mail;
+    const QString problem = siblings::parseMailHandOver(argument, mail);
+    if (!problem.isEmpty())
+        return fail(siblings::MailExitBadArgument, problem);
+
+    veltmail::Attachment attachment;
+    if (!mail.attachment.isEmpty()) {
+        const QFileInfo fi(mail.attachment);
+        if (fi.isSymLink() || !fi.isFile() || fi.suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) != 0)
+            return fail(siblings::MailExitBadAttachment,
+                        QStringLiteral("der Anhang \"%1\" ist keine PDF-Datei").arg(mail.attachment));
+        QFile f(mail.attachment);
+        if (!f.open(QIODevice::ReadOnly))
+            return fail(siblings::MailExitBadAttachment,
+                        QStringLiteral("der Anhang \"%1\" kann nicht gelesen werden").arg(mail.attachment));
+        attachment.fileName = fi.fileName();
+        attachment.bytes = f.readAll();
+        attachment.present = true;
+    }
+
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString folder = outboxFolder();
+    if (!QDir().mkpath(folder))
+        return fail(siblings::MailExitWriteError, QStringLiteral("der Postausgang \"%1\" kann nicht angelegt werden").arg(folder));
+    const QString stamp = now.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss"));
+    const qint64 pid = ::getpid();
+    QString path;
+    int n = 0;
+    do {
+        path = QStringLiteral("%1/%2-%3-%4.eml").arg(folder, stamp).arg(pid).arg(++n);
+    } while (QFileInfo::exists(path));
+    const QString messageId = QStringLiteral("%1.%2.%3@zolmar64.localhost").arg(stamp).arg(pid).arg(n);
+    QString from = QString::fromUtf8(qgetenv("VELTMAIL_FROM"));
+    if (from.isEmpty())
+        from = QStringLiteral("Zolmar64 <zolmar64@localhost>");
+    const QByteArray message = veltmail::buildMessage(mail, attachment, from, now, messageId);
+
+    QSaveFile out(path);
+    out.setDirectWriteFallback(false);
+    if (!out.open(QIODevice::WriteOnly) || out.write(message) != message.size() || !out.commit())
+        return fail(siblings::MailExitWriteError, QStringLiteral("die Nachricht \"%1\" kann nicht geschrieben werden").arg(path));
+    return siblings::MailExitOk;
+}
