@@ -66,7 +66,12 @@ std::vector<Line> loadLines(const QString& dataFolder)
 
 void saveLines(const QString& dataFolder, const std::vector<Line>& lines)
 {
-    if (!QFileInfo(dataFolder).isDir() && !QDir().mkdir(dataFolder))
+    QString bare = dataFolder;
+    while (bare.endsWith(QLatin1Char('/')))
+        bare.chop(1);
+    if (QFileInfo(bare).isSymLink())
+        throw ZError(QStringLiteral("Der Aufmaß-Ordner \"%1\" ist ein Verweis und wird nicht beschrieben.").arg(bare));
+    if (!QFileInfo(bare).isDir() && !QDir().mkdir(bare))
         throw ZError(QStringLiteral("Der Ordner \"%1\" konnte nicht angelegt werden.").arg(dataFolder));
     IniFile ini(dataFolder + LinesFile, IniFile::Mode::Cached);
     for (const QString& s : ini.readSections())
@@ -117,6 +122,18 @@ QString orderNumberOf(const QString& measurementFolder, const QString& id)
 {
     const IniFile ini(measurementFolder + id + QStringLiteral(".INI"));
     return ini.readString(QStringLiteral("TEdit"), QStringLiteral("OrderNumber"), QString());
+}
+
+QString customerOf(const QString& measurementFolder, const QString& id)
+{
+    const IniFile ini(measurementFolder + id + QStringLiteral(".INI"));
+    QStringList parts;
+    for (const char* key : {"Firma", "Name", "City"}) {
+        const QString v = ini.readString(QStringLiteral("Data"), QLatin1String(key), QString()).trimmed();
+        if (!v.isEmpty())
+            parts << v;
+    }
+    return parts.join(QStringLiteral(", "));
 }
 
 } // namespace measuring

@@ -40,5 +40,7 @@ bool writeRemark(const QString& measurementFolder, const QString& id, const QStr
 
 // The record's [TEdit] "OrderNumber" (the number shown in the window title).
 QString orderNumberOf(const QString& measurementFolder, const QString& id);
+// The record's customer as one line ("Firma, Name, City", empty parts left out).
+QString customerOf(const QString& measurementFolder, const QString& id);
 
 } // namespace measuring

@@ -14,7 +14,8 @@ enum Column { ColName, ColLength, ColWidth, ColHeight, ColCount, ColQuantity, Co
 
 } // namespace
 
-MeasuringWindow::MeasuringWindow(const QString& orderNumber, const std::vector<measuring::Line>& lines, QWidget* parent)
+MeasuringWindow::MeasuringWindow(const QString& orderNumber, const QString& customer,
+                                 const std::vector<measuring::Line>& lines, QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmMeasuring"));
@@ -22,9 +23,10 @@ MeasuringWindow::MeasuringWindow(const QString& orderNumber, const std::vector<m
     resize(760, 420);
 
     auto* layout = new QVBoxLayout(this);
-    auto* head = new QLabel(QStringLiteral("<b>Aufmaß %1</b><br>Maße in Metern; leere Maße zählen nicht mit, "
+    auto* head = new QLabel(QStringLiteral("<b>Aufmaß %1</b>%2<br>Maße in Metern; leere Maße zählen nicht mit, "
                                            "eine leere Anzahl zählt als 1.")
-                                .arg(orderNumber.toHtmlEscaped()),
+                                .arg(orderNumber.toHtmlEscaped(),
+                                     customer.isEmpty() ? QString() : QStringLiteral(" – ") + customer.toHtmlEscaped()),
                             this);
     head->setObjectName(QStringLiteral("lblMeasuringTop"));
     layout->addWidget(head);

@@ -11,7 +11,8 @@ class QTableWidget;
 class MeasuringWindow : public QDialog {
     Q_OBJECT
 public:
-    MeasuringWindow(const QString& orderNumber, const std::vector<measuring::Line>& lines, QWidget* parent = nullptr);
+    MeasuringWindow(const QString& orderNumber, const QString& customer, const std::vector<measuring::Line>& lines,
+                    QWidget* parent = nullptr);
 
     std::vector<measuring::Line> lines() const;
 

@@ -110,7 +110,8 @@ int main(int argc, char** argv)
         }
 
         QApplication app(argc, argv);
-        MeasuringWindow w(measuring::orderNumberOf(folder, id), measuring::loadLines(folder + id + QLatin1Char('/')));
+        MeasuringWindow w(measuring::orderNumberOf(folder, id), measuring::customerOf(folder, id),
+                          measuring::loadLines(folder + id + QLatin1Char('/')));
         const QByteArray grab = qgetenv("ZOLMAR_MEASURING_GRAB");
         if (!grab.isEmpty()) {
             // A picture of the window for the documentation; nothing is stored.

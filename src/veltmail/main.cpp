@@ -3,9 +3,11 @@
 // one RFC 5322 message (UTF-8, the PDF as MIME attachment) into the outbox folder, from which the
 // user opens, completes and sends it with any mail program. It never sends anything itself.
 //
-// Outbox: $VELTMAIL_OUTBOX when set, else the per-user folder + "Postausgang/".
+// Outbox: $VELTMAIL_OUTBOX when set, else the per-user folder + "Postausgang/" (in portable mode the
+// folder "Zolmar64/" beside the program).
 // Exit codes: 0 written, 2 bad argument, 3 bad attachment, 4 write error.
 #include "core/siblings/SiblingPrograms.h"
+#include "core/startup/StartupLogic.h"
 #include "veltmail/MailMessage.h"
 
 #include <QByteArray>
@@ -15,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 #include <cstdio>
 #include <unistd.h>
@@ -33,7 +34,9 @@ QString outboxFolder()
     const QByteArray env = qgetenv("VELTMAIL_OUTBOX");
     if (!env.isEmpty())
         return QFile::decodeName(env);
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Zolmar64/Postausgang");
+    // The per-user folder of the main program (beside the program in portable mode).
+    const startup::Environment machine = startup::systemEnvironment();
+    return startup::startupFolders(machine, machine.programOnRemovableDrive).defaultDataPath + QStringLiteral("Postausgang");
 }
 
 } // namespace

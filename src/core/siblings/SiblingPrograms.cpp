@@ -3,7 +3,7 @@
 #include "core/common/Error.h"
 #include "core/common/Platform.h"
 #include "core/common/TextUtils.h"
-#include "core/users/Passwords.h"
+#include "core/startup/StartupLogic.h"
 #include "Version.h"
 
 #include <QCoreApplication>
@@ -227,8 +227,7 @@ void checkRecordId(const QString& id)
 QStringList MeasuringHandOver(const QString& dataPath, const QString& localSysDataPath, const QString& company,
                               const QString& recordId)
 {
-    if (company.isEmpty() || !consistsOfNameChars(company) || company == QLatin1String(".")
-        || company == QLatin1String(".."))
+    if (!startup::isAllowedCompanyName(company))
         throw ZError(QStringLiteral("Der Firmenname \"%1\" ist ungültig.").arg(company));
     checkRecordId(recordId);
     return {MeasuringCommand, dataPath + QStringLiteral("DataBase/") + company + QStringLiteral("/Measuring/"),

@@ -82,8 +82,8 @@ constexpr int MailExitWriteError = 4;
 inline const QString MeasuringCommand = QStringLiteral("DOMEASURING");
 
 // The four arguments: "DOMEASURING", dataPath + "DataBase/" + company + "/Measuring/",
-// localSysDataPath + company + "/", id. Throws ZError when the company is no allowed name or the
-// id is not made of digits only.
+// localSysDataPath + company + "/", id. Throws ZError when the company is no allowed company name
+// (startup::isAllowedCompanyName) or the id is not made of digits only.
 QStringList MeasuringHandOver(const QString& dataPath, const QString& localSysDataPath, const QString& company,
                               const QString& recordId);
 

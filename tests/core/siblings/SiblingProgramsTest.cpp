@@ -155,6 +155,16 @@ TEST(Veltmail, PlainMessageWithoutAttachmentAndAnAsciiSubject)
     EXPECT_FALSE(m.contains("attachmentName"));
 }
 
+TEST(Veltmail, WithoutAnOutboxSettingTheMessageGoesToThePerUserOutbox)
+{
+    TempFolder tmp;
+    testsupport::ScopedUserFolders user(tmp);
+    SiblingEnvironment sib(tmp);
+    sib.env.unset("VELTMAIL_OUTBOX");
+    ASSERT_EQ(SendMailHandOver({"a@b.de", "s", "b", ""}), MailExitOk);
+    EXPECT_EQ(QDir(tmp.file("xdg/Zolmar64/Postausgang")).entryList({"*.eml"}).size(), 1);
+}
+
 TEST(Veltmail, RefusedHandOverStartsNothing)
 {
     TempFolder tmp;
@@ -224,7 +234,7 @@ TEST_F(Measuring, HandOverArgumentsAndTheirChecks)
 {
     EXPECT_EQ(MeasuringHandOver("/d/", "/l/", "Firma", "12"),
               QStringList({"DOMEASURING", "/d/DataBase/Firma/Measuring/", "/l/Firma/", "12"}));
-    for (const char* company : {"../x", "a/b", "", ".."})
+    for (const char* company : {"../x", "a/b", "", "..", "x.y"})
         EXPECT_THROW(MeasuringHandOver("/d/", "/l/", company, "12"), ZError) << company;
     for (const char* id : {"-x", "1.5", "", "12 ", "../1"})
         EXPECT_THROW(MeasuringHandOver("/d/", "/l/", "Firma", id), ZError) << id;
