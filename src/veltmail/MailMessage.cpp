@@ -97,7 +97,7 @@ QByteArray buildMessage(const siblings::MailHandOver& mail, const Attachment& at
                         const QDateTime& date, const QString& messageId)
 {
     QByteArray m;
-    m += "From: " + encodeHeaderText(from) + CrLf;
+    m += "From: " + from.toLatin1() + CrLf;
     m += "To: " + mail.to.toLatin1() + CrLf;
     m += "Subject: " + encodeHeaderText(mail.subject) + CrLf;
     m += "Date: " + dateHeader(date) + CrLf;

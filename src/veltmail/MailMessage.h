@@ -16,7 +16,7 @@ struct Attachment {
 
 // Headers (From, To, Subject as RFC 2047 UTF-8 words when needed, Date, Message-ID, MIME-Version,
 // X-Unsent: 1), the body as text/plain UTF-8 in base64 with CR LF line ends, and with an attachment
-// a multipart/mixed message whose second part is the PDF in base64.
+// a multipart/mixed message whose second part is the PDF in base64. `from` is plain ASCII.
 QByteArray buildMessage(const siblings::MailHandOver& mail, const Attachment& attachment, const QString& from,
                         const QDateTime& date, const QString& messageId);
 

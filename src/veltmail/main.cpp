@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -88,8 +89,13 @@ int main(int argc, char** argv)
         path = QStringLiteral("%1/%2-%3-%4.eml").arg(folder, stamp).arg(pid).arg(++n);
     } while (QFileInfo::exists(path));
     const QString messageId = QStringLiteral("%1.%2.%3@zolmar64.localhost").arg(stamp).arg(pid).arg(n);
+    // The sender as the user's mail program shows it until the user picks an account ($VELTMAIL_FROM:
+    // plain ASCII, for example "Firma <info@firma.de>").
     QString from = QString::fromUtf8(qgetenv("VELTMAIL_FROM"));
-    if (from.isEmpty())
+    const bool plainFrom = !from.isEmpty() && std::all_of(from.cbegin(), from.cend(), [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() < 0x7f;
+    });
+    if (!plainFrom)
         from = QStringLiteral("Zolmar64 <zolmar64@localhost>");
     const QByteArray message = veltmail::buildMessage(mail, attachment, from, now, messageId);
 
