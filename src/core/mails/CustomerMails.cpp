@@ -61,36 +61,34 @@ siblings::MailHandOver testMail(const QString& testAddress, const QString& subje
     return {testAddress, subject, SampleSalutation + CrLf + withCrLf(body), QString()};
 }
 
+namespace {
+
+// Hands one mail over and tells the user: the success text only when the mail program took it.
+void handOver(const siblings::MailHandOver& mail, const MailSender& send, const QString& success)
+{
+    if (!checked(mail))
+        return;
+    const int code = sendWith(send, mail);
+    ui::messages().showMessage(code == siblings::MailExitOk ? success : mailProgramFailed(code));
+}
+
+} // namespace
+
 void sendCustomerMail(const StringGrid& customers, int row, const MailSender& send)
 {
     if (row < 1 || row >= customers.rowCount())
         return;
-    const siblings::MailHandOver mail = customerMail(customers, row);
-    if (!checked(mail))
-        return;
-    const int code = sendWith(send, mail);
-    if (code != siblings::MailExitOk) {
-        ui::messages().showMessage(mailProgramFailed(code));
-        return;
-    }
-    ui::messages().showMessage(QStringLiteral("Wenn alles gut gegangen hat, dann liegt nun eine Nachricht an den Kunden in "
-                                              "Ihrem Postausgang.")
-                               + CrLf + CrLf + QStringLiteral("Bitte ergänzen Sie die diese und versenden sie. "));
+    handOver(customerMail(customers, row), send,
+             QStringLiteral("Wenn alles gut gegangen hat, dann liegt nun eine Nachricht an den Kunden in Ihrem "
+                            "Postausgang.")
+                 + CrLf + CrLf + QStringLiteral("Bitte ergänzen Sie die diese und versenden sie. "));
 }
 
 void sendTestMail(const QString& testAddress, const QString& subject, const QString& body, const MailSender& send)
 {
-    const siblings::MailHandOver mail = testMail(testAddress, subject, body);
-    if (!checked(mail))
-        return;
-    const int code = sendWith(send, mail);
-    if (code != siblings::MailExitOk) {
-        ui::messages().showMessage(mailProgramFailed(code));
-        return;
-    }
-    ui::messages().showMessage(QStringLiteral("Wenn alles gut gegangen hat, dann liegt nun eine Testnachricht in Ihrem "
-                                              "Postausgang.")
-                               + CrLf + CrLf + QStringLiteral("Bitte prüfen Sie diese und versenden sie. :o)"));
+    handOver(testMail(testAddress, subject, body), send,
+             QStringLiteral("Wenn alles gut gegangen hat, dann liegt nun eine Testnachricht in Ihrem Postausgang.")
+                 + CrLf + CrLf + QStringLiteral("Bitte prüfen Sie diese und versenden sie. :o)"));
 }
 
 SerialRunResult runSerialMails(const StringGrid& customers, int kind, int state, const QString& subject,
