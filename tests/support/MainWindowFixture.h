@@ -37,7 +37,7 @@ protected:
         form = std::make_unique<TfrmMainForm>();
         form->setArguments({"Zolmar64"});
         form->hooks().environment = [this] { return testEnvironment(tmp.path(), "data/", clock.now()); };
-        form->resize(1100, 720);
+        form->resize(1024, 700);
         form->show();
         QApplication::setActiveWindow(form.get());
         QElapsedTimer t;
