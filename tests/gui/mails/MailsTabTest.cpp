@@ -1,4 +1,5 @@
 #include "core/common/IniFile.h"
+#include "core/users/UserRights.h"
 #include "gui/mails/MailsTabBinding.h"
 #include "support/MainWindowFixture.h"
 #include "support/SiblingTestEnvironment.h"
@@ -105,4 +106,17 @@ TEST_F(MailsTabTest, CustomerMailAndTestMailGoThroughTheMailProgram)
               QString::fromUtf8("to=ich@firma.de;;;subject=Frohe Feiertage;;;body=Sehr geehrter Herr Mustermann,\r\n"
                                 "Hallo\r\nund tschüss;;;"));
     EXPECT_EQ(sib.messages().size(), 2);
+}
+
+TEST_F(MailsTabTest, WithoutTheMailRightTheTabsActionsStartNothing)
+{
+    showTab("tshTopMails");
+    const RightSet saved = sessionRights();
+    sessionRights().set(Right::MailCreate, false);
+    find<QLineEdit>("edtTopSendMailClientClientClientTestMail")->setText("ich@firma.de");
+    mailsTabBinding(*form)->btnTopSendMailClientTestMailClick();
+    mailsTabBinding(*form)->btnTopSendMailClientSendAllMailsClick();
+    sessionRights() = saved;
+    EXPECT_TRUE(sib.lastMailArgument().isEmpty());
+    EXPECT_TRUE(sib.messages().isEmpty());
 }

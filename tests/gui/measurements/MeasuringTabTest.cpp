@@ -88,3 +88,14 @@ TEST_F(MeasuringTabTest, CustomersRoadMakesAMeasurementWithoutAsking)
     EXPECT_EQ(grid().cell(ColMeasuringOrderNumber, 1), "M20240517001");
     EXPECT_EQ(sib.measuringCalls().size(), 1);
 }
+
+TEST_F(MeasuringTabTest, WithoutASelectedCustomerInsertShowsTheCustomersTab)
+{
+    form->resetAllLists();
+    find<QPushButton>("btnTopMeasuringClientClientTopInsert")->click();
+    EXPECT_EQ(messages.infos, QStringList({QString::fromUtf8("Es wurde noch kein Kunde ausgewählt!")}));
+    EXPECT_EQ(form->pctTop()->currentWidget(), find("tshTopCustomer"));
+    // Showing the tab read the customer list again.
+    EXPECT_EQ(form->grid(List::Customer).cell(ColCustomerId, 1), "5");
+    EXPECT_TRUE(sib.measuringCalls().isEmpty());
+}
