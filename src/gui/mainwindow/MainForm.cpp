@@ -1,5 +1,6 @@
 #include "gui/mainwindow/MainForm.h"
 #include "gui/customers/CustomerTabBinding.h"
+#include "gui/invoices/InvoiceTabBinding.h"
 #include "gui/mails/MailsTabBinding.h"
 #include "gui/measurements/MeasuringTabBinding.h"
 #include "gui/mainwindow/ListTabBinding.h"
@@ -144,6 +145,7 @@ TfrmMainForm::TfrmMainForm(QWidget* parent) : QMainWindow(parent), m_ui(std::mak
     buildTabs();
     bindLists();
     bindCustomerTab(*this);
+    bindInvoiceTab(*this);
     bindMeasuringTab(*this);
     bindMailsTab(*this);
     // Both time spans show their dates once the start-up has run.
@@ -218,7 +220,20 @@ void TfrmMainForm::bindLists()
         for (int c = 0; c < g.colCount(); ++c)
             g.setColWidth(c, std::max(g.defaultColWidth(), fm.horizontalAdvance(g.cell(c, 0)) + 16));
         view->setGrid(&g);
-        connect(refreshButton(l), &QPushButton::clicked, this, [this, l] { guarded([this, l] { refresh(l); }); });
+        connect(refreshButton(l), &QPushButton::clicked, this, [this, l] {
+            guarded([this, l] {
+                // The handler may ask whether its own button started it (the reminder lists then read
+                // every invoice file again).
+                const bool outer = m_refreshByButton;
+                m_refreshByButton = true;
+                struct Back {
+                    bool& flag;
+                    bool value;
+                    ~Back() { flag = value; }
+                } back{m_refreshByButton, outer};
+                refresh(l);
+            });
+        });
     }
     // The shared list-tab behaviour of the five record lists (refresh, filter, navigation).
     installListTabs(*this);
