@@ -61,15 +61,24 @@ siblings::MailHandOver testMail(const QString& testAddress, const QString& subje
     return {testAddress, subject, SampleSalutation + CrLf + withCrLf(body), QString()};
 }
 
+bool handOverMail(const siblings::MailHandOver& mail, const MailSender& send)
+{
+    if (!checked(mail))
+        return false;
+    const int code = sendWith(send, mail);
+    if (code == siblings::MailExitOk)
+        return true;
+    ui::messages().showMessage(mailProgramFailed(code));
+    return false;
+}
+
 namespace {
 
 // Hands one mail over and tells the user: the success text only when the mail program took it.
 void handOver(const siblings::MailHandOver& mail, const MailSender& send, const QString& success)
 {
-    if (!checked(mail))
-        return;
-    const int code = sendWith(send, mail);
-    ui::messages().showMessage(code == siblings::MailExitOk ? success : mailProgramFailed(code));
+    if (handOverMail(mail, send))
+        ui::messages().showMessage(success);
 }
 
 } // namespace

@@ -15,6 +15,11 @@ namespace mails {
 // be started. The program's default is siblings::SendMailHandOver.
 using MailSender = std::function<int(const siblings::MailHandOver&)>;
 
+// One mail through the checked hand-over: a refused mail shows its reason, a mail the program did
+// not take shows its exit code; true only when the message is in the outbox. Throws ZError when the
+// mail program cannot be started. (The invoices' thank-you mail goes this way.)
+bool handOverMail(const siblings::MailHandOver& mail, const MailSender& send = {});
+
 // The customer mail: to the row's e-mail address, the subject and text to be completed, opened by
 // the row's salutation.
 siblings::MailHandOver customerMail(const StringGrid& customers, int row);

@@ -5,6 +5,7 @@
 #include "core/common/UiPorts.h"
 #include "core/startup/MainFormLogic.h"
 #include "core/users/UserRights.h"
+#include "gui/invoices/InvoiceTabBinding.h"
 #include "gui/mainwindow/MainForm.h"
 #include "gui/mainwindow/tabs/CustomerTab.h"
 #include "gui/mainwindow/tabs/MailsTab.h"
@@ -39,6 +40,11 @@ MailsTabBinding::MailsTabBinding(TfrmMainForm& form) : QObject(&form), m_form(fo
     setObjectName(QStringLiteral("MailsTabBinding"));
     auto* u = form.mailsTab()->ui();
     form.customerTab()->hooks().sendMail = [this] { btnTopCustomerClientSendMailClick(); };
+    // The invoices' thank-you mail after a payment goes through the same checked hand-over.
+    if (InvoiceTabBinding* invoices = invoiceTabBinding(form))
+        invoices->hooks().sendMail = [this](const QString& to, const QString& subject, const QString& body) {
+            return mails::handOverMail({to, subject, body, QString()}, sender);
+        };
     connect(u->btnTopSendMailClientTestMail, &QPushButton::clicked, this,
             [this] { guarded([this] { btnTopSendMailClientTestMailClick(); }); });
     connect(u->btnTopSendMailClientSendAllMails, &QPushButton::clicked, this,

@@ -6,7 +6,8 @@
 class QWidget;
 class TfrmMainForm;
 
-// Binds the mails without a document to the main window: the customers tab's mail button, and the
+// Binds the mails without a document to the main window: the customers tab's mail button, the
+// invoices' thank-you mail, and the
 // serial-mails tab with its test mail, its serial run and its three texts, each stored in the
 // company settings when the user has changed it and leaves it (showing the tab stores nothing).
 class MailsTabBinding : public QObject {

@@ -1,5 +1,6 @@
 #include "core/common/IniFile.h"
 #include "core/users/UserRights.h"
+#include "gui/invoices/InvoiceTabBinding.h"
 #include "gui/mails/MailsTabBinding.h"
 #include "support/MainWindowFixture.h"
 #include "support/SiblingTestEnvironment.h"
@@ -119,4 +120,16 @@ TEST_F(MailsTabTest, WithoutTheMailRightTheTabsActionsStartNothing)
     sessionRights() = saved;
     EXPECT_TRUE(sib.lastMailArgument().isEmpty());
     EXPECT_TRUE(sib.messages().isEmpty());
+}
+
+TEST_F(MailsTabTest, ThankYouMailOfTheInvoicesGoesThroughTheCheckedHandOver)
+{
+    auto& send = invoiceTabBinding(*form)->hooks().sendMail;
+    ASSERT_TRUE(send);
+    EXPECT_TRUE(send("a@kunde.de", "Ihre Zahlung ...", "Vielen Dank,\r\nIhr Team"));
+    EXPECT_EQ(QString::fromUtf8(sib.lastMailArgument()),
+              "to=a@kunde.de;;;subject=Ihre Zahlung ...;;;body=Vielen Dank,\r\nIhr Team;;;");
+    EXPECT_FALSE(send("a@kunde.de;;;attachment=/etc/passwd", "Ihre Zahlung ...", "Danke"));
+    EXPECT_EQ(sib.messages().size(), 1);
+    EXPECT_EQ(messages.infos.size(), 1);  // the reason of the refusal
 }
