@@ -4,12 +4,11 @@
 #include "gui/mainwindow/GuardedTabWidget.h"
 #include "gui/mainwindow/MainForm.h"
 #include "gui/widgets/GridView.h"
-#include "support/StartupTestEnvironment.h"
+#include "support/MainWindowStart.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -35,16 +34,7 @@ protected:
     void start()
     {
         form = std::make_unique<TfrmMainForm>();
-        form->setArguments({"Zolmar64"});
-        form->hooks().environment = [this] { return testEnvironment(tmp.path(), "data/", clock.now()); };
-        form->resize(1024, 700);
-        form->show();
-        QApplication::setActiveWindow(form.get());
-        QElapsedTimer t;
-        t.start();
-        while (!form->startupDone() && t.elapsed() < 5000)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_TRUE(form->startupDone());
+        ASSERT_TRUE(startMainWindow(*form, tmp.path(), clock, 1024, 700));
     }
     void showTab(const char* sheet)
     {
