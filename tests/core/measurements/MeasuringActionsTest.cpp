@@ -173,6 +173,19 @@ TEST_F(MeasuringActionsTest, MissingProgramGivesItsErrorAndTheLockBack)
     EXPECT_EQ(recordValue("1", "TEdit", "OrderNumber"), "M20240517001");
 }
 
+TEST_F(MeasuringActionsTest, ALockedNewRecordStaysWrittenAndShownButIsNotOpened)
+{
+    // Another computer holds a lock of the id the new measurement gets.
+    tmp.write("data/DataBase/Firma/Measuring/1.BLK", lockText("ANDERER", clock.now()));
+    okScript();
+    actions.newMeasurement(false);
+    EXPECT_TRUE(sib.measuringCalls().isEmpty());
+    EXPECT_EQ(recordValue("1", "TEdit", "OrderNumber"), "M20240517001");
+    EXPECT_EQ(cell(ColMeasuringOrderNumber), "M20240517001");
+    EXPECT_EQ(tmp.read("data/DataBase/Firma/Measuring/1.BLK"), lockText("ANDERER", clock.now()));
+    EXPECT_FALSE(messages.all.isEmpty());  // the record-lock message
+}
+
 TEST_F(MeasuringActionsTest, DeleteRemovesRecordAndDataFolderButNeverThroughALink)
 {
     okScript();
