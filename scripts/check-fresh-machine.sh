@@ -28,7 +28,7 @@ while [ $# -gt 0 ]; do
     --cpus) cpus=$2; shift 2 ;;
     --keep) keep=1; shift ;;
     --mirror) mirror=$2; shift 2 ;;
-    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
     -*) echo "unknown option: $1" >&2; exit 2 ;;
     *) rev=$1; shift ;;
   esac
@@ -154,7 +154,9 @@ mount --bind /dev "$root/dev"
 mount --bind /dev/pts "$root/dev/pts"
 mount -t tmpfs -o mode=1777 shm "$root/dev/shm"
 
-run=(chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb CI=true
+# A clean environment as CI's: no variables of this shell, only CI=true, and the language setting
+# of this machine (C.UTF-8 is in every Debian 12; without LANG the C locale applies).
+run=(chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb CI=true ${LANG:+LANG=$LANG}
      PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
      bash -c 'cd /root/zolmar && bash .ci/run')
 [ -z "$cpus" ] || run=(taskset -c "0-$((cpus - 1))" "${run[@]}")
