@@ -163,8 +163,11 @@ run=(chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb CI=true ${LANG:+LANG=$L
 
 echo "== bash .ci/run (CI=true) inside the system"
 start=$(date +%s)
+# In the background, so that a signal to this script is handled at once (the trap then ends what
+# still runs inside and unmounts), not only when .ci/run is done.
 set +e
-"${run[@]}" </dev/null
+"${run[@]}" </dev/null &
+wait $!
 rc=$?
 set -e
 secs=$(( $(date +%s) - start ))
