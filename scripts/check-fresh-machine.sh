@@ -47,6 +47,7 @@ root=$workdir/root
 # The Debian sources this machine uses for bookworm ("URI SUITE" lines), so the system is fetched
 # from where this machine may fetch.
 host_sources() {
+  # shellcheck disable=SC2016  # apt expands the $(...) fields itself
   apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' 2>/dev/null \
     | awk '$2 ~ /^bookworm(-updates|-security)?$/ && $3 == "main" { print $1, $2 }' | sort -u
 }
@@ -65,15 +66,14 @@ mounted_below() {  # prints the mount points that lie in or below $1
 }
 
 stop_leftovers() {  # ends processes that still run inside the system (started by this run)
-  local pid link
-  for pid in $(ls /proc | grep -E '^[0-9]+$'); do
-    link=$(readlink "/proc/$pid/root" 2>/dev/null) || continue
-    [ "$link" = "$root" ] && kill -TERM "$pid" 2>/dev/null || true
-  done
-  sleep 1
-  for pid in $(ls /proc | grep -E '^[0-9]+$'); do
-    link=$(readlink "/proc/$pid/root" 2>/dev/null) || continue
-    [ "$link" = "$root" ] && kill -KILL "$pid" 2>/dev/null || true
+  local sig proc
+  for sig in TERM KILL; do
+    for proc in /proc/[0-9]*; do
+      if [ "$(readlink "$proc/root" 2>/dev/null)" = "$root" ]; then
+        kill -"$sig" "${proc#/proc/}" 2>/dev/null || true
+      fi
+    done
+    [ "$sig" = KILL ] || sleep 1
   done
 }
 
@@ -97,6 +97,7 @@ remove_root() {
   rm -rf --one-file-system "$root"
 }
 
+# shellcheck disable=SC2317  # called by the trap
 cleanup() {
   local rc=$?
   trap - EXIT INT TERM HUP
