@@ -41,6 +41,10 @@ workdir=$(cd "$workdir" && pwd -P)
 case "$workdir/" in
   "$repo"/*) echo "the working folder must lie outside the repository: $workdir" >&2; exit 2 ;;
 esac
+# One run at a time in a working folder (taken before the trap below, which would undo another
+# run's mounts).
+exec 9>"$workdir/lock"
+flock -n 9 || { echo "another check runs in $workdir" >&2; exit 2; }
 base_tar=$workdir/base-bookworm.tar
 root=$workdir/root
 
