@@ -10,6 +10,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zolmar64"));
     QApplication::setOrganizationName(QString());
+    installQtTranslations();
 
     // The windows in their order of creation: the main window first (its start-up runs only on its
     // first paint, inside the event loop), then the dialog windows that are created once and

@@ -36,5 +36,15 @@ void GuardedTabWidget::keyPressEvent(QKeyEvent* e)
         e->accept();
         return;
     }
+    if (ctrl && pageKey)
+        m_bar->setFocus(Qt::TabFocusReason);
     QTabWidget::keyPressEvent(e);
+}
+
+void GuardedTabWidget::showPage(QWidget* page)
+{
+    if (indexOf(page) < 0 || currentWidget() == page)
+        return;
+    m_bar->setFocus(Qt::OtherFocusReason);
+    setCurrentWidget(page);
 }

@@ -8,7 +8,9 @@
 class GuardedTabBar : public QTabBar {
     Q_OBJECT
 public:
-    explicit GuardedTabBar(QWidget* parent = nullptr) : QTabBar(parent) {}
+    // A click on a tab takes the focus to the bar, so that the page change moves no focus into
+    // the new page (and no field's exit handler runs for a field the user did not leave).
+    explicit GuardedTabBar(QWidget* parent = nullptr) : QTabBar(parent) { setFocusPolicy(Qt::StrongFocus); }
     void setChangeAllowed(std::function<bool()> allowed) { m_allowed = std::move(allowed); }
     bool changeAllowed() const { return !m_allowed || m_allowed(); }
 
@@ -27,6 +29,9 @@ public:
     explicit GuardedTabWidget(QWidget* parent = nullptr);
     void setChangeAllowed(std::function<bool()> allowed) { m_bar->setChangeAllowed(std::move(allowed)); }
     GuardedTabBar* guardedTabBar() const { return m_bar; }
+    // Shows a page for the program as a click on its tab would: the focus goes to the tab bar,
+    // no field of the new page gets it by itself.
+    void showPage(QWidget* page);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -11,6 +11,7 @@
 #include "core/common/UiPorts.h"
 #include "gui/widgets/DesktopOpen.h"
 #include "gui/widgets/GridView.h"
+#include "gui/widgets/TextStart.h"
 #include "gui/mainwindow/GuardedTabWidget.h"
 #include "core/startup/MainFormLogic.h"
 #include "gui/mainwindow/tabs/AboutTab.h"
@@ -45,7 +46,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QTabBar>
 #include <QTimer>
 
 namespace {
@@ -148,6 +152,13 @@ TfrmMainForm::TfrmMainForm(QWidget* parent) : QMainWindow(parent), m_ui(std::mak
 
     auto* top = pctTop();
     top->setChangeAllowed([this] { return pctTopChanging(); });
+    // All eleven tabs stay in sight, also when the lists add their counts: a caption that does
+    // not fit is shortened at its end (its count stands first) and shown whole as the tab's hint.
+    top->setUsesScrollButtons(false);
+    top->setElideMode(Qt::ElideRight);
+    // The inner page controls too: a click on a tab takes the focus to their bar.
+    pctTopReminderClient()->tabBar()->setFocusPolicy(Qt::StrongFocus);
+    pctTopReportsClient()->tabBar()->setFocusPolicy(Qt::StrongFocus);
     // currentChanged also fires while pages are added or hidden: only changes after the
     // construction count, and the program's own page settings stay silent.
     connect(top, &QTabWidget::currentChanged, this, [this](int) {
@@ -187,7 +198,14 @@ TfrmMainForm::~TfrmMainForm()
 void TfrmMainForm::buildTabs()
 {
     auto place = [](QWidget* sheet, QWidget* content) {
-        sheet->layout()->addWidget(content);
+        // A page that does not fit the window scrolls, so that every control stays reachable from
+        // 1024 x 700 up; where it fits, it fills the sheet.
+        auto* scroll = new QScrollArea;
+        scroll->setObjectName(sheet->objectName() + QStringLiteral("Scroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(content);
+        sheet->layout()->addWidget(scroll);
         return content;
     };
     m_overview = static_cast<OverviewTab*>(place(m_ui->tshTopOverview, new OverviewTab));
@@ -214,6 +232,9 @@ void TfrmMainForm::bindLists()
         for (int c = 0; c < g.colCount(); ++c)
             g.setColWidth(c, std::max(g.defaultColWidth(), fm.horizontalAdvance(g.cell(c, 0)) + 16));
         view->setGrid(&g);
+        // One caption and one look for the refresh button of every list.
+        refreshButton(l)->setText(QStringLiteral("Aktualisieren"));
+        refreshButton(l)->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
         connect(refreshButton(l), &QPushButton::clicked, this, [this, l] { guarded([this, l] { refresh(l); }); });
     }
     // The shared list-tab behaviour of the five record lists (refresh, filter, navigation).
@@ -260,9 +281,15 @@ QTabWidget* TfrmMainForm::tabWidgetOf(QWidget* sheet) const
 
 void TfrmMainForm::setListCaption(List l, const QString& caption)
 {
-    QWidget* sheet = listSheet(l);
-    if (QTabWidget* tw = tabWidgetOf(sheet))
+    setSheetCaption(listSheet(l), caption);
+}
+
+void TfrmMainForm::setSheetCaption(QWidget* sheet, const QString& caption)
+{
+    if (QTabWidget* tw = tabWidgetOf(sheet)) {
         tw->setTabText(tw->indexOf(sheet), caption);
+        tw->setTabToolTip(tw->indexOf(sheet), caption);
+    }
 }
 
 void TfrmMainForm::setRefreshHandler(List l, std::function<void()> handler)
@@ -407,6 +434,7 @@ void TfrmMainForm::FormPaint()
         }
         st.dataPath = r.dataPath;
         m_options->ui()->edtTopOptionsClientDataBase->setText(r.dataPath);
+        showTextStarts(m_options);
 
         m_rejectedCompanies = r.companyList.rejected;
         {
@@ -532,6 +560,7 @@ void TfrmMainForm::showMails()
         m->edtTopSendMailClientClientClientSubject->setText(t.subject);
         m->edtTopSendMailClientClientClientTestMail->setText(t.testMail);
         m->memTopSendMailClientClientClientBody->setPlainText(t.body);
+        showTextStarts(m_mails);
     } catch (const std::exception& e) {
         ui::messages().plainMessage(errorText(e));
     }
@@ -577,9 +606,7 @@ void TfrmMainForm::ResetOverview(bool withCaptions)
     }
     if (withCaptions) {
         for (const SheetCaption& c : kListCaptions) {
-            QWidget* sheet = child<QWidget>(this, QLatin1String(c.sheet));
-            if (QTabWidget* tw = tabWidgetOf(sheet))
-                tw->setTabText(tw->indexOf(sheet), QString::fromUtf8(c.caption));
+            setSheetCaption(child<QWidget>(this, QLatin1String(c.sheet)), QString::fromUtf8(c.caption));
         }
     }
     ui::busy().processEvents();
@@ -597,6 +624,7 @@ void TfrmMainForm::btnTopOptionsClientDataBaseClick()
     if (chosen.isEmpty())
         return;
     m_options->ui()->edtTopOptionsClientDataBase->setText(chosen);
+    m_options->ui()->edtTopOptionsClientDataBase->setCursorPosition(0);
     appState().dataPath = withTrailingSlash(chosen);
     guarded([&] {
         IniFile local(appState().localSysDataPath + QStringLiteral("DEFAULTS.INI"));
@@ -615,19 +643,17 @@ void TfrmMainForm::btnTopOptionsClientDataBaseLokalClick()
     const QString folder = text.left(text.lastIndexOf(QLatin1Char('/')) + 1);
     if (folder.isEmpty())
         return;
-    if (m_hooks.openFolder)
-        m_hooks.openFolder(folder);
-    else
-        desktop::openFolder(folder);
+    const bool opened = m_hooks.openFolder ? m_hooks.openFolder(folder) : desktop::openFolder(folder);
+    if (!opened)
+        ui::messages().showMessage(desktop::folderNotOpenedText(folder));
 }
 
 void TfrmMainForm::lblPelworthClick()
 {
     const QString url = mainform::makerPageUrl(m_about->ui()->lblPelworth->text());
-    if (m_hooks.openWebPage)
-        m_hooks.openWebPage(url);
-    else
-        desktop::openWebPage(url);
+    const bool opened = m_hooks.openWebPage ? m_hooks.openWebPage(url) : desktop::openWebPage(url);
+    if (!opened)
+        ui::messages().showMessage(desktop::webPageNotOpenedText(url));
 }
 
 bool TfrmMainForm::eventFilter(QObject* watched, QEvent* e)

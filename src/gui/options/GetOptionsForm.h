@@ -2,6 +2,7 @@
 #include "core/settings/CommonSettings.h"
 
 #include <QDialog>
+#include <QSize>
 #include <QImage>
 #include <array>
 #include <functional>
@@ -90,6 +91,7 @@ private:
     void flashPositionMarkers();
     void loadStoredPictures();
     void applyPendingFrameColor();
+    void fitToScreen();
     void setFrameWidthText(const QString& text);
     commonsettings::OptionsValues valuesFromControls() const;
     void valuesToControls(const commonsettings::OptionsValues& v);
@@ -102,6 +104,7 @@ private:
     QString FPendingFrameColor;
     std::array<double, commonsettings::PositionCount> FAddressPositions{};
     bool FUpdating = false;
+    QSize m_designedSize;  // the window's size as designed; smaller screens get less
     bool m_inExitCheck = false;
     std::function<QString()> m_pictureChooser;
 };

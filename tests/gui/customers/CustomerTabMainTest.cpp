@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextCursor>
 #include <gtest/gtest.h>
 
@@ -249,6 +250,16 @@ TEST_F(CustomerTabMainTest, Screenshot)
     const QString dir = qEnvironmentVariable("ZOLMAR_SCREENSHOT_DIR");
     if (!dir.isEmpty()) {
         EXPECT_TRUE(shot.save(dir + "/customers_tab_main.png"));
+        // The smallest and a large screen, on the customers and the options tab.
+        for (const QSize size : {QSize(1024, 700), QSize(1920, 1080)}) {
+            form->resize(size);
+            for (const char* sheet : {"tshTopCustomer", "tshTopOptions"}) {
+                form->pctTop()->setCurrentWidget(find(sheet));
+                QApplication::processEvents();
+                const QString name = QStringLiteral("/%1_%2x%3.png").arg(sheet).arg(size.width()).arg(size.height());
+                EXPECT_TRUE(form->grab().save(dir + name));
+            }
+        }
     }
 }
 
@@ -341,6 +352,24 @@ TEST_F(CustomerTabMainTest, ShowingAnotherTabLeavesTheField)
     form->pctTop()->setCurrentWidget(find("tshTopArticle"));
     QApplication::processEvents();
     EXPECT_TRUE(file("Customer/7.INI").contains("\r\nCity=Potsdam\r\n"));
+}
+
+TEST_F(CustomerTabMainTest, TypingIntoTheFilterKeepsTextAndCaret)
+{
+    showCustomers();
+    auto* filter = find<QLineEdit>("edtTopCustomerClientFilter");
+    focus("edtTopCustomerClientFilter");
+    // Each letter filters the list and selects its first row, which fills the detail panel.
+    QTest::keyClicks(filter, QString::fromUtf8("kiel"));
+    EXPECT_EQ(filter->text(), "kiel");
+    EXPECT_EQ(filter->cursorPosition(), 4);
+    EXPECT_EQ(shownRows(form->grid(List::Customer)), 1);
+    EXPECT_EQ(find<QLineEdit>("edtTopCustomerClientCompany")->text(), "Meyer GmbH");
+    // The detail fields filled by the selection show the start of their texts.
+    EXPECT_EQ(find<QLineEdit>("edtTopCustomerClientCompany")->cursorPosition(), 0);
+    QTest::keyClick(filter, Qt::Key_Backspace);
+    QTest::keyClicks(filter, QString::fromUtf8("l"));
+    EXPECT_EQ(filter->text(), "kiel");
 }
 
 // The eight buttons share the panel's width, left to right.

@@ -175,7 +175,12 @@ void CustomerTab::stgTopCustomerClientClientClientClientAfterSelection()
     setGroupIndex(m_kind, customerItemIndex(cell(ColCustomerKind)));
     setMemoText(u.memTopCustomerClientRemark, customerRemarkToMemo(cell(ColCustomerRemark)));
     u.edtTopCustomerClientLastChange->setText(cell(ColCustomerLastChanged));
-    for (QLineEdit* e : findChildren<QLineEdit*>())
+    // A long text shows its start. Only the fields filled here: the filter edit, and any field the
+    // user is typing in, keep their text and caret.
+    for (QLineEdit* e : {u.edtTopCustomerClientCompany, u.edtTopCustomerClientName, u.edtTopCustomerClientPartner,
+                         u.edtTopCustomerClientAdress0, u.edtTopCustomerClientAdress1, u.edtTopCustomerClientCity,
+                         u.edtTopCustomerClientCountry, u.edtTopCustomerClientEMail, u.edtTopCustomerClientNumber,
+                         u.edtTopCustomerClientSalutation, u.edtTopCustomerClientLastChange})
         e->setCursorPosition(0);
     rebuildCustomerLine();
 }
