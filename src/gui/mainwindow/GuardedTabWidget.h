@@ -14,11 +14,19 @@ public:
     void setChangeAllowed(std::function<bool()> allowed) { m_allowed = std::move(allowed); }
     bool changeAllowed() const { return !m_allowed || m_allowed(); }
 
+    // The width the tabs may take together; tabs wider than their fair share of it are shortened
+    // (the text elided at its end), the others keep their whole caption. 0: no limit.
+    void setAvailableWidth(int width);
+
 protected:
     bool event(QEvent* e) override;
+    QSize tabSizeHint(int index) const override;
+    QSize minimumTabSizeHint(int index) const override;
 
 private:
+    int widthCap() const;
     std::function<bool()> m_allowed;
+    int m_available = 0;
 };
 
 // QTabWidget has no veto on a tab change: this one asks before the user may change the page
@@ -35,6 +43,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     GuardedTabBar* m_bar;

@@ -156,6 +156,8 @@ TfrmMainForm::TfrmMainForm(QWidget* parent) : QMainWindow(parent), m_ui(std::mak
     // not fit is shortened at its end (its count stands first) and shown whole as the tab's hint.
     top->setUsesScrollButtons(false);
     top->setElideMode(Qt::ElideRight);
+    // A long customer line in the top label must not make the window wider than the screen.
+    lblTop()->setSizePolicy(QSizePolicy::Ignored, lblTop()->sizePolicy().verticalPolicy());
     // The inner page controls too: a click on a tab takes the focus to their bar.
     pctTopReminderClient()->tabBar()->setFocusPolicy(Qt::StrongFocus);
     pctTopReportsClient()->tabBar()->setFocusPolicy(Qt::StrongFocus);

@@ -259,6 +259,11 @@ TEST_F(CustomerTabMainTest, Screenshot)
                 const QString name = QStringLiteral("/%1_%2x%3.png").arg(sheet).arg(size.width()).arg(size.height());
                 EXPECT_TRUE(form->grab().save(dir + name));
             }
+            // The rights panel open on the options tab.
+            find("pnlTopOptionsClientBottom")->show();
+            QApplication::processEvents();
+            EXPECT_TRUE(form->grab().save(dir + QStringLiteral("/rights_%1x%2.png").arg(size.width()).arg(size.height())));
+            find("pnlTopOptionsClientBottom")->hide();
         }
     }
 }
@@ -372,18 +377,33 @@ TEST_F(CustomerTabMainTest, TypingIntoTheFilterKeepsTextAndCaret)
     EXPECT_EQ(filter->text(), "kiel");
 }
 
-// The eight buttons share the panel's width, left to right.
+// The eight buttons share the panel's width, left to right; where a share is too narrow for the
+// captions (a window of 1024 x 700), the row wraps and the panel grows.
 TEST_F(CustomerTabMainTest, ButtonRowSharesThePanelWidth)
 {
-    showCustomers();
-    const int w = find("pnlTopCustomerClientClientTop")->width() / 8;
-    ASSERT_GT(w, 50);
     const char* order[] = {"First", "Prior", "Next", "Last", "Insert", "Delete", "Refresh", "ToBill"};
+    auto button = [&](int i) {
+        return find<QPushButton>((QByteArray("btnTopCustomerClientClientTop") + order[i]).constData());
+    };
+    form->resize(1920, 1080);
+    showCustomers();
+    QWidget* panel = find("pnlTopCustomerClientClientTop");
+    const int w = panel->width() / 8;
+    ASSERT_GT(w, 50);
     for (int i = 0; i < 8; ++i) {
-        auto* b = find<QPushButton>((QByteArray("btnTopCustomerClientClientTop") + order[i]).constData());
-        EXPECT_EQ(b->x(), i * w + 2) << order[i];
-        EXPECT_EQ(b->width(), w) << order[i];
+        EXPECT_EQ(button(i)->geometry(), QRect(i * w + 2, 1, w, 30)) << order[i];
     }
+    EXPECT_EQ(panel->height(), 32);
+
+    form->resize(1024, 700);
+    QApplication::processEvents();
+    const int half = panel->width() / 4;
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(button(i)->geometry(), QRect((i % 4) * half + 2, 1 + (i / 4) * 32, half, 30)) << order[i];
+        EXPECT_GE(button(i)->width(), button(i)->fontMetrics().horizontalAdvance(button(i)->text()) + 20) << order[i];
+        EXPECT_LT(button(i)->geometry().bottom(), panel->height()) << order[i];
+    }
+    EXPECT_EQ(panel->height(), 64);
 }
 
 TEST_F(CustomerTabMainTest, UnsavedNewRowStaysNewWhenARefreshCouldNotRead)

@@ -454,7 +454,9 @@ TEST_F(MainFormTest, AllElevenTabsAreInSightAt1280AndEveryPageFitsFrom1024x700)
     }
     EXPECT_EQ(bar->tabToolTip(3), QString::fromUtf8("3456 Kalkulationen/Angebote/Auftragsbestätigungen"));
 
-    // At 1024 x 700 the window keeps that size; a page that does not fit scrolls.
+    // At 1024 x 700 the window keeps that size; a page that does not fit scrolls, and a long
+    // customer line in the top label is cut rather than widening the window.
+    form->lblTop()->setText("Aktuelle Firma: Standard, aktueller Kunde: " + QString(200, 'x'));
     form->resize(1024, 700);
     QApplication::processEvents();
     EXPECT_LE(form->minimumSizeHint().width(), 1024);

@@ -12,7 +12,10 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QBoxLayout>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 
 namespace {
@@ -26,6 +29,24 @@ CustomerTab::CustomerTab(QWidget* parent) : QWidget(parent), m_ui(std::make_uniq
 {
     m_ui->setupUi(this);
     auto& u = *m_ui;
+
+    // Where the window is low, the detail side scrolls on its own and the list keeps its height.
+    if (auto* row = qobject_cast<QBoxLayout*>(layout())) {
+        QWidget* right = u.pnlTopCustomerClientRight;
+        const int at = row->indexOf(right);
+        const int stretch = row->stretch(at);
+        auto* scroll = new QScrollArea(this);
+        scroll->setObjectName(QStringLiteral("scrTopCustomerClientRight"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        row->removeWidget(right);
+        scroll->setWidget(right);
+        row->insertWidget(at, scroll, stretch);
+        const int bar = scroll->verticalScrollBar()->sizeHint().width();
+        scroll->setMinimumWidth(std::max(right->minimumWidth(), right->minimumSizeHint().width()) + bar);
+        scroll->setMaximumWidth(std::max(right->maximumWidth(), right->minimumSizeHint().width()) + bar);
+    }
 
     auto makeGroup = [this](QGroupBox* box, const QString& prefix, int count) {
         auto* g = new QButtonGroup(box);
