@@ -2,6 +2,7 @@
 #include "gui/dialogs/CommonDialogs.h"
 #include "gui/mainwindow/MainForm.h"
 #include "gui/options/GetOptionsForm.h"
+#include "gui/widgets/ScreenFit.h"
 
 #include <QApplication>
 
@@ -22,6 +23,7 @@ int main(int argc, char* argv[])
     frmGetOptionsForm();
     createChoiceDialogs(nullptr);  // the three creation-choice windows
 
+    fitToScreen(&mainForm, mainForm.size());
     mainForm.show();
     const int code = app.exec();
     destroyChoiceDialogs();

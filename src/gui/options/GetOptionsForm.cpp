@@ -10,6 +10,7 @@
 #include "core/settings/PrintLayout.h"
 #include "gui/pdf/BitmapOutput.h"
 #include "ui_GetOptionsForm.h"
+#include "gui/widgets/ScreenFit.h"
 #include "gui/widgets/TextStart.h"
 
 #include <QApplication>
@@ -21,7 +22,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScopeGuard>
-#include <QScreen>
 #include <QScrollArea>
 
 static void initOptionsResources() { Q_INIT_RESOURCE(OptionsPictures); }
@@ -311,7 +311,7 @@ int TfrmGetOptionsForm::ExecuteOptions(const QString& iniFileName)
     // back even when the window was never painted.
     applyPendingFrameColor();
     showTextStarts(this);
-    fitToScreen();
+    fitToScreen(this, m_designedSize);
 
     const int result = exec();
     return result == QDialog::Accepted ? ui::mrOk : ui::mrCancel;
@@ -367,20 +367,6 @@ void TfrmGetOptionsForm::loadStoredPictures()
             image(bill, page)->setPicture(pic);
         }
     }
-}
-
-void TfrmGetOptionsForm::fitToScreen()
-{
-    // The designed size where the screen has room for it, else the screen's free area less room
-    // for the window frame; the pages scroll inside.
-    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!s)
-        return;
-    const QRect free = s->availableGeometry();
-    const QSize frame(16, 40);
-    const QSize fitted = m_designedSize.boundedTo(free.size() - frame);
-    resize(fitted);
-    move(free.center() - QPoint(fitted.width() / 2, fitted.height() / 2 + frame.height() / 4));
 }
 
 void TfrmGetOptionsForm::applyPendingFrameColor()

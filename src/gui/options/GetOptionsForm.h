@@ -91,7 +91,6 @@ private:
     void flashPositionMarkers();
     void loadStoredPictures();
     void applyPendingFrameColor();
-    void fitToScreen();
     void setFrameWidthText(const QString& text);
     commonsettings::OptionsValues valuesFromControls() const;
     void valuesToControls(const commonsettings::OptionsValues& v);
