@@ -11,6 +11,7 @@
 #include "core/common/UiPorts.h"
 #include "gui/widgets/DesktopOpen.h"
 #include "gui/widgets/GridView.h"
+#include "gui/widgets/ScreenFit.h"
 #include "gui/widgets/TextStart.h"
 #include "gui/mainwindow/GuardedTabWidget.h"
 #include "core/startup/MainFormLogic.h"
@@ -46,7 +47,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTabBar>
@@ -202,12 +202,7 @@ void TfrmMainForm::buildTabs()
     auto place = [](QWidget* sheet, QWidget* content) {
         // A page that does not fit the window scrolls, so that every control stays reachable from
         // 1024 x 700 up; where it fits, it fills the sheet.
-        auto* scroll = new QScrollArea;
-        scroll->setObjectName(sheet->objectName() + QStringLiteral("Scroll"));
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setWidget(content);
-        sheet->layout()->addWidget(scroll);
+        sheet->layout()->addWidget(scrollAreaAround(content, sheet->objectName() + QStringLiteral("Scroll")));
         return content;
     };
     m_overview = static_cast<OverviewTab*>(place(m_ui->tshTopOverview, new OverviewTab));

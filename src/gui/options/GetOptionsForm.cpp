@@ -22,7 +22,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScopeGuard>
-#include <QScrollArea>
 
 static void initOptionsResources() { Q_INIT_RESOURCE(OptionsPictures); }
 
@@ -117,14 +116,9 @@ TfrmGetOptionsForm::TfrmGetOptionsForm(QWidget* parent) : QDialog(parent), ui(ne
     ui->setupUi(this);
     // The pages scroll when the window is smaller than they are (a screen of 1024 x 700); the
     // buttons below them stay in sight.
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("scrOptionsClient"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
     const int at = ui->lytOptionsMain->indexOf(ui->pctClient);
     ui->lytOptionsMain->removeWidget(ui->pctClient);
-    scroll->setWidget(ui->pctClient);
-    ui->lytOptionsMain->insertWidget(at, scroll, 1);
+    ui->lytOptionsMain->insertWidget(at, scrollAreaAround(ui->pctClient, QStringLiteral("scrOptionsClient"), this), 1);
     m_designedSize = size();
 
     for (const NamedColor& c : kFrameColors)

@@ -5,6 +5,7 @@
 #include "core/common/UiPorts.h"
 #include "gui/widgets/GridView.h"
 #include "gui/widgets/MemoText.h"
+#include "gui/widgets/ScreenFit.h"
 #include "gui/dialogs/ChoiceDialogs.h"
 #include "core/customers/CustomerFields.h"
 #include "core/store/GridLayouts.h"
@@ -35,13 +36,9 @@ CustomerTab::CustomerTab(QWidget* parent) : QWidget(parent), m_ui(std::make_uniq
         QWidget* right = u.pnlTopCustomerClientRight;
         const int at = row->indexOf(right);
         const int stretch = row->stretch(at);
-        auto* scroll = new QScrollArea(this);
-        scroll->setObjectName(QStringLiteral("scrTopCustomerClientRight"));
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         row->removeWidget(right);
-        scroll->setWidget(right);
+        QScrollArea* scroll = scrollAreaAround(right, QStringLiteral("scrTopCustomerClientRight"), this);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         row->insertWidget(at, scroll, stretch);
         const int bar = scroll->verticalScrollBar()->sizeHint().width();
         scroll->setMinimumWidth(std::max(right->minimumWidth(), right->minimumSizeHint().width()) + bar);
