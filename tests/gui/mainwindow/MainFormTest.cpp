@@ -453,6 +453,10 @@ TEST_F(MainFormTest, AllElevenTabsAreInSightAt1280AndEveryPageFitsFrom1024x700)
         EXPECT_EQ(bar->tabToolTip(i).isEmpty(), i == 0 || i > 6) << bar->tabText(i).toStdString();
     }
     EXPECT_EQ(bar->tabToolTip(3), QString::fromUtf8("3456 Kalkulationen/Angebote/Auftragsbestätigungen"));
+    // Only the long captions are shortened; the short ones stand whole.
+    for (int i : {0, 1, 2, 5, 6, 7, 8, 9, 10})
+        EXPECT_GE(bar->tabRect(i).width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i)))
+            << bar->tabText(i).toStdString();
 
     // At 1024 x 700 the window keeps that size; a page that does not fit scrolls, and a long
     // customer line in the top label is cut rather than widening the window.
