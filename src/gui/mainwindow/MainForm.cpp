@@ -1,5 +1,6 @@
 #include "gui/mainwindow/MainForm.h"
 #include "gui/customers/CustomerTabBinding.h"
+#include "gui/invoices/InvoiceTabBinding.h"
 #include "gui/mainwindow/ListTabBinding.h"
 
 #include "core/common/AppState.h"
@@ -146,6 +147,7 @@ TfrmMainForm::TfrmMainForm(QWidget* parent) : QMainWindow(parent), m_ui(std::mak
     buildTabs();
     bindLists();
     bindCustomerTab(*this);
+    bindInvoiceTab(*this);
     // Both time spans show their dates once the start-up has run.
     m_hooks.overviewTimeSpanChange = [this] { m_overview->applyTimeSpan(); };
     m_hooks.reportsTimeSpanChange = [this] { m_reports->applyTimeSpan(); };
@@ -232,7 +234,20 @@ void TfrmMainForm::bindLists()
         // One caption and one look for the refresh button of every list.
         refreshButton(l)->setText(QStringLiteral("Aktualisieren"));
         refreshButton(l)->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-        connect(refreshButton(l), &QPushButton::clicked, this, [this, l] { guarded([this, l] { refresh(l); }); });
+        connect(refreshButton(l), &QPushButton::clicked, this, [this, l] {
+            guarded([this, l] {
+                // The handler may ask whether its own button started it (the reminder lists then read
+                // every invoice file again).
+                const bool outer = m_refreshByButton;
+                m_refreshByButton = true;
+                struct Back {
+                    bool& flag;
+                    bool value;
+                    ~Back() { flag = value; }
+                } back{m_refreshByButton, outer};
+                refresh(l);
+            });
+        });
     }
     // The shared list-tab behaviour of the five record lists (refresh, filter, navigation).
     installListTabs(*this);
