@@ -154,10 +154,9 @@ TfrmMainForm::TfrmMainForm(QWidget* parent) : QMainWindow(parent), m_ui(std::mak
 
     auto* top = pctTop();
     top->setChangeAllowed([this] { return pctTopChanging(); });
-    // All eleven tabs stay in sight, also when the lists add their counts: a caption that does
-    // not fit is shortened at its end (its count stands first) and shown whole as the tab's hint.
-    top->setUsesScrollButtons(false);
-    top->setElideMode(Qt::ElideRight);
+    // All eleven tabs stay in sight (the tabs share the width), also when the lists add their
+    // counts: a caption that does not fit is shortened at its end (its count stands first) and is
+    // shown whole as the tab's hint.
     // A long customer line in the top label must not make the window wider than the screen.
     lblTop()->setSizePolicy(QSizePolicy::Ignored, lblTop()->sizePolicy().verticalPolicy());
     // The inner page controls too: a click on a tab takes the focus to their bar.

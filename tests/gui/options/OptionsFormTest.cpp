@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -175,9 +176,17 @@ TEST_F(OptionsForm, GermanColourNamesTextStartsAndASmallScreen)
         for (int i = 0; i < box->count(); ++i)
             EXPECT_FALSE(box->itemText(i).startsWith("cl")) << box->itemText(i).toStdString();
         box->setCurrentIndex(box->findText("Rot"));
-        // The window fits a screen of 1024 x 700 with its frame; its pages scroll.
+        // The window fits a screen of 1024 x 700 with its frame; its pages scroll, and the tabs
+        // of its page controls stay in sight.
         EXPECT_LE(form.minimumSizeHint().width(), 1000);
         EXPECT_LE(form.minimumSizeHint().height(), 650);
+        form.resize(1000, 650);
+        QCoreApplication::processEvents();
+        for (const char* n : {"pctClient", "pctPrintClient"}) {
+            QTabBar* bar = get<QTabWidget>(n)->tabBar();
+            for (int i = 0; i < bar->count(); ++i)
+                EXPECT_TRUE(bar->rect().contains(bar->tabRect(i))) << n << " " << i;
+        }
         // Long texts show their start.
         for (const char* n : {"edtClientTopIICalcHelpShowRespiteText1", "edtClientTopIICalcHelpShowDiscountText1"}) {
             EXPECT_FALSE(get<QLineEdit>(n)->text().isEmpty()) << n;
