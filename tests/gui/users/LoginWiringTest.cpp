@@ -173,11 +173,9 @@ TEST_F(LoginWiringTest, InvalidCompanyNamesAreShownNowhereAndTheUserIsToldOnce)
 TEST_F(LoginWiringTest, EveryControlTheRightsGovernExists)
 {
     start();
-    // The tabs whose controls are still being built: their missing controls are reported, not
-    // failed. Every other control a right governs must exist, or the right governs nothing.
-    const QStringList stillBuilt = {"btnTopArticle",         "pnlTopArticle",       "btnTopCalculation",
-                                    "btnTopInVoice",         "btnTopCurrentReminder", "btnTopFirstReminder",
-                                    "btnTopSecondReminder",  "btnTopMeasuring"};
+    // The tabs still being built (articles, calculations): their missing controls are reported,
+    // not failed. Every other control a right governs must exist, or the right governs nothing.
+    const QStringList stillBuilt = {"btnTopArticle", "pnlTopArticle", "btnTopCalculation"};
     auto isStillBuilt = [&](const QString& n) {
         return std::any_of(stillBuilt.begin(), stillBuilt.end(), [&](const QString& p) { return n.startsWith(p); });
     };
