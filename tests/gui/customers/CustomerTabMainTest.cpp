@@ -243,7 +243,7 @@ TEST_F(CustomerTabMainTest, Screenshot)
         // The smallest and a large screen, on the customers and the options tab.
         for (const QSize size : {QSize(1024, 700), QSize(1920, 1080)}) {
             form->resize(size);
-            for (const char* sheet : {"tshTopCustomer", "tshTopOptions"}) {
+            for (const char* sheet : {"tshTopCustomer", "tshTopOptions", "tshTopOverview", "tshTopMeasuring", "tshTopMails"}) {
                 form->pctTop()->setCurrentWidget(find(sheet));
                 QApplication::processEvents();
                 const QString name = QStringLiteral("/%1_%2x%3.png").arg(sheet).arg(size.width()).arg(size.height());
