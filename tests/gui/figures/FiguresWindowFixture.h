@@ -1,17 +1,13 @@
 #pragma once
-// The main window after its start-up on the sample's "today" (15.05.2024), each list's refresh
-// putting the figures sample into its grid.
+// The main window with the figures sample in its lists.
 #include "core/common/AppState.h"
 #include "core/common/DateUtils.h"
 #include "core/common/Seams.h"
 #include "core/users/UserRights.h"
 #include "gui/figures/FiguresBinding.h"
 #include "gui/figures/ReportChart.h"
-#include "gui/mainwindow/GuardedTabWidget.h"
-#include "gui/mainwindow/MainForm.h"
 #include "support/FiguresSamples.h"
-#include "support/StartupTestEnvironment.h"
-#include "support/TestSupport.h"
+#include "support/MainWindowFixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -39,22 +35,15 @@ private:
     std::function<int()> m_filled;
 };
 
-// The main window after its start-up on 15.05.2024; each list's refresh puts the sample into its
-// grid and counts.
-class FiguresWindowTest : public ::testing::Test {
+// The main window after its start-up in May 2024; each list's refresh puts the figures sample into
+// its grid and counts.
+class FiguresWindowTest : public MainWindowFixture {
 protected:
-    using List = TfrmMainForm::List;
-
-    FiguresWindowTest() : clock(QDateTime(figsamples::today(), QTime(10, 0))), sleeper(&clock)
+    FiguresWindowTest()
     {
-        setAppClock(&clock);
-        setAppSleeper(&sleeper);
-        appState() = AppState{};
         sessionRights() = RightSet::all(true);
         tmp.write("data/DataBase/Standard/Customer/.keep", "");
-        form = std::make_unique<TfrmMainForm>();
-        form->setArguments({"Zolmar64"});
-        form->hooks().environment = [this] { return testEnvironment(tmp.path(), "data/", clock.now()); };
+        start();
         fillBy(List::Article, [](StringGrid& g) { figsamples::fillArticles(g); });
         fillBy(List::Calculation, [](StringGrid& g) { figsamples::fillCalculations(g); });
         fillBy(List::Invoice, [](StringGrid& g) { figsamples::fillInvoices(g, figsamples::invoices()); });
@@ -62,20 +51,8 @@ protected:
         fillBy(List::CurrentReminder, [](StringGrid& g) { figsamples::fillInvoices(g, figsamples::byTags("AG")); });
         fillBy(List::FirstReminder, [](StringGrid& g) { figsamples::fillInvoices(g, figsamples::byTags("F")); });
         fillBy(List::SecondReminder, [](StringGrid& g) { figsamples::fillInvoices(g, figsamples::byTags("M")); });
-        form->resize(1024, 700);
-        form->show();
-        QApplication::setActiveWindow(form.get());
-        form->FormPaint();  // the start-up, as the first paint runs it
-        QApplication::processEvents();
-        EXPECT_TRUE(form->startupDone());
     }
-    ~FiguresWindowTest() override
-    {
-        form.reset();
-        sessionRights() = RightSet::all(true);
-        setAppClock(nullptr);
-        setAppSleeper(nullptr);
-    }
+    ~FiguresWindowTest() override { sessionRights() = RightSet::all(true); }
 
     void fillBy(List l, std::function<void(StringGrid&)> fill)
     {
@@ -83,13 +60,6 @@ protected:
             ++refreshes[l];
             fill(form->grid(l));
         });
-    }
-    template <class T = QWidget>
-    T* find(const char* name)
-    {
-        T* w = form->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
     }
     // A time-span choice as the user makes it.
     void chooseSpan(const char* combo, int index)
@@ -113,13 +83,6 @@ protected:
     }
     QList<QPointF> points(int series) { return reportsBinding(*form)->chart()->series(series)->points(); }
 
-    testsupport::TempFolder tmp;
-    testsupport::ScopedUserFolders userFolders{tmp};
-    FixedClock clock;
-    CountingSleeper sleeper;
-    testsupport::ScriptedMessages messages;
-    testsupport::FakeProgress progress;
-    std::unique_ptr<TfrmMainForm> form;
     std::map<List, int> refreshes;
 };
 
