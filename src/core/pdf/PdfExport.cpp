@@ -40,12 +40,7 @@ private:
 
 } // namespace
 
-namespace {
-
-// Writes one PDF page per slice that `addPages` hands to `page`; messages and the result as
-// SaveBitmapAsPdf describes them.
-template <class AddPages>
-bool writePdfPages(int quality, const QString& fileName, AddPages&& addPages)
+bool SaveBitmapAsPdf(int quality, const Rgb32View& bitmap, const QString& fileName, int sliceHeight)
 {
     using namespace pdfpage;
     try {
@@ -54,41 +49,21 @@ bool writePdfPages(int quality, const QString& fileName, AddPages&& addPages)
         pdf.SetWorkFolder(QFile::encodeName(QFileInfo(fileName).absolutePath()).toStdString());
         // Each slice goes to the encoder straight from the bitmap: no slice copy and no BMP file in
         // between, and only one page's JPEG is being written at a time.
-        addPages([&](SliceRows& slice) {
+        if (sliceHeight < 1 || bitmap.height <= sliceHeight) {
+            SliceRows slice(bitmap, 0, bitmap.height);
             pdf.AddPage(2);
             pdf.DrawImage(slice, "BMP", kMargin, kMargin, kImageWidth, kImageHeight);
-        });
+        } else {
+            for (int top = 0; top < bitmap.height; top += sliceHeight) {
+                SliceRows slice(bitmap, top, sliceHeight);
+                pdf.AddPage(2);
+                pdf.DrawImage(slice, "BMP", kMargin, kMargin, kImageWidth, kImageHeight);
+            }
+        }
         pdf.SaveToFile(target);
         return true;
     } catch (const std::exception& e) {
         ui::messages().showMessage(QString::fromUtf8(e.what()));
         return false;
     }
-}
-
-} // namespace
-
-bool SaveBitmapAsPdf(int quality, const Rgb32View& bitmap, const QString& fileName, int sliceHeight)
-{
-    return writePdfPages(quality, fileName, [&](auto&& page) {
-        if (sliceHeight < 1 || bitmap.height <= sliceHeight) {
-            SliceRows slice(bitmap, 0, bitmap.height);
-            page(slice);
-        } else {
-            for (int top = 0; top < bitmap.height; top += sliceHeight) {
-                SliceRows slice(bitmap, top, sliceHeight);
-                page(slice);
-            }
-        }
-    });
-}
-
-bool SavePagesAsPdf(int quality, const std::vector<Rgb32View>& pages, const QString& fileName)
-{
-    return writePdfPages(quality, fileName, [&](auto&& page) {
-        for (const Rgb32View& p : pages) {
-            SliceRows slice(p, 0, p.height);
-            page(slice);
-        }
-    });
 }

@@ -24,11 +24,10 @@ bool ResizeBitmap(QImage& bitmap, int width, int height)
     return true;
 }
 
-namespace {
-
-// The writer reads 32-bit 0xffRRGGBB words; other formats are converted once into `converted`.
-Rgb32View rgb32View(const QImage& bitmap, QImage& converted)
+bool SaveBitmapAsPdf(int quality, const QImage& bitmap, const QString& fileName, int sliceHeight)
 {
+    // The writer reads 32-bit 0xffRRGGBB words; other formats are converted once.
+    QImage converted;
     const QImage* source = &bitmap;
     if (bitmap.format() != QImage::Format_RGB32 && bitmap.format() != QImage::Format_ARGB32) {
         converted = bitmap.convertToFormat(QImage::Format_RGB32);
@@ -39,23 +38,5 @@ Rgb32View rgb32View(const QImage& bitmap, QImage& converted)
     view.width = source->width();
     view.height = source->height();
     view.bytesPerLine = source->bytesPerLine();
-    return view;
-}
-
-} // namespace
-
-bool SaveBitmapAsPdf(int quality, const QImage& bitmap, const QString& fileName, int sliceHeight)
-{
-    QImage converted;
-    return SaveBitmapAsPdf(quality, rgb32View(bitmap, converted), fileName, sliceHeight);
-}
-
-bool SavePagesAsPdf(int quality, const std::vector<QImage>& pages, const QString& fileName)
-{
-    std::vector<QImage> converted(pages.size());
-    std::vector<Rgb32View> views;
-    views.reserve(pages.size());
-    for (size_t i = 0; i < pages.size(); ++i)
-        views.push_back(rgb32View(pages[i], converted[i]));
-    return SavePagesAsPdf(quality, views, fileName);
+    return SaveBitmapAsPdf(quality, view, fileName, sliceHeight);
 }
