@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QScopeGuard>
 
 using namespace documents;
 
@@ -356,13 +357,14 @@ void TfrmDoCalculationForm::createRow(RowGroup g, int n, bool withLabels)
             break;
         }
         case ControlKind::ComboBox: {
+            // Made editable when it is first entered (an editable combo box costs many times more to
+            // create, which counts with hundreds of rows) or when it must hold a text of its own.
             auto* cb = new QComboBox(panel);
-            cb->setEditable(true);
             cb->setInsertPolicy(QComboBox::NoInsert);
             cb->addItems(F.wageNames);
             cb->setCurrentIndex(-1);
-            cb->setEditText(QString());
-            cb->lineEdit()->setPlaceholderText(QStringLiteral("Bitte einen Wert wählen"));
+            cb->setPlaceholderText(QStringLiteral("Bitte einen Wert wählen"));
+            cb->installEventFilter(this);
             wireInput(cb);
             w = cb;
             break;
@@ -829,9 +831,47 @@ void TfrmDoCalculationForm::setControlText(const QString& name, const QString& t
     if (auto* m = qobject_cast<QPlainTextEdit*>(o))
         setMemoText(m, text);
     else if (auto* c = qobject_cast<QComboBox*>(o))
-        c->setEditText(text);
+        setComboText(c, text);
     else if (auto* e = qobject_cast<QLineEdit*>(o))
         e->setText(text);
+}
+
+void TfrmDoCalculationForm::makeComboEditable(QComboBox* c)
+{
+    if (c->isEditable())
+        return;
+    {
+        // The text stays what it is: no wage lookup may run for it.
+        const QSignalBlocker block(c);
+        const QString text = c->currentText();
+        c->setEditable(true);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        c->lineEdit()->setPlaceholderText(QStringLiteral("Bitte einen Wert wählen"));
+        c->setEditText(text);
+    }
+}
+
+void TfrmDoCalculationForm::setComboText(QComboBox* c, const QString& text)
+{
+    if (!c->isEditable()) {
+        const int i = text.isEmpty() ? -1 : c->findText(text, Qt::MatchExactly);
+        if (text.isEmpty() || i >= 0) {
+            c->setCurrentIndex(i);
+            return;
+        }
+        makeComboEditable(c);
+    }
+    c->setEditText(text);
+}
+
+bool TfrmDoCalculationForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress ||
+         event->type() == QEvent::KeyPress) &&
+        watched->objectName().startsWith(QLatin1String("cbxClientEarningGroup")))
+        if (auto* c = qobject_cast<QComboBox*>(watched))
+            makeComboEditable(c);
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmDoCalculationForm::loadRows(const IniFile& record, RowGroup g)
@@ -912,7 +952,6 @@ void TfrmDoCalculationForm::setUp(const EditorSetup& s, const PagePictures& pict
         c->clear();
         c->addItems(F.wageNames);
         c->setCurrentIndex(-1);
-        c->setEditText(QString());
     }
     F.isInvoiceKind = s.isInvoiceKind;
     F.isFirstReminder = s.isFirstReminder;
@@ -995,6 +1034,19 @@ void TfrmDoCalculationForm::setUp(const EditorSetup& s, const PagePictures& pict
         }
         F.loading = true;
         setUpdatesEnabled(false);
+        // The group layouts are laid out once when all rows are in, not once per row.
+        std::vector<QLayout*> paused;
+        for (RowGroup g : AllGroups)
+            if (QLayout* l = control<QWidget>(groupNames(g).groupPanel)->layout(); l && l->isEnabled()) {
+                l->setEnabled(false);
+                paused.push_back(l);
+            }
+        const auto resume = qScopeGuard([&] {
+            for (QLayout* l : paused) {
+                l->setEnabled(true);
+                l->invalidate();
+            }
+        });
         try {
             for (RowGroup g : AllGroups)
                 loadRows(record, g);
@@ -1118,8 +1170,10 @@ ControlSnapshot TfrmDoCalculationForm::snapshot() const
         c.kind = e.kind;
         c.parentName = e.parentName;
         c.ownVisible = !w->isHidden();
-        c.height = w->minimumHeight() > 0 && w->minimumHeight() == w->maximumHeight() ? w->minimumHeight()
-                                                                                       : w->sizeHint().height();
+        // Heights matter for memos and panels only; a fixed height is the one set for it.
+        if (c.kind == ControlKind::Memo || c.kind == ControlKind::Panel)
+            c.height = w->minimumHeight() > 0 && w->minimumHeight() == w->maximumHeight() ? w->minimumHeight()
+                                                                                           : w->height();
         if (auto* m = qobject_cast<QPlainTextEdit*>(w))
             c.text = memoText(m);
         else if (auto* ed = qobject_cast<QLineEdit*>(w))

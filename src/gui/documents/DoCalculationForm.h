@@ -119,6 +119,12 @@ public:
     void accept() override;
     void reject() override;
 
+    // A wage combo box takes typed text from its first use on; before, it only picks.
+    void makeComboEditable(QComboBox* c);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void registerDesignedControls();
     void wireDesignedControls();
@@ -132,6 +138,7 @@ private:
     void inputChanged(QObject* sender, const QString& text);
     void loadRows(const IniFile& record, documents::RowGroup g);
     void setControlText(const QString& name, const QString& text);
+    void setComboText(QComboBox* c, const QString& text);
     void sizeMemo(QPlainTextEdit* memo);
     void focusLeft(QWidget* old, QWidget* now);
     int numberKind() const;

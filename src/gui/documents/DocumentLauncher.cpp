@@ -26,7 +26,7 @@ QImage pagePicture(const QString& folder, bool bill, int page)
 {
     const QString file = folder + TfrmGetOptionsForm::pictureFileName(bill, page);
     if (!QFileInfo(file).isFile())
-        return TfrmGetOptionsForm::builtInPicture(bill, page).copy();
+        return TfrmGetOptionsForm::builtInPicture(bill, page);  // shared, copied on a write
     QImageReader reader(file, "png");
     QImage picture = reader.read();
     if (picture.isNull())

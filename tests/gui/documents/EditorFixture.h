@@ -113,6 +113,8 @@ protected:
             return;
         }
         if (auto* cb = e.control<QComboBox>(name)) {
+            QFocusEvent in(QEvent::FocusIn);
+            QApplication::sendEvent(cb, &in);  // entering it makes it editable
             cb->setEditText(t);
             return;
         }
