@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
 
 namespace {
 template <class T>
@@ -113,4 +115,16 @@ void ArticleDetailPanel::leave(QWidget* left)
         if (afterSave)
             afterSave();
     }
+}
+
+void decorateArticleListButtons(QWidget* scope)
+{
+    QStyle* st = scope->style();
+    const std::pair<const char*, QStyle::StandardPixmap> icons[] = {
+        {"First", QStyle::SP_MediaSkipBackward}, {"Prior", QStyle::SP_ArrowUp},   {"Next", QStyle::SP_ArrowDown},
+        {"Last", QStyle::SP_MediaSkipForward},   {"Insert", QStyle::SP_FileIcon}, {"Delete", QStyle::SP_TrashIcon},
+        {"Refresh", QStyle::SP_BrowserReload},   {"OK", QStyle::SP_DialogOkButton}};
+    for (const auto& [word, icon] : icons)
+        if (auto* b = scope->findChild<QPushButton*>(QStringLiteral("btnTopArticleClientClientTop") + QLatin1String(word)))
+            b->setIcon(st->standardIcon(icon));
 }

@@ -52,3 +52,7 @@ private:
     QList<QWidget*> m_controls;
     bool m_inLeave = false;
 };
+
+// Icons beside the short captions of the article list's buttons (`btnTopArticleClientClientTop`
+// First ... Refresh, OK) that `scope` holds, as on the customers tab.
+void decorateArticleListButtons(QWidget* scope);

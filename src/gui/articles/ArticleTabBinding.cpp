@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyle>
 
 using List = TfrmMainForm::List;
 
@@ -38,15 +37,7 @@ ArticleTabBinding::ArticleTabBinding(TfrmMainForm& form) : QObject(&form), m_for
     auto button = [tab](const char* word) {
         return tab->findChild<QPushButton*>(QStringLiteral("btnTopArticleClientClientTop") + QLatin1String(word));
     };
-    // Icons beside the short captions, as on the customers tab.
-    QStyle* st = tab->style();
-    const std::pair<const char*, QStyle::StandardPixmap> icons[] = {
-        {"First", QStyle::SP_MediaSkipBackward}, {"Prior", QStyle::SP_ArrowUp},   {"Next", QStyle::SP_ArrowDown},
-        {"Last", QStyle::SP_MediaSkipForward},   {"Insert", QStyle::SP_FileIcon}, {"Delete", QStyle::SP_TrashIcon},
-        {"Refresh", QStyle::SP_BrowserReload}};
-    for (const auto& [word, icon] : icons)
-        if (QPushButton* b = button(word))
-            b->setIcon(st->standardIcon(icon));
+    decorateArticleListButtons(tab);
     QPushButton* insert = button("Insert");
     connect(insert, &QPushButton::clicked, this,
             [this, insert] { ui::guarded([this, insert] { btnTopArticleClientClientTopInsertClick(insert); }); });

@@ -115,7 +115,9 @@ TfrmSelectArticleForm::TfrmSelectArticleForm(TfrmMainForm& mainForm, QWidget* pa
             [this] { ui::guarded([this] { afterSelection(); }); });
     connect(filter, &QLineEdit::textChanged, this, [this] { ui::guarded([this] { edtTopArticleClientFilterChange(); }); });
     u.pnlTopArticleClientClientTop->installEventFilter(this);
-    resize(960, 560);
+    // Eight buttons share the width of the list: the detail panel stays narrow enough for them.
+    u.pnlTopArticleClientRight->setMaximumWidth(300);
+    resize(1000, 600);
 }
 
 TfrmSelectArticleForm::~TfrmSelectArticleForm() = default;

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -283,4 +284,41 @@ TEST_F(ArticleWindowsTest, PickerAppliesTheArticleRightsAndKeepsATypedFieldWhenA
     EXPECT_TRUE(file("4").contains("\r\nNetto=9,00\r\nUST=19\r\nBrutto=10,71\r\n"));
     EXPECT_TRUE(file("5").contains("Name=Leim\r\n"));
     EXPECT_TRUE(messages.all.isEmpty()) << messages.all.join('|').toStdString();
+}
+
+// Pictures of the articles tab and the picker with data (written when ZOLMAR_SCREENSHOT_DIR is set,
+// best under Xvfb with QT_QPA_PLATFORM=xcb).
+TEST_F(ArticleWindowsTest, Screenshots)
+{
+    const QString dir = qEnvironmentVariable("ZOLMAR_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "ZOLMAR_SCREENSHOT_DIR not set";
+    QDir().mkpath(dir);
+    const char* names[] = {"Kabel NYM-J 3x1,5 (Ring 50 m)", "Steckdose UP reinweiß", "Gipskartonplatte 12,5 mm",
+                           "Fliesenkleber flexibel 25 kg", "Silikon sanitär weiß", "Dübel 6 mm (100 Stück)",
+                           "Rigips-Schrauben 3,9x35", "Tiefengrund 10 l", "Acryl weiß 310 ml", "Dachlatte 30x50 mm"};
+    for (int i = 0; i < 10; ++i) {
+        const double net = 1.25 + i * 7.4;
+        tmp.write(QString("data/DataBase/Standard/Article/%1.INI").arg(20 + i),
+                  QString("[Data]\r\nName=%1\r\nNetto=%2\r\nUST=19\r\nBrutto=%3\r\nRemark=%4\r\n"
+                          "LastChanged=0%5.03.2024 09:1%5:00\r\n")
+                      .arg(names[i], QString::number(net, 'f', 2).replace('.', ','),
+                           QString::number(net * 1.19, 'f', 2).replace('.', ','), i % 3 ? "" : "Lager Halle 2")
+                      .arg(i % 9 + 1)
+                      .toUtf8());
+    }
+    form->resize(1024, 700);
+    showArticles();
+    select(find<GridView>("stgTopArticleClientClientClientClient"), "22");
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    EXPECT_TRUE(form->grab().save(QDir(dir).filePath("articles_tab.png")));
+    pick([&](QDialog* w) {
+        select(w->findChild<GridView*>("stgTopArticleClientClientClientClient"), "24");
+        w->findChild<QLineEdit*>("edtTopArticleClientFilter")->setText("wei");
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents();
+        EXPECT_TRUE(w->grab().save(QDir(dir).filePath("article_picker.png")));
+        w->reject();
+    });
 }
