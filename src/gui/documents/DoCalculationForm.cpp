@@ -7,7 +7,7 @@
 #include "core/common/TextUtils.h"
 #include "core/common/UiPorts.h"
 #include "core/store/RecordIds.h"
-#include "gui/documents/ArticlePick.h"
+#include "gui/articles/SelectArticleForm.h"
 #include "gui/documents/UpDownButtons.h"
 #include "gui/widgets/MemoText.h"
 
@@ -738,11 +738,11 @@ void TfrmDoCalculationForm::edtExit(QObject* sender)
 void TfrmDoCalculationForm::btnClientTopMaterial1Click(QObject* sender)
 {
     const QString n = QString::number(TrailingNumber(sender->objectName()));
-    QString text, price;
-    if (!pickArticle(this, text, price))
+    const auto article = pickArticle();
+    if (!article)
         return;
-    setMemoText(control<QPlainTextEdit>(QStringLiteral("memClientTopMaterial") + n), UnescapeLineBreaks(text));
-    control<QLineEdit>(QStringLiteral("edtClientTopPurchasePrice") + n)->setText(price);
+    setMemoText(control<QPlainTextEdit>(QStringLiteral("memClientTopMaterial") + n), article->text());
+    control<QLineEdit>(QStringLiteral("edtClientTopPurchasePrice") + n)->setText(article->price);
     auto* count = control<QLineEdit>(QStringLiteral("edtClientMaterialCount") + n);
     if (count->text().isEmpty())
         count->setText(QStringLiteral("1"));

@@ -1,4 +1,5 @@
 #include "gui/mainwindow/MainForm.h"
+#include "gui/articles/ArticleTabBinding.h"
 #include "gui/customers/CustomerTabBinding.h"
 #include "gui/mainwindow/ListTabBinding.h"
 
@@ -142,6 +143,7 @@ TfrmMainForm::TfrmMainForm(QWidget* parent) : QMainWindow(parent), m_ui(std::mak
     buildTabs();
     bindLists();
     bindCustomerTab(*this);
+    bindArticleTab(*this);
     // Both time spans show their dates once the start-up has run.
     m_hooks.overviewTimeSpanChange = [this] { m_overview->applyTimeSpan(); };
     m_hooks.reportsTimeSpanChange = [this] { m_reports->applyTimeSpan(); };

@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 
-#include "gui/documents/ArticlePick.h"
+#include "gui/articles/SelectArticleForm.h"
+#include "gui/widgets/MemoText.h"
 
 #include <QPushButton>
 #include <QToolButton>
@@ -171,20 +172,17 @@ TEST_F(EditorRowsTest, MemoHeightsFollowTheTextAndFiveLinesWarn)
 
 TEST_F(EditorRowsTest, ArticlePickFillsTheRowAndKeepsAQuantity)
 {
-    setArticlePicker([](QWidget*, QString& text, QString& price) {
-        text = "Schraube<#13><#10>verzinkt";
-        price = "1,50";
-        return true;
-    });
+    setArticlePickOverride([] { return std::optional<PickedArticle>(PickedArticle{"Schraube<#13><#10>verzinkt", "1,50"}); });
     type(*e, "edtClientMaterialCount1", "2");
     c<QPushButton>(*e, "btnClientTopMaterial1")->click();
     EXPECT_EQ(text(*e, "memClientTopMaterial1"), "Schraube\nverzinkt");
+    EXPECT_EQ(memoText(c<QPlainTextEdit>(*e, "memClientTopMaterial1")), "Schraube\r\nverzinkt");
     EXPECT_EQ(text(*e, "edtClientTopPurchasePrice1"), "1,50");
     EXPECT_EQ(text(*e, "edtClientMaterialCount1"), "2");
     click("sbtNewMaterial");
     c<QPushButton>(*e, "btnClientTopMaterial2")->click();
     EXPECT_EQ(text(*e, "edtClientMaterialCount2"), "1");
-    setArticlePicker({});
+    setArticlePickOverride({});
 }
 
 TEST_F(EditorRowsTest, NumberButtonPrintDateAndCustomerFields)
