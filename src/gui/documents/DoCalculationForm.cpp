@@ -164,7 +164,15 @@ bool runCalendar(QWidget* parent, QDate& date)
     return true;
 }
 
+TfrmDoCalculationForm::OutputCommand& outputCommand()
+{
+    static TfrmDoCalculationForm::OutputCommand command;
+    return command;
+}
+
 }  // namespace
+
+void TfrmDoCalculationForm::setOutputCommand(OutputCommand command) { outputCommand() = std::move(command); }
 
 TfrmDoCalculationForm::TfrmDoCalculationForm(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfrmDoCalculationForm>()), m_endTimer(new QTimer(this))
@@ -304,6 +312,13 @@ void TfrmDoCalculationForm::wireDesignedControls()
             [this] { ui::guarded([&] { btnClientTopOrderNumberClick(); }); });
     connect(ui->btnClientTopOrderPrintDate, &QPushButton::clicked, this,
             [this] { ui::guarded([&] { btnClientTopOrderPrintDateClick(); }); });
+    for (QPushButton* b : {ui->btnBottomPrint, ui->btnBottomPrintPDF, ui->btnBottomPrintPDFAndSend})
+        connect(b, &QPushButton::clicked, this, [this, b] {
+            ui::guarded([&] {
+                if (outputCommand())
+                    outputCommand()(*this, b);
+            });
+        });
     connect(ui->btnBottomOK, &QPushButton::clicked, this, &TfrmDoCalculationForm::accept);
     connect(ui->btnBottomCancel, &QPushButton::clicked, this, &TfrmDoCalculationForm::reject);
     ui->btnBottomCancel->setAutoDefault(false);
