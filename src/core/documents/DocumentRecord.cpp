@@ -64,7 +64,7 @@ void writeDocumentRecord(const QString& file, RecordFields& f, const ControlSnap
         ini.writeString(kTEdit, groupNames(g).overheadEdit, c.text(groupNames(g).overheadEdit));
     ini.writeString(kTEdit, QStringLiteral("edtClientBottonTotalUST"), c.text(QStringLiteral("edtClientBottonTotalUST")));
     ini.writeString(kTEdit, QStringLiteral("OrderNumber"), c.text(QStringLiteral("edtClientTopOrderNumber")));
-    ini.writeString(kTEdit, printDateKey(f.kind), c.text(QStringLiteral("edtClientTopOrderPrintDate")));
+    ini.writeString(kTEdit, printDateKey(f.docKind), c.text(QStringLiteral("edtClientTopOrderPrintDate")));
     f.state = stateForSave(f.state, c.text(QStringLiteral("edtClientTopCommonTopInvoiceTarget")));
     ini.writeString(kTEdit, QStringLiteral("State"), QString::number(f.state));
     ini.writeString(kTEdit, QStringLiteral("Respite"), QString::number(f.respite));
@@ -111,7 +111,7 @@ void writeDocumentRecord(const QString& file, RecordFields& f, const ControlSnap
             break;
         }
     }
-    const QString memoKey = reminderMemoKey(f.kind);
+    const QString memoKey = reminderMemoKey(f.docKind);
     if (!memoKey.isEmpty())
         ini.writeString(kTMemo, memoKey, EscapeLineBreaks(c.text(kReminderMemo)));
     ini.updateFile();

@@ -147,6 +147,8 @@ private:
     void setComboText(QComboBox* c, const QString& text);
     void sizeMemo(QPlainTextEdit* memo);
     void focusLeft(QWidget* old, QWidget* now);
+    // The address block and the remark from their edits into the editor's fields.
+    void copyAddressFields();
     int numberKind() const;
 
     std::unique_ptr<Ui::TfrmDoCalculationForm> ui;

@@ -59,7 +59,7 @@ ControlSnapshot invoiceControls()
 RecordFields invoiceFields(DocKind kind = DocKind::Invoice)
 {
     RecordFields f;
-    f.kind = kind;
+    f.docKind = kind;
     f.firma = "Bau GmbH";
     f.name = "Meier";
     f.customerId = "7";
