@@ -1,6 +1,7 @@
 #include "core/documents/DocumentKind.h"
 
 #include "core/common/TextUtils.h"
+#include "core/settings/CommonSettings.h"
 
 #include <QHash>
 
@@ -78,10 +79,11 @@ QString kindTextKey(DocKind kind)
 
 QString defaultKindText(DocKind kind)
 {
+    // The reminders' texts are the options window's; the order confirmation has a short text of its own.
+    const auto options = commonsettings::OptionsValues::designDefaults();
     switch (kind) {
     case DocKind::FirstReminder:
-        return QStringLiteral("Sicher ist es Ihnen entfallen, die Rechnung mit der oben angegebenen Nummer zu "
-                              "begleichen.\r\nBitte entrichten Sie den angegebenen Betrag alsbald, vielen Dank!");
+        return commonsettings::memoToCrLf(options.memo[0]);
     case DocKind::OrderConfirmation:
         return QStringLiteral(
             "Vielen Dank für Ihren Auftrag, den wir hiermit gerne bestätigen. Bitte überweisen Sie die vereinbarte "
@@ -90,9 +92,7 @@ QString defaultKindText(DocKind kind)
             "Bank: \r\n"
             "IBAN: ");
     default:
-        return QStringLiteral("Sie haben bislang nicht auf meine erste Mahnung reagiert, die Rechnung mit der oben "
-                              "angegebenen Nummer ist leider immer noch offen.\r\nBitte bezahlen Sie umgehend, da "
-                              "sonst weitere Kosten auf Sie zukommen.");
+        return commonsettings::memoToCrLf(options.memo[1]);
     }
 }
 

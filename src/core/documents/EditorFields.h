@@ -28,9 +28,12 @@ struct EditorSetup {
     }
 };
 
-// The editor's fields while it runs; the part the record save writes (address block, customer id,
-// state, payment values, the detailed switch) is the RecordFields base.
-struct EditorFields : RecordFields {
+// The editor's fields while it runs. The part the record save writes (address block, customer id,
+// state, payment values, the detailed switch) is the RecordFields base; the company's texts,
+// defaults and frame are the EditorSettings base (its own showMaterial is only the company's
+// default: the document's switch is RecordFields::showMaterial).
+struct EditorFields : RecordFields, EditorSettings {
+    using RecordFields::showMaterial;
     QStringList wageNames, wageRates;
     // Pixel rows of the text area: page one, following pages, last page (upper, lower each).
     int gFirstPageUpper = 0, gFirstPageLower = 0, gSecondPageUpper = 0, gSecondPageLower = 0, gThirdPageUpper = 0,
@@ -39,19 +42,10 @@ struct EditorFields : RecordFields {
     QString remark;  // real line breaks
     std::array<double, PositionCount> positions{};
     QString loadFolder, settingsFile, loadFile, saveFolder, saveFile;
-    bool printWithFrames = false;
-    unsigned frameColor = ColorNone;
-    int frameWidth = 6;
     bool loading = false;  // recomputation guard
     bool isInvoiceKind = false;
-    QString respiteText1, respiteText2, respiteText3;
-    QString discountText1, discountText2;
-    QString defaultRespite, defaultDiscountPercent, defaultDiscountDays;
-    bool showRespiteText = true, showDiscountText = true;
     bool isFirstReminder = false, isSecondReminder = false, isOrderConfirmation = false;
-    QString kindText;
     QString customerMail;
-    QString extraMail1, extraMail2, extraMail3;
 
     DocKind kind() const { return docKindFor(isInvoiceKind, isFirstReminder, isSecondReminder, isOrderConfirmation); }
 };

@@ -977,15 +977,8 @@ void TfrmDoCalculationForm::setUp(const EditorSetup& s, const PagePictures& pict
         IniFile settings(s.paths.settingsFile);
         es = readEditorSettings(settings, kind);
     }
+    static_cast<EditorSettings&>(F) = es;
     F.showMaterial = es.showMaterial;
-    F.respiteText1 = es.respiteText1;
-    F.respiteText2 = es.respiteText2;
-    F.respiteText3 = es.respiteText3;
-    F.discountText1 = es.discountText1;
-    F.discountText2 = es.discountText2;
-    F.defaultRespite = es.defaultRespite;
-    F.defaultDiscountPercent = es.defaultDiscountPercent;
-    F.defaultDiscountDays = es.defaultDiscountDays;
     m_pricing.setRespiteTexts(F.respiteText1, F.respiteText2, F.respiteText3);
     m_pricing.setDiscountTexts(F.discountText1, F.discountText2);
     const PaymentTexts pay = initialPaymentTexts(es, r.respite, r.discount, r.discountDays);
@@ -994,12 +987,6 @@ void TfrmDoCalculationForm::setUp(const EditorSetup& s, const PagePictures& pict
     ui->edtClientTopCommonTopDiscountDays->setText(pay.discountDays);
     applyUpdates(m_pricing.respiteUpdate());
     applyUpdates(m_pricing.discountUpdate());
-    F.showRespiteText = es.showRespiteText;
-    F.showDiscountText = es.showDiscountText;
-    F.kindText = es.kindText;
-    F.extraMail1 = es.extraMail1;
-    F.extraMail2 = es.extraMail2;
-    F.extraMail3 = es.extraMail3;
     // 5. Reminder panel.
     if (kind == DocKind::OrderConfirmation || kind == DocKind::FirstReminder || kind == DocKind::SecondReminder) {
         setMemoText(ui->memClientTopReminderTopComments, F.kindText);
@@ -1011,9 +998,6 @@ void TfrmDoCalculationForm::setUp(const EditorSetup& s, const PagePictures& pict
         ui->memClientTopReminderTopComments->clear();
         ui->pnlClientTopReminderTop->setHidden(true);
     }
-    F.printWithFrames = es.printWithFrames;
-    F.frameColor = es.frameColor;
-    F.frameWidth = es.frameWidth;
     ui->edtBottomCount->setText(es.bottomCount);
     ui->edtClientTopMaterialTopOverheadRate->setText(es.overheadMaterial);
     ui->edtClientTopEarningTopOverheadRate->setText(es.overheadEarning);
