@@ -1,5 +1,5 @@
 // Document editor benchmark on an invoice of 300 position rows (100 in each group), offscreen.
-// Prints best and median of several rounds, each beside its floor measured in the same run:
+// Prints best and median of several rounds (process CPU time), each beside its floor measured in the same run:
 // - opening the document and showing it, against reading and parsing its record file plus
 //   creating as many plain widgets as the editor holds (target: at most 0,5 s and 3 x the floor);
 // - saving it, against an atomic write of the same bytes (target: at most 2 x);
@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -63,12 +64,20 @@ Stats stats(std::vector<double> v)
     return {v.front(), v[v.size() / 2], v.back()};
 }
 
+// Milliseconds of this process's CPU time: the machine the benchmarks run on is shared, and wall time
+// there mostly measures the neighbours. (Writes are measured the same way on both sides.)
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 double ms(const std::function<void()>& f)
 {
-    QElapsedTimer t;
-    t.start();
+    const double start = cpuMs();
     f();
-    return double(t.nsecsElapsed()) / 1e6;
+    return cpuMs() - start;
 }
 
 // Counts the paint events of a widget, to show that a measurement includes the repaint.

@@ -47,11 +47,15 @@ int stateForSave(int state, const QString& paymentTarget)
 void writeDocumentRecord(const QString& file, RecordFields& f, const ControlSnapshot& c, const QDateTime& now)
 {
     IniFile ini(file, IniFile::Mode::Cached);
-    // Row keys: the panels and the position numbers of rows that may no longer exist.
+    // Row keys: the panels and the position numbers of rows that may no longer exist. A position key
+    // that the walk below writes again keeps its line (only its place in the section would differ).
     ini.eraseSection(section::TPanel);
     for (int i = 1; i <= MaxClearedRows; ++i)
-        for (RowGroup g : AllGroups)
-            ini.deleteKey(section::TEdit, groupNames(g).position + QString::number(i));
+        for (RowGroup g : AllGroups) {
+            const QString key = groupNames(g).position + QString::number(i);
+            if (!c.find(key) && ini.valueExists(section::TEdit, key))
+                ini.deleteKey(section::TEdit, key);
+        }
 
     ini.writeBool(section::CalculationSettings, QStringLiteral("ShowMaterial"), f.showMaterial);
 
