@@ -1,3 +1,4 @@
+#include "gui/articles/SelectArticleForm.h"
 #include "gui/dialogs/ChoiceDialogs.h"
 #include "gui/dialogs/CommonDialogs.h"
 #include "gui/mainwindow/MainForm.h"
@@ -19,10 +20,12 @@ int main(int argc, char* argv[])
     const std::unique_ptr<CommonDialogs> commonDialogs = installCommonDialogs();
     frmGetAStringFromListForm();
     frmGetOptionsForm();
+    createArticlePicker(mainForm);
     createChoiceDialogs(nullptr);  // the three creation-choice windows
 
     mainForm.show();
     const int code = app.exec();
     destroyChoiceDialogs();
+    destroyArticlePicker();
     return code;
 }
