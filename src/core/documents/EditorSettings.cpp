@@ -1,0 +1,196 @@
+#include "core/documents/EditorSettings.h"
+
+#include "core/common/DateUtils.h"
+#include "core/common/Error.h"
+#include "core/common/IniFile.h"
+#include "core/common/SafePath.h"
+#include "core/common/TextUtils.h"
+#include "core/settings/CommonSettings.h"
+#include "core/startup/StartupLogic.h"
+
+#include <QRegularExpression>
+
+namespace documents {
+
+namespace {
+const QString kPrintFrames = QStringLiteral("PrintFrames");
+const QString kEarnings = QStringLiteral("Earnings");
+const QString kCalc = QStringLiteral("CalculationSettings");
+const QString kTEdit = QStringLiteral("TEdit");
+const QString kFrames = QStringLiteral("Frames");
+
+// Stored escapes back to real line breaks.
+QString unescaped(const QString& stored) { return UnescapeLineBreaks(stored); }
+
+bool isRecordId(const QString& id)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));
+    return digits.match(id).hasMatch();
+}
+}  // namespace
+
+QString notConfiguredMessage()
+{
+    return QStringLiteral("Der Ausdruck ist noch nicht konfiguriert oder es kann nicht auf die Konfiguration "
+                          "zugegriffen werden!");
+}
+
+std::array<int, PageRowCount> defaultPageRows(bool bill)
+{
+    if (bill)
+        return {664, 1608, 297, 1608, 297, 1154};
+    return {664, 1503, 297, 1608, 297, 1259};
+}
+
+std::array<double, PositionCount> defaultPositions()
+{
+    // The options window's defaults of the invoice family hold all eleven fields; calculations use the
+    // same values.
+    const auto all = commonsettings::defaultPositions();
+    std::array<double, PositionCount> p{};
+    for (int i = 0; i < PositionCount; ++i)
+        p[size_t(i)] = all[size_t(commonsettings::positionIndex(true, i / 2, i % 2 == 1))];
+    return p;
+}
+
+QString pageRowKey(int index, bool bill) { return commonsettings::marginRowKey((bill ? 6 : 0) + index); }
+
+QString positionKey(int index, bool bill) { return commonsettings::positionKey(bill, index / 2, index % 2 == 1); }
+
+LauncherSettings readLauncherSettings(const IniFile& ini, bool bill)
+{
+    LauncherSettings s;
+    s.pageRows = defaultPageRows(bill);
+    for (int i = 0; i < PageRowCount; ++i)
+        s.pageRows[size_t(i)] = ini.readInteger(kPrintFrames, pageRowKey(i, bill), s.pageRows[size_t(i)]);
+    if (s.pageRows[0] == 0) {
+        s.notConfigured = true;
+        return s;
+    }
+    s.positions = defaultPositions();
+    for (int i = 0; i < PositionCount; ++i)
+        s.positions[size_t(i)] = ini.readFloat(kPrintFrames, positionKey(i, bill), s.positions[size_t(i)]);
+    for (int i = 1; i <= WageGroupCount; ++i) {
+        s.wageRates << ini.readString(kEarnings, QStringLiteral("edtClientTopLohngruppenStundensatz%1").arg(i), {});
+        s.wageNames << ini.readString(kEarnings, QStringLiteral("edtClientTopLohngruppenname%1").arg(i), {});
+    }
+    return s;
+}
+
+LaunchPaths launchPaths(const DocumentEditorRequest& r, const QString& company)
+{
+    if (!startup::isAllowedCompanyName(company))
+        throw ZError(QStringLiteral("Der Firmenname \"%1\" ist als Ordnername nicht zulässig.").arg(company));
+    if (!isRecordId(r.targetId) || ((r.fromOffer || r.fromInvoice) && !isRecordId(r.sourceId)))
+        throw ZError(QStringLiteral("Die Belegnummer \"%1\" ist ungültig.")
+                         .arg(isRecordId(r.targetId) ? r.sourceId : r.targetId));
+    const QString root = withTrailingSlash(r.dataRoot);
+    LaunchPaths p;
+    p.pictureFolder = root + QStringLiteral("SysData/") + checkedPathPart(company) + QLatin1Char('/');
+    p.settingsFile = p.pictureFolder + QString::fromLatin1(commonsettings::FileName);
+    const QString base = root + QStringLiteral("DataBase/") + company + QLatin1Char('/');
+    const QString own = base + (r.isInvoiceKind ? QStringLiteral("Invoice/") : QStringLiteral("Calculation/"));
+    p.saveFolder = own;
+    p.saveFile = r.targetId + QStringLiteral(".INI");
+    if (r.fromOffer) {
+        p.loadFolder = base + QStringLiteral("Calculation/");
+        p.loadFile = r.sourceId + QStringLiteral(".INI");
+    } else if (r.fromInvoice) {
+        p.loadFolder = base + QStringLiteral("Invoice/");
+        p.loadFile = r.sourceId + QStringLiteral(".INI");
+    } else {
+        p.loadFolder = own;
+        p.loadFile = p.saveFile;
+    }
+    return p;
+}
+
+EditorSettings defaultEditorSettings(DocKind kind)
+{
+    EditorSettings s;
+    s.respiteText1 = QStringLiteral("Bitte begleichen Sie den Rechnungsbetrag binnen [Tage] Tagen, vielen Dank.");
+    s.respiteText2 = QStringLiteral("Bitte begleichen Sie den Rechnungsbetrag umgehend, vielen Dank.");
+    s.respiteText3 = QStringLiteral("Betrag dankend via Vorkasse erhalten.");
+    s.discountText1 = QStringLiteral("Bei Zahlung binnen [Tage] Tagen werden [Skonto] Prozent Skonto gewährt.");
+    s.discountText2 = QStringLiteral("Der Rechnungsbetrag ist ohne Abzug zu zahlen.");
+    s.defaultRespite = QStringLiteral("14");
+    s.defaultDiscountPercent = QStringLiteral("3");
+    s.defaultDiscountDays = QStringLiteral("5");
+    s.kindText = defaultKindText(kind);
+    s.frameColorName = QStringLiteral("clNone");
+    s.frameColor = ColorNone;
+    s.frameWidth = 6;
+    s.bottomCount = QStringLiteral("2");
+    s.overheadMaterial = QStringLiteral("35,00");
+    s.overheadEarning = QStringLiteral("15,00");
+    s.overheadStrange = QStringLiteral("15,00");
+    s.vat = QStringLiteral("19,00");
+    return s;
+}
+
+EditorSettings readEditorSettings(const IniFile& ini, DocKind kind)
+{
+    EditorSettings s = defaultEditorSettings(kind);
+    s.showMaterial = ini.readBool(kCalc, QStringLiteral("ShowMaterial"), s.showMaterial);
+    auto text = [&](const char* key, QString& into) { into = ini.readString(kCalc, QString::fromLatin1(key), into); };
+    text("edtClientTopIICalcHelpShowRespiteText1", s.respiteText1);
+    text("edtClientTopIICalcHelpShowRespiteText2", s.respiteText2);
+    text("edtClientTopIICalcHelpShowRespiteText3", s.respiteText3);
+    text("edtClientTopIICalcHelpShowDiscountText1", s.discountText1);
+    text("edtClientTopIICalcHelpShowDiscountText2", s.discountText2);
+    text("edtClientTopIICalcHelpDefaultRespite", s.defaultRespite);
+    text("edtClientTopIICalcHelpDefaultDiscountPercent", s.defaultDiscountPercent);
+    text("edtClientTopIICalcHelpDefaultDiscountDays", s.defaultDiscountDays);
+    const bool reminder = kind == DocKind::FirstReminder || kind == DocKind::SecondReminder;
+    s.showRespiteText = ini.readBool(kCalc, QStringLiteral("ShowRespiteText"), true) && !reminder;
+    s.showDiscountText = ini.readBool(kCalc, QStringLiteral("ShowDiscountText"), true) && !reminder;
+    s.kindText = unescaped(ini.readString(kCalc, kindTextKey(kind), EscapeLineBreaks(s.kindText)));
+    s.extraMail1 = ini.readString(kTEdit, QStringLiteral("edtUSTGesamtKostenClientEMail1"), {});
+    s.extraMail2 = ini.readString(kTEdit, QStringLiteral("edtUSTGesamtKostenClientEMail2"), {});
+    s.extraMail3 = ini.readString(kTEdit, QStringLiteral("edtUSTGesamtKostenClientEMail3"), {});
+    s.printWithFrames = ini.readBool(kFrames, QStringLiteral("cbxPrintClientSide1Client"), false);
+    s.frameColorName = ini.readString(kFrames, QStringLiteral("cbxPrintClientSide1ClientColor"), s.frameColorName);
+    s.frameColor = frameColorValue(s.frameColorName);
+    bool ok = false;
+    const int width = ini.readString(kFrames, QStringLiteral("cbxPrintClientSide1ClientFrameWidth"), QStringLiteral("6"))
+                          .trimmed()
+                          .toInt(&ok);
+    s.frameWidth = ok ? width : 6;
+    s.bottomCount = ini.readString(kTEdit, QStringLiteral("edtBottomCount"), s.bottomCount);
+    s.overheadMaterial = ini.readString(kTEdit, QStringLiteral("edtClientTopMaterialTopOverheadRate"), s.overheadMaterial);
+    s.overheadEarning = ini.readString(kTEdit, QStringLiteral("edtClientTopEarningTopOverheadRate"), s.overheadEarning);
+    s.overheadStrange = ini.readString(kTEdit, QStringLiteral("edtClientTopStrangeTopOverheadRate"), s.overheadStrange);
+    s.vat = ini.readString(kTEdit, QStringLiteral("edtClientBottonTotalUST"), s.vat);
+    return s;
+}
+
+PaymentTexts initialPaymentTexts(const EditorSettings& s, int respite, int discount, int discountDays)
+{
+    PaymentTexts t;
+    t.target = respite < 0 ? s.defaultRespite : QString::number(respite);
+    if (discount < 0) {
+        t.discount = s.defaultDiscountPercent;
+        t.discountDays = s.defaultDiscountDays;
+    } else {
+        t.discount = QString::number(discount);
+        t.discountDays = QString::number(discountDays);
+    }
+    return t;
+}
+
+RecordHeader readRecordHeader(const IniFile& record, DocKind kind, const RecordHeader& current, const QDate& today)
+{
+    RecordHeader h = current;
+    h.showMaterial = record.readBool(kCalc, QStringLiteral("ShowMaterial"), current.showMaterial);
+    h.overheadMaterial = record.readString(kTEdit, QStringLiteral("edtClientTopMaterialTopOverheadRate"), h.overheadMaterial);
+    h.overheadEarning = record.readString(kTEdit, QStringLiteral("edtClientTopEarningTopOverheadRate"), h.overheadEarning);
+    h.overheadStrange = record.readString(kTEdit, QStringLiteral("edtClientTopStrangeTopOverheadRate"), h.overheadStrange);
+    h.vat = record.readString(kTEdit, QStringLiteral("edtClientBottonTotalUST"), h.vat);
+    h.orderNumber = record.readString(kTEdit, QStringLiteral("OrderNumber"), h.orderNumber);
+    h.printDate = record.readString(kTEdit, printDateKey(kind), h.printDate);
+    if (h.printDate.isEmpty())
+        h.printDate = DateToLongText(today);
+    return h;
+}
+
+}  // namespace documents
