@@ -187,24 +187,4 @@ QString trimmedDescription(const QString& text)
     return text.mid(b, e - b);
 }
 
-std::optional<std::uint32_t> frameColorRgb(int colour)
-{
-    // System colours as a classic desktop shows them.
-    static const std::uint32_t system[25] = {
-        0xC8C8C8, 0x000000, 0x99B4D1, 0xBFCDDB, 0xF0F0F0, 0xFFFFFF, 0x646464, 0x000000, 0x000000,
-        0x000000, 0xB4B4B4, 0xF4F7FC, 0xABABAB, 0x0078D7, 0xFFFFFF, 0xF0F0F0, 0xA0A0A0, 0x6D6D6D,
-        0x000000, 0x000000, 0xFFFFFF, 0x696969, 0xE3E3E3, 0x000000, 0xFFFFE1};
-    const auto u = std::uint32_t(colour);
-    if (u == 0x1FFFFFFFu)
-        return std::nullopt;
-    if (u == 0x20000000u)
-        return 0x000000u;
-    if (u & 0x80000000u) {
-        const std::uint32_t i = u & 0xFFu;
-        return i < 25 ? system[i] : 0x000000u;
-    }
-    // 0x00BBGGRR
-    return ((u & 0xFFu) << 16) | (u & 0xFF00u) | ((u >> 16) & 0xFFu);
-}
-
 }  // namespace pages

@@ -3,8 +3,6 @@
 
 #include <QString>
 #include <array>
-#include <cstdint>
-#include <optional>
 #include <vector>
 
 // What the page composition needs of a document, as plain data: the texts of the editor's controls
@@ -98,7 +96,7 @@ struct DocumentSnapshot {
     PrintItem discountText;  // `edtClientTopCommonTopDiscountText`
 
     bool printWithFrames = false;
-    int frameColor = 0x1FFFFFFF;  // the colour value of the settings' colour table (clNone here)
+    unsigned frameColor = 0x1FFFFFFFu;  // a colour value of the settings' colour table (clNone here)
     int frameWidth = 6;
 };
 
@@ -154,8 +152,5 @@ LayoutModel buildLayoutModel(const DocumentSnapshot& doc, const TextMeasure& mea
 
 // A row description as the output leaves it: blanks and control characters removed at both ends.
 QString trimmedDescription(const QString& text);
-
-// The settings' colour value as 0xRRGGBB; none for "clNone".
-std::optional<std::uint32_t> frameColorRgb(int colour);
 
 }  // namespace pages

@@ -1,6 +1,7 @@
 #include "gui/documents/PageComposer.h"
 
 #include "core/common/Formats.h"
+#include "core/documents/DocumentKind.h"
 #include "core/settings/PrintLayout.h"
 
 #include <QFontMetrics>
@@ -142,8 +143,11 @@ public:
         : first_(toRaster(pictures.first)), following_(pageCount > 2 ? toRaster(pictures.following) : QImage()),
           last_(toRaster(pictures.last)), pageCount_(pageCount), onePage_(onePageLayout && pageCount == 1), doc_(doc)
     {
-        if (doc.printWithFrames)
-            frame_ = frameColorRgb(doc.frameColor);
+        if (doc.printWithFrames && documents::frameColorDraws(doc.frameColor)) {
+            int r = 0, g = 0, b = 0;
+            documents::frameColorRgb(doc.frameColor, r, g, b);
+            frame_ = qRgb(r, g, b);
+        }
     }
 
     QImage page(int k) const
@@ -163,7 +167,7 @@ public:
         }
         if (frame_ && doc_.frameWidth > 0) {
             // The pen's outer edge on the page's edge: strips of the pen's width along all four sides.
-            const QColor c = QColor::fromRgb(QRgb(0xFF000000u | *frame_));
+            const QColor c = QColor::fromRgb(*frame_);
             const int w = std::min(doc_.frameWidth, PageHeight / 2);
             QPainter p(&page);
             p.fillRect(QRect(0, 0, PageWidth, w), c);
@@ -179,7 +183,7 @@ private:
     int pageCount_;
     bool onePage_;
     const DocumentSnapshot& doc_;
-    std::optional<std::uint32_t> frame_;
+    std::optional<QRgb> frame_;
 };
 
 }  // namespace

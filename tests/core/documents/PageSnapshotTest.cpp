@@ -137,13 +137,3 @@ TEST(RowDescriptions, TrimmedOfBlanksAndControlCharacters)
     EXPECT_EQ(trimmedDescription("a\r\nb"), "a\r\nb");
     EXPECT_EQ(trimmedDescription("\r\n "), "");
 }
-
-TEST(FrameColours, SettingsValuesToRgb)
-{
-    EXPECT_FALSE(frameColorRgb(0x1FFFFFFF).has_value());     // clNone: no frame
-    EXPECT_EQ(frameColorRgb(0x0000FF), 0xFF0000u);           // clRed
-    EXPECT_EQ(frameColorRgb(0xFF0000), 0x0000FFu);           // clBlue
-    EXPECT_EQ(frameColorRgb(0x808080), 0x808080u);           // clGray
-    EXPECT_EQ(frameColorRgb(0x20000000), 0x000000u);         // clDefault
-    EXPECT_EQ(frameColorRgb(int(0x80000005u)), 0xFFFFFFu);   // clWindow
-}

@@ -114,7 +114,7 @@ TEST(PageTemplates, FramesOnEveryPage)
     struct Case {
         const char* name;
         bool frames;
-        int colour;
+        unsigned colour;
         int width;
         int drawn;  // pixels from each edge in the frame colour
     } cases[] = {
