@@ -31,23 +31,14 @@ pages::PagePictures builtInPictures(bool bill)
             pages::toRaster(TfrmGetOptionsForm::builtInPicture(bill, 2))};
 }
 
-long peakKb()
+// A figure of /proc/self/status in kB ("VmHWM:" the peak, "VmRSS:" the current size).
+long statusKb(const std::string& key)
 {
     std::ifstream f("/proc/self/status");
     std::string line;
     while (std::getline(f, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
-
-long currentKb()
-{
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
+        if (line.rfind(key, 0) == 0)
+            return std::stol(line.substr(key.size()));
     return -1;
 }
 
@@ -123,9 +114,9 @@ int main(int argc, char** argv)
     }
     // Peak memory of one composition: the high-water mark is reset first.
     std::ofstream("/proc/self/clear_refs") << "5";
-    const long before = currentKb();
+    const long before = statusKb("VmRSS:");
     composed = pages::composeDocument(doc, pics);
-    const long peak = peakKb();
+    const long peak = statusKb("VmHWM:");
     composed = {};
     std::vector<double> compose, floor;
     for (int round = 0; round < 7; ++round) {
