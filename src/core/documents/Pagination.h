@@ -11,6 +11,27 @@
 //
 // Coordinates: y counts rows of the stacked pages, page k (1-based) occupying rows
 // (k - 1) x pageHeight to k x pageHeight - 1.
+//
+// How the walk reads where its rules leave room (each pinned by a test):
+// - Plain advances (heading 32, column labels 24, a row, a sum line 32, "Total" 32) pass no
+//   control, Reserve 0 and not last. A row advances by its memo's height plus the extra spacing,
+//   the height counted once.
+// - A keep test advances by its value without a control.
+// - The walks that ask whether a group has rows go over every row that exists and fit-test each
+//   visible one, also after a row with text was found.
+// - In the single-page trial, an advance that does not fit ends the trial (the layout is then
+//   several pages); where the material group stops, the trial pass ends with -1. The trial's
+//   result is not used, only whether the single page held.
+// - An advance that fails in the trial leaves y where it was and the pass goes on.
+// Sound forms beyond the rules:
+// - The drawing pass runs with the spacing the settled page count was measured with (a raise in the
+//   last cycle, which no further cycle measured, is not used), and one more measuring pass with the
+//   drawing pass's exact inputs confirms the count: the last page drawn is the last page allocated,
+//   and no row or total is lost off the end.
+// - A keep test draws the page line of the page it starts only when that page stands: a page the
+//   first-row keep test takes back leaves no stray page line behind.
+// - Once a pass has named a field as too large, further advances of that pass stop quietly (the
+//   message is not repeated within the pass; the drawing pass after page breaks still repeats it).
 namespace pages {
 
 // Page rows of the text areas ("gFirstPageUpper" ...), in raster rows of one page.
