@@ -81,13 +81,12 @@ int Paginator::advanceLine(int& y, int delta, int height, const QString* text, L
         y += delta;
         return y;
     }
-    if (s.pageNo < 2) {
+    // Page 0 (the single-page trial's start) counts as page 1 but grows to 1.
+    if (s.pageNo < 2)
         y = r.pageHeight + r.secondUpper;
-        s.pageNo = 2;
-    } else {
+    else
         y = s.pageNo * r.pageHeight + (isLast ? r.thirdUpper : r.secondUpper);
-        ++s.pageNo;
-    }
+    ++s.pageNo;
     drawPageLine(s.pageNo, std::max(s.pageCount, s.pageNo), sink, y);
     return y;
 }

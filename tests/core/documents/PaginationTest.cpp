@@ -199,6 +199,8 @@ TEST(AdvanceLine, Cases)
     const Case cases[] = {
         {"fits on page 1", false, 1, 0, 1000, 32, 0, 0, false, 1032, 1032, 1, 0, false, false},
         {"page 0 counts as page 1", false, 0, 0, 1000, 32, 0, 0, false, 1032, 1032, 0, 0, false, false},
+        {"a break from page 0 goes to page 1 (the trial start)", false, 0, 0, 1480, 32, 0, 0, false, PH + 329,
+         PH + 329, 1, 1, false, false},
         {"just not below the lower row", false, 1, 0, 1471, 32, 0, 0, false, PH + 297 + 32, PH + 297 + 32, 2, 1,
          false, false},
         {"just below the lower row", false, 1, 0, 1470, 32, 0, 0, false, 1502, 1502, 1, 0, false, false},
@@ -462,4 +464,44 @@ TEST(Pagination, TotalsMoveToTheLastPage)
     Laid l = layOut(m);
     expectComplete(m, l);
     EXPECT_GT(l.outcome.extraRowSpacing, 0);
+}
+
+// The single-page trial: where the material heading does not fit, the pass ends with -1 and the
+// document is laid out as several pages; a row that does not fit ends the material walk (no
+// material in the trial), and the trial goes on.
+TEST(Pagination, SinglePageTrialStops)
+{
+    LayoutModel m = materialOnly(1, 23);
+    m.rows.thirdLower = 725;  // the row (696 + 23) fits, the heading (696 + 32) does not
+    Paginator p(m);
+    p.state().onePageLayout = true;
+    EXPECT_EQ(p.renderDocument(nullptr), -1);
+    EXPECT_FALSE(p.state().onePageLayout);
+
+    m.rows.thirdLower = 710;  // not even the row fits
+    Paginator q(m);
+    q.state().onePageLayout = true;
+    RecordingSink sink;
+    q.renderDocument(&sink);
+    EXPECT_TRUE(sink.of("head").empty());
+    EXPECT_EQ(sink.of("total").size(), 1u);
+    EXPECT_FALSE(q.state().onePageLayout);
+}
+
+// The first-row keep test of the wage group uses the last page's bottom; when that starts a new
+// page and the row is not the group's last, the page is taken back and the test repeated with the
+// following page's bottom.
+TEST(Pagination, FirstRowKeepOfAGroup)
+{
+    LayoutModel m = materialOnly(15);  // the wage group starts at 1234
+    m.groups[Earning].panelShown = true;
+    m.groups[Earning].rows = {textRow(30)};
+    // One row, last section: 1234 + 116 + 116 reaches past 1259, a new page.
+    auto one = onePass(m, 2);
+    EXPECT_EQ(one.of("head")[1].y, PH + 297 + 32);
+    EXPECT_EQ(one.of("line").size(), 2u);
+    // Two rows: taken back, and 1234 + 232 stays above 1503.
+    m.groups[Earning].rows.push_back(textRow(30));
+    auto two = onePass(m, 2);
+    EXPECT_EQ(two.of("head")[1].y, 1234);
 }
