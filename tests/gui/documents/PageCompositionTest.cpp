@@ -1,8 +1,10 @@
 #include "gui/documents/PageComposer.h"
+#include "gui/pdf/BitmapOutput.h"
 
 #include "support/DocumentSamples.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -315,4 +317,31 @@ TEST(PageComposition, TooLargeFieldGivesNoPages)
     ASSERT_FALSE(messages.infos.isEmpty());
     EXPECT_TRUE(messages.infos[0].startsWith(QString::fromUtf8("Feld zu groß, Ausgabe wird abgebrochen!Der Text:\r\n")));
     EXPECT_TRUE(messages.infos[0].endsWith("Ende"));
+}
+
+// The pages go to the PDF writer one by one: the same file as from one tall bitmap of the stacked
+// pages, which the output never has to build.
+TEST(PageComposition, PagesWriteTheSamePdfAsTheStackedBitmap)
+{
+    testsupport::TempFolder tmp;
+    testsupport::ScriptedMessages messages;
+    const ComposedDocument c = composeDocument(samples::sampleDocument(true, 34), solidPictures());
+    ASSERT_TRUE(c.ok);
+    ASSERT_EQ(c.pages.size(), 3u);
+    ASSERT_TRUE(SavePagesAsPdf(87, c.pages, tmp.file("pages.pdf")));
+    QImage tall(PageWidth, 3 * PageHeight, QImage::Format_RGB32);
+    {
+        QPainter p(&tall);
+        for (int k = 0; k < 3; ++k)
+            p.drawImage(0, k * PageHeight, c.pages[size_t(k)]);
+    }
+    ASSERT_TRUE(SaveBitmapAsPdf(87, tall, tmp.file("tall.pdf"), PageHeight));
+    QFile a(tmp.file("pages.pdf")), b(tmp.file("tall.pdf"));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    const QByteArray pages = a.readAll();
+    EXPECT_TRUE(pages.startsWith("%PDF"));
+    EXPECT_EQ(pages, b.readAll());
+    EXPECT_TRUE(messages.all.isEmpty());
+    EXPECT_FALSE(SavePagesAsPdf(87, {}, tmp.file("none.pdf")));
+    EXPECT_EQ(messages.infos.size(), 1);
 }
