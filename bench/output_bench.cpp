@@ -1,17 +1,24 @@
-// The editor's "PDF-Datei erstellen" for a 20-page document, from the click to the closed file,
-// against its floor measured in the same run: the page composition of the same document plus
-// SavePagesAsPdf (the PDF routine) alone. Prints best and median of several rounds and the ratio
-// (target at most 1.5).
+// The editor's "PDF-Datei erstellen" for a document of about 20 pages, from the click to the closed
+// file, against its floor measured in the same run: the page composition of the same document
+// (from a snapshot taken beforehand) plus SavePagesAsPdf (the PDF routine) alone. Prints best and
+// median of several rounds and the ratio (target at most 1.5).
 //
-//   output_bench [folder]   (default folder: a temporary one)
+//   output_bench [rows per group [folder]]   (default 203 rows, 20 pages; a folder keeps the PDF there)
+#include "core/common/AppState.h"
+#include "core/common/AtomicFile.h"
 #include "core/common/UiPorts.h"
-#include "gui/documents/OutputRunner.h"
+#include "gui/documents/DoCalculationForm.h"
+#include "gui/documents/DocumentLauncher.h"
+#include "gui/documents/OutputBinding.h"
+#include "gui/documents/PageComposer.h"
+#include "gui/documents/PrintSnapshot.h"
 #include "gui/pdf/BitmapOutput.h"
-#include "output_bench_document.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -19,6 +26,31 @@
 #include <vector>
 
 namespace {
+
+constexpr int Rounds = 7;
+
+// An invoice with `rows` rows in each of the three groups.
+QByteArray recordText(int rows)
+{
+    QByteArray t = "[Data]\r\nCreateDate=01.05.2024 08:00:00\r\nFirma=Bau GmbH\r\nName=Meier\r\n[TEdit]\r\n"
+                   "OrderNumber=R20240501001\r\nPrintDate=1. Mai 2024\r\n";
+    QByteArray memo = "[TMemo]\r\n", panel = "[TPanel]\r\n", combo = "[TComboBox]\r\n";
+    for (int n = 1; n <= rows; ++n) {
+        const QByteArray k = QByteArray::number(n);
+        t += "edtClientMaterialCount" + k + "=" + QByteArray::number(n % 7 + 1) + "\r\nedtClientTopPurchasePrice" + k +
+             "=" + QByteArray::number(n % 50 + 3) + ",25\r\nedtClientTopWaste" + k + "=5\r\nedtClientTopMarge" + k + "=20\r\n";
+        t += "edtClientTopEarningPrice" + k + "=" + QByteArray::number(n % 5 * 30 + 30) + "\r\nedtClientTopEarningPerHour" +
+             k + "=45,00\r\n";
+        t += "edtClientTopStrangePrice" + k + "=1\r\nedtClientTopStrangePerUnit" + k + "=" + QByteArray::number(n * 3) +
+             ",00\r\n";
+        memo += "memClientTopMaterial" + k + "=Material Nummer " + k + "<#13><#10>mit zweiter Zeile\r\n";
+        memo += "memClientTopEarning" + k + "=Arbeit " + k + "\r\nmemClientTopStrange" + k + "=Fremdleistung " + k + "\r\n";
+        panel += "pnlClientTopMaterialTopDynamic" + k + "=True\r\npnlClientTopEarningTopDynamic" + k +
+                 "=True\r\npnlClientTopStrangeTopDynamic" + k + "=True\r\n";
+        combo += "cbxClientEarningGroup" + k + "=Meister\r\n";
+    }
+    return t + memo + panel + combo;
+}
 
 double best(std::vector<double> v)
 {
@@ -30,12 +62,13 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// Everything the user would answer, answered at once.
+// Every question answered "Nein" at once; messages printed.
 class Silent : public ui::MessagePort {
 public:
     int messageDlg(const QString& m, ui::MsgKind, ui::MsgButtons) override
     {
-        std::printf("message: %s\n", qPrintable(m));
+        if (!m.startsWith(QStringLiteral("Soll eine Nachricht")))
+            std::printf("message: %s\n", qPrintable(m));
         return ui::mrNo;
     }
     int showMessage(const QString& m) override { return messageDlg(m, ui::mtInformation, ui::mbOK); }
@@ -47,47 +80,79 @@ public:
 
 int main(int argc, char** argv)
 {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Silent silent;
     ui::setMessages(&silent);
+    const int rows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 203;
+
     QTemporaryDir tmp;
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.path();
+    appState().dataPath = tmp.path() + "/data/";
+    appState().currentCompany = "Firma";
+    const QString folder = appState().dataPath + "DataBase/Firma/Invoice/";
+    QDir().mkpath(folder);
+    writeFileAtomically(folder + "5.INI", recordText(rows));
+    QDir().mkpath(appState().dataPath + "SysData/Firma");
+    writeFileAtomically(appState().dataPath + "SysData/Firma/CommonSettings.INI",
+                        "[Earnings]\r\nedtClientTopLohngruppenname1=Meister\r\nedtClientTopLohngruppenStundensatz1=45,00\r\n");
+    DocumentEditorRequest r;
+    r.isInvoiceKind = true;
+    r.isExisting = true;
+    r.targetId = "5";
+    r.dataRoot = appState().dataPath;
+    r.respite = 14;
+    r.discount = 2;
+    r.discountDays = 10;
+    auto editor = CreateDocumentEditor(r);
+    if (!editor) {
+        std::printf("the editor did not open\n");
+        return 1;
+    }
+    editor->show();
+    QApplication::processEvents();
+    auto* button = editor->control<QPushButton>(QStringLiteral("btnBottomPrintPDF"));
 
-    benchdoc::Document doc = benchdoc::twentyPages();
-    std::printf("document: %s\n", qPrintable(doc.description));
+    const QString commandFile = tmp.path() + "/command.pdf", floorFile = tmp.path() + "/floor.pdf";
+    printing::OutputDialogs dialogs;
+    dialogs.saveDialog = [&](QWidget*, const QString&) { return commandFile; };
 
-    std::vector<double> command, floor;
+    std::vector<double> command, floor, snapshot;
     int pages = 0;
-    qint64 size = 0;
-    for (int round = 0; round < 7; ++round) {
-        const QString fileName = folder + QStringLiteral("/bench-command.pdf");
-        printing::OutputWindow window = doc.window();
-        printing::OutputDialogs dialogs;
-        dialogs.saveDialog = [&](QWidget*, const QString&) { return fileName; };
+    for (int round = 0; round < Rounds; ++round) {
+        QFile::remove(commandFile);
         QElapsedTimer t;
         t.start();
-        const documents::OutputOutcome out = printing::runOutputCommand(documents::OutputKind::Pdf, window, dialogs);
+        const documents::OutputOutcome out = printing::btnBottomPrintClick(*editor, button, dialogs);
         command.push_back(double(t.nsecsElapsed()) / 1e6);
-        if (out.pdfFile != fileName) {
+        if (out.pdfFile != commandFile) {
             std::printf("the command wrote no file\n");
             return 1;
         }
-        size = QFile(fileName).size();
+        QApplication::processEvents();
 
-        const QString floorName = folder + QStringLiteral("/bench-floor.pdf");
         t.start();
-        const printing::ComposedPages composed = doc.compose();
-        const bool written = SavePagesAsPdf(printing::PdfQuality, composed.pages, floorName);
+        const pages::DocumentSnapshot doc = printSnapshot(*editor);
+        snapshot.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.start();
+        pages::ComposedDocument composed = pages::composeDocument(doc, editor->pictures());
+        const bool written = SavePagesAsPdf(printing::PdfQuality, composed.pages, floorFile);
         floor.push_back(double(t.nsecsElapsed()) / 1e6);
         pages = int(composed.pages.size());
         if (!written)
             return 1;
     }
-    std::printf("pages: %d, file %.1f MB\n", pages, double(size) / (1024.0 * 1024.0));
+    std::printf("document: invoice, %d rows in each group, %d pages, PDF %.1f MB\n", rows, pages,
+                double(QFile(commandFile).size()) / (1024.0 * 1024.0));
     std::printf("PDF command (click to closed file): best %.1f ms, median %.1f ms\n", best(command), median(command));
     std::printf("floor (composition + SavePagesAsPdf): best %.1f ms, median %.1f ms\n", best(floor), median(floor));
+    std::printf("  (the window's snapshot, part of the command only: best %.1f ms, median %.1f ms)\n", best(snapshot),
+                median(snapshot));
     std::printf("ratio (best/best): %.2f, (median/median): %.2f (target <= 1.5)\n", best(command) / best(floor),
                 median(command) / median(floor));
+    if (argc > 2)
+        QFile::copy(commandFile, QString::fromLocal8Bit(argv[2]) + QStringLiteral("/output_bench.pdf"));
+    editor->hide();
     ui::setMessages(nullptr);
     return 0;
 }
