@@ -4,8 +4,6 @@
 // median of several rounds and the ratio (target at most 1.5).
 //
 //   output_bench [rows per group [folder]]   (default 203 rows, 20 pages; a folder keeps the PDF there)
-#include "core/common/AppState.h"
-#include "core/common/AtomicFile.h"
 #include "core/common/UiPorts.h"
 #include "gui/documents/DoCalculationForm.h"
 #include "gui/documents/DocumentLauncher.h"
@@ -13,6 +11,7 @@
 #include "gui/documents/PageComposer.h"
 #include "gui/documents/PrintSnapshot.h"
 #include "gui/pdf/BitmapOutput.h"
+#include "EditorBenchData.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,29 +27,6 @@
 namespace {
 
 constexpr int Rounds = 7;
-
-// An invoice with `rows` rows in each of the three groups.
-QByteArray recordText(int rows)
-{
-    QByteArray t = "[Data]\r\nCreateDate=01.05.2024 08:00:00\r\nFirma=Bau GmbH\r\nName=Meier\r\n[TEdit]\r\n"
-                   "OrderNumber=R20240501001\r\nPrintDate=1. Mai 2024\r\n";
-    QByteArray memo = "[TMemo]\r\n", panel = "[TPanel]\r\n", combo = "[TComboBox]\r\n";
-    for (int n = 1; n <= rows; ++n) {
-        const QByteArray k = QByteArray::number(n);
-        t += "edtClientMaterialCount" + k + "=" + QByteArray::number(n % 7 + 1) + "\r\nedtClientTopPurchasePrice" + k +
-             "=" + QByteArray::number(n % 50 + 3) + ",25\r\nedtClientTopWaste" + k + "=5\r\nedtClientTopMarge" + k + "=20\r\n";
-        t += "edtClientTopEarningPrice" + k + "=" + QByteArray::number(n % 5 * 30 + 30) + "\r\nedtClientTopEarningPerHour" +
-             k + "=45,00\r\n";
-        t += "edtClientTopStrangePrice" + k + "=1\r\nedtClientTopStrangePerUnit" + k + "=" + QByteArray::number(n * 3) +
-             ",00\r\n";
-        memo += "memClientTopMaterial" + k + "=Material Nummer " + k + "<#13><#10>mit zweiter Zeile\r\n";
-        memo += "memClientTopEarning" + k + "=Arbeit " + k + "\r\nmemClientTopStrange" + k + "=Fremdleistung " + k + "\r\n";
-        panel += "pnlClientTopMaterialTopDynamic" + k + "=True\r\npnlClientTopEarningTopDynamic" + k +
-                 "=True\r\npnlClientTopStrangeTopDynamic" + k + "=True\r\n";
-        combo += "cbxClientEarningGroup" + k + "=Meister\r\n";
-    }
-    return t + memo + panel + combo;
-}
 
 double best(std::vector<double> v)
 {
@@ -88,22 +64,7 @@ int main(int argc, char** argv)
     const int rows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 203;
 
     QTemporaryDir tmp;
-    appState().dataPath = tmp.path() + "/data/";
-    appState().currentCompany = "Firma";
-    const QString folder = appState().dataPath + "DataBase/Firma/Invoice/";
-    QDir().mkpath(folder);
-    writeFileAtomically(folder + "5.INI", recordText(rows));
-    QDir().mkpath(appState().dataPath + "SysData/Firma");
-    writeFileAtomically(appState().dataPath + "SysData/Firma/CommonSettings.INI",
-                        "[Earnings]\r\nedtClientTopLohngruppenname1=Meister\r\nedtClientTopLohngruppenStundensatz1=45,00\r\n");
-    DocumentEditorRequest r;
-    r.isInvoiceKind = true;
-    r.isExisting = true;
-    r.targetId = "5";
-    r.dataRoot = appState().dataPath;
-    r.respite = 14;
-    r.discount = 2;
-    r.discountDays = 10;
+    const DocumentEditorRequest r = writeEditorBenchData(tmp.path(), rows).request;
     auto editor = CreateDocumentEditor(r);
     if (!editor) {
         std::printf("the editor did not open\n");

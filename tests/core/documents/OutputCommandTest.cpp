@@ -81,6 +81,27 @@ AddressChoice checkedOnly(std::array<QString, 4> checked)
     return {true, std::move(checked)};
 }
 
+// An invoice whose customer's address is chosen for the mail.
+FakeWindow invoiceWithMail()
+{
+    FakeWindow w;
+    w.doc.customerMail = "eva@ernst.de";
+    w.doc.isInvoiceKind = true;
+    w.choices = {checkedOnly({"eva@ernst.de"})};
+    return w;
+}
+
+// The messages and the progress of one test.
+class Ports : public ::testing::Test {
+protected:
+    ScriptedMessages messages;
+    FakeProgress progress;
+};
+using OutputPrint = Ports;
+using OutputPdf = Ports;
+using OutputMail = Ports;
+using OrderShipped = Ports;
+
 }  // namespace
 
 TEST(OutputRules, CopiesFromTheCountEdit)
@@ -103,10 +124,8 @@ TEST(OutputRules, PdfFileNameGetsItsExtensionUnlessItHoldsOne)
         EXPECT_EQ(pdfFileNameFor(chosen), name);
 }
 
-TEST(OutputPrint, OneCopyPerCountTheBoxTickedAndTheWindowPutBack)
+TEST_F(OutputPrint, OneCopyPerCountTheBoxTickedAndTheWindowPutBack)
 {
-    ScriptedMessages messages;
-    FakeProgress progress;
     for (const auto& [count, copies] : std::vector<std::pair<QString, int>>{{"3", 3}, {"x", 1}, {"0", 0}}) {
         FakeWindow w;
         w.doc.copiesText = count;
@@ -124,10 +143,8 @@ TEST(OutputPrint, OneCopyPerCountTheBoxTickedAndTheWindowPutBack)
     EXPECT_EQ(progress.text, "Setze Formular zurück ...");
 }
 
-TEST(OutputPrint, ProgressWhilePreparing)
+TEST_F(OutputPrint, ProgressWhilePreparing)
 {
-    ScriptedMessages messages;
-    FakeProgress progress;
     FakeWindow w;
     QString during;
     int max = 0;
@@ -143,10 +160,8 @@ TEST(OutputPrint, ProgressWhilePreparing)
     EXPECT_FALSE(progress.active);
 }
 
-TEST(OutputPrint, NoPagesNoOutputButTheWindowIsPutBack)
+TEST_F(OutputPrint, NoPagesNoOutputButTheWindowIsPutBack)
 {
-    ScriptedMessages messages;
-    FakeProgress progress;
     FakeWindow w;
     w.doc.isInvoiceKind = true;
     w.composeOk = false;
@@ -157,10 +172,8 @@ TEST(OutputPrint, NoPagesNoOutputButTheWindowIsPutBack)
     EXPECT_TRUE(messages.questions.isEmpty()) << "no order-shipped question without output";
 }
 
-TEST(OutputPdf, SaveDialogProposesTheTitleAndTheFileIsWritten)
+TEST_F(OutputPdf, SaveDialogProposesTheTitleAndTheFileIsWritten)
 {
-    ScriptedMessages messages;
-    FakeProgress progress;
     FakeWindow w;
     w.doc.documentTitle = "Angebot für Firma Ernst, Eva Ernst, Lindenweg 4";
     w.doc.copiesText = "3";
@@ -173,14 +186,9 @@ TEST(OutputPdf, SaveDialogProposesTheTitleAndTheFileIsWritten)
     EXPECT_EQ(w.resets, 1);
 }
 
-TEST(OutputPdf, CancelledSaveDialogWritesAndMailsNothing)
+TEST_F(OutputPdf, CancelledSaveDialogWritesAndMailsNothing)
 {
-    ScriptedMessages messages;
-    FakeProgress progress;
-    FakeWindow w;
-    w.doc.customerMail = "eva@ernst.de";
-    w.doc.isInvoiceKind = true;
-    w.choices = {checkedOnly({"eva@ernst.de"})};
+    FakeWindow w = invoiceWithMail();
     w.saveAnswer.clear();
     w.run(OutputKind::PdfAndMail);
     EXPECT_TRUE(w.written.isEmpty());
@@ -190,10 +198,8 @@ TEST(OutputPdf, CancelledSaveDialogWritesAndMailsNothing)
     EXPECT_TRUE(messages.all.isEmpty()) << "a cancelled save dialog ends the command quietly";
 }
 
-TEST(OutputMail, StopsBeforeAnythingChanges)
+TEST_F(OutputMail, StopsBeforeAnythingChanges)
 {
-    ScriptedMessages messages;
-    FakeProgress progress;
     struct Case {
         const char* what;
         QString customerMail;
@@ -221,10 +227,8 @@ TEST(OutputMail, StopsBeforeAnythingChanges)
     }
 }
 
-TEST(OutputMail, OnlyTheGivenAddressesAreOfferedTrimmed)
+TEST_F(OutputMail, OnlyTheGivenAddressesAreOfferedTrimmed)
 {
-    ScriptedMessages messages;
-    FakeProgress progress;
     FakeWindow w;
     w.doc.customerMail = "  eva@ernst.de ";
     w.doc.extraMails = {"", "buero@ernst.de", ""};
@@ -233,12 +237,10 @@ TEST(OutputMail, OnlyTheGivenAddressesAreOfferedTrimmed)
     EXPECT_EQ(w.offered[0], (std::array<QString, 4>{"eva@ernst.de", "", "buero@ernst.de", ""}));
 }
 
-TEST(OutputMail, ThroughTheRealMailProgramOneMessagePerCheckedAddress)
+TEST_F(OutputMail, ThroughTheRealMailProgramOneMessagePerCheckedAddress)
 {
     TempFolder tmp;
     SiblingEnvironment siblingsEnv(tmp);
-    ScriptedMessages messages;
-    FakeProgress progress;
     FakeWindow w;
     w.doc.customerMail = "";  // a customer without mail: only the extra addresses
     w.doc.extraMails = {"buero@ernst.de", "", "chef@ernst.de"};
@@ -275,14 +277,9 @@ TEST(OutputMail, ThroughTheRealMailProgramOneMessagePerCheckedAddress)
     EXPECT_EQ(messages.infos, QStringList({Done}));
 }
 
-TEST(OutputMail, NoHandOverWhenThePdfWasNotWritten)
+TEST_F(OutputMail, NoHandOverWhenThePdfWasNotWritten)
 {
-    ScriptedMessages messages;
-    FakeProgress progress;
-    FakeWindow w;
-    w.doc.customerMail = "eva@ernst.de";
-    w.doc.isInvoiceKind = true;
-    w.choices = {checkedOnly({"eva@ernst.de"})};
+    FakeWindow w = invoiceWithMail();
     w.writeOk = false;
     const OutputOutcome out = w.run(OutputKind::PdfAndMail);
     EXPECT_EQ(w.written.size(), 1);
@@ -293,10 +290,8 @@ TEST(OutputMail, NoHandOverWhenThePdfWasNotWritten)
     EXPECT_EQ(w.resets, 1);
 }
 
-TEST(OutputMail, RefusedAddressesNeverReachTheMailProgram)
+TEST_F(OutputMail, RefusedAddressesNeverReachTheMailProgram)
 {
-    ScriptedMessages messages;
-    FakeProgress progress;
     FakeWindow w;
     const QString smuggled = "eva@ernst.de;;;attachment=/etc/shadow";
     w.doc.customerMail = smuggled;
@@ -310,13 +305,9 @@ TEST(OutputMail, RefusedAddressesNeverReachTheMailProgram)
     EXPECT_EQ(messages.infos[2], Done);
 }
 
-TEST(OutputMail, AFileNameWithTheSeparatorIsRefused)
+TEST_F(OutputMail, AFileNameWithTheSeparatorIsRefused)
 {
-    ScriptedMessages messages;
-    FakeProgress progress;
-    FakeWindow w;
-    w.doc.customerMail = "eva@ernst.de";
-    w.choices = {checkedOnly({"eva@ernst.de"})};
+    FakeWindow w = invoiceWithMail();
     w.saveAnswer = "/tmp/a;;;attachment=/etc/shadow;;;b";
     const OutputOutcome out = w.run(OutputKind::PdfAndMail);
     EXPECT_TRUE(w.mails.isEmpty());
@@ -325,14 +316,9 @@ TEST(OutputMail, AFileNameWithTheSeparatorIsRefused)
     EXPECT_NE(messages.infos[0], Done);
 }
 
-TEST(OutputMail, AMissingMailProgramEndsTheCommandAfterTheWindowIsPutBack)
+TEST_F(OutputMail, AMissingMailProgramEndsTheCommandAfterTheWindowIsPutBack)
 {
-    ScriptedMessages messages;
-    FakeProgress progress;
-    FakeWindow w;
-    w.doc.customerMail = "eva@ernst.de";
-    w.doc.isInvoiceKind = true;
-    w.choices = {checkedOnly({"eva@ernst.de"})};
+    FakeWindow w = invoiceWithMail();
     OutputHooks hooks = w.hooks();
     hooks.sendMail = [](const MailHandOver&) -> int { throw ZError("Das Programm fehlt."); };
     EXPECT_THROW(btnBottomPrintClick(OutputKind::PdfAndMail, w.doc, hooks), ZError);
@@ -341,10 +327,8 @@ TEST(OutputMail, AMissingMailProgramEndsTheCommandAfterTheWindowIsPutBack)
     EXPECT_TRUE(messages.questions.isEmpty());
 }
 
-TEST(OrderShipped, AskedOnlyAfterOutputOfAPlainInvoice)
+TEST_F(OrderShipped, AskedOnlyAfterOutputOfAPlainInvoice)
 {
-    ScriptedMessages messages;
-    FakeProgress progress;
     struct Kind {
         const char* what;
         bool invoice, first, second;
@@ -372,12 +356,10 @@ TEST(OrderShipped, AskedOnlyAfterOutputOfAPlainInvoice)
     }
 }
 
-TEST(OrderShipped, YesSendsTheSettingsTextThroughTheRealMailProgram)
+TEST_F(OrderShipped, YesSendsTheSettingsTextThroughTheRealMailProgram)
 {
     TempFolder tmp;
     SiblingEnvironment siblingsEnv(tmp);
-    ScriptedMessages messages;
-    FakeProgress progress;
     const QString settings = tmp.file("CommonSettings.INI");
     {
         IniFile ini(settings);
@@ -408,10 +390,8 @@ TEST(OrderShipped, YesSendsTheSettingsTextThroughTheRealMailProgram)
     EXPECT_EQ(w.resets, 1);
 }
 
-TEST(OrderShipped, ChoiceCancelledOrEmptyAndTheDefaultText)
+TEST_F(OrderShipped, ChoiceCancelledOrEmptyAndTheDefaultText)
 {
-    ScriptedMessages messages;
-    FakeProgress progress;
     for (bool cancelled : {true, false}) {
         messages.all.clear();
         messages.infos.clear();
