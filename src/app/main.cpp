@@ -6,12 +6,21 @@
 #include "gui/options/GetOptionsForm.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zolmar64"));
     QApplication::setOrganizationName(QString());
+    // Qt's own windows (print dialog, save dialog) and standard texts in German, from Qt's
+    // translations where they are installed.
+    QTranslator qtGerman;
+    if (qtGerman.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtGerman);
 
     // The windows in their order of creation: the main window first (its start-up runs only on its
     // first paint, inside the event loop), then the dialog windows that are created once and
