@@ -58,6 +58,7 @@ documents::OutputOutcome runOutputCommand(documents::OutputKind kind, OutputWind
     hooks.composePages = [&] {
         if (!window.compose)
             return false;
+        const ui::BusyCursor busy;
         ComposedPages composed = window.compose();
         pages = std::move(composed.pages);
         return composed.ok && !pages.empty();
@@ -76,7 +77,10 @@ documents::OutputOutcome runOutputCommand(documents::OutputKind kind, OutputWind
             lastPdfFolder() = QFileInfo(chosen).absolutePath();
         return chosen;
     };
-    hooks.writePdf = [&](const QString& fileName) { return SavePagesAsPdf(PdfQuality, pages, fileName); };
+    hooks.writePdf = [&](const QString& fileName) {
+        const ui::BusyCursor busy;
+        return SavePagesAsPdf(PdfQuality, pages, fileName);
+    };
     hooks.printCopy = [&] {
         QPrinterSink sink(dialogs.printer ? *dialogs.printer : programPrinter(), window.parent, dialogs.printDialog);
         PrintDocumentPages(pages, sink, window.doc.documentTitle);

@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 
 #include "gui/documents/OutputBinding.h"
+#include "support/ModalTestHelpers.h"
 #include "support/PdfTestUtil.h"
 
 #include <QPrinter>
@@ -100,5 +101,46 @@ TEST_F(EditorOutputTest, PrintTwoCopiesOfAnOfferAsksNothingAfterwards)
         EXPECT_TRUE(info.contains("Pages:           1")) << info.constData();
         EXPECT_TRUE(info.contains("Title:           Kalkulation für Bau GmbH Meier Hauptstr 5")) << "the job title: " << info.constData();
     }
+    e->hide();
+}
+
+// The address choice window itself: a customer without mail, one extra address; the order-shipped
+// mail goes to the address chosen in the second choice.
+TEST_F(EditorOutputTest, AddressChoiceWindowOffersOnlyTheGivenAddresses)
+{
+    auto e = open(invoice("5"));
+    ASSERT_TRUE(e);
+    type(*e, "edtClientMaterialCount1", "1");
+    type(*e, "edtTopCustomerClientSalutation", "Sehr geehrter Herr Meier,");
+    e->fields().extraMail2 = "buero@bau.de";
+    OutputDialogs dialogs;
+    dialogs.saveDialog = [&](QWidget*, const QString&) { return tmp.file("R"); };
+    QList<siblings::MailHandOver> mails;
+    dialogs.sendMail = [&](const siblings::MailHandOver& m) {
+        mails << m;
+        return 0;
+    };
+    printing::installOutputCommand(dialogs);
+    messages.answers = {ui::mrYes};
+    QStringList offered;
+    const auto chooseFirst = [&](QWidget* w) {
+        for (QCheckBox* box : w->findChildren<QCheckBox*>())
+            offered << box->text();
+        w->findChild<QCheckBox*>("ckgClientItem0")->setChecked(true);
+        w->findChild<QPushButton*>("btnBottomOK")->click();
+    };
+    whenModal([&](QWidget* w) {
+        chooseFirst(w);
+        whenModal(chooseFirst);  // the order-shipped mail's choice
+    });
+    click(*e, "btnBottomPrintPDFAndSend");
+    EXPECT_EQ(offered, QStringList({"buero@bau.de", "buero@bau.de"}));
+    ASSERT_EQ(mails.size(), 2);
+    EXPECT_EQ(mails[0].to, "buero@bau.de");
+    EXPECT_EQ(mails[0].attachment, tmp.file("R.pdf"));
+    EXPECT_EQ(mails[1].to, "buero@bau.de");
+    EXPECT_EQ(mails[1].subject, "Ihre Bestellung ...");
+    EXPECT_TRUE(mails[1].body.startsWith("Sehr geehrter Herr Meier,\r\n\r\nvielen Dank für Ihren Auftrag."))
+        << mails[1].body.toStdString();
     e->hide();
 }
