@@ -4,23 +4,16 @@
 #include "gui/documents/OutputBinding.h"
 #include "gui/mainwindow/MainForm.h"
 #include "gui/options/GetOptionsForm.h"
+#include "gui/widgets/ScreenFit.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zolmar64"));
     QApplication::setOrganizationName(QString());
-    // Qt's own windows (print dialog, save dialog) and standard texts in German, from Qt's
-    // translations where they are installed.
-    QTranslator qtGerman;
-    if (qtGerman.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtGerman);
+    installQtTranslations();
 
     // The windows in their order of creation: the main window first (its start-up runs only on its
     // first paint, inside the event loop), then the dialog windows that are created once and
@@ -34,6 +27,7 @@ int main(int argc, char* argv[])
     createChoiceDialogs(nullptr);  // the three creation-choice windows
     printing::installOutputCommand();  // the editor's print and PDF buttons
 
+    fitToScreen(&mainForm, mainForm.size());
     mainForm.show();
     const int code = app.exec();
     destroyChoiceDialogs();
