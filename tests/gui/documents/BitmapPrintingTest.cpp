@@ -1,3 +1,4 @@
+#include "core/common/AppState.h"
 #include "gui/documents/BitmapPrinting.h"
 #include "support/PdfTestUtil.h"
 #include "support/TestSupport.h"
@@ -133,6 +134,18 @@ TEST(PrintDocumentPages, CancelledDialogEmptyTitleAndFailures)
         EXPECT_FALSE(sink.active);
         EXPECT_EQ(messages.infos, QStringList({"Der Ausdruck ist fehlgeschlagen: Seite 2 von 3 konnte nicht "
                                                "gedruckt werden. Der Druckauftrag wurde abgebrochen."}));
+    }
+    {
+        // In debug mode the message carries the trace.
+        ScriptedMessages messages;
+        FakeSink sink;
+        sink.failDrawAt = 1;
+        appState().debugMode = true;
+        PrintDocumentPages(pages, sink, "x");
+        appState().debugMode = false;
+        ASSERT_EQ(messages.infos.size(), 1);
+        EXPECT_TRUE(messages.infos[0].contains("\r\n\r\nPrintBitMap : ")) << messages.infos[0].toStdString();
+        EXPECT_TRUE(messages.infos[0].contains("PrintBitMap : Printer.BeginDoc;"));
     }
     {
         ScriptedMessages messages;
