@@ -151,8 +151,13 @@ bool QPrinterSink::runPrintDialog()
 {
     if (m_dialog)
         return m_dialog(m_printer);
+    // A document is printed whole: the dialog offers no page range or selection.
+    m_printer.setPrintRange(QPrinter::AllPages);
     QPrintDialog dialog(&m_printer, m_parent);
     dialog.setWindowTitle(QStringLiteral("Drucken"));
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     return dialog.exec() == QDialog::Accepted;
 }
 

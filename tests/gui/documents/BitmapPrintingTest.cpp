@@ -1,8 +1,11 @@
 #include "core/common/AppState.h"
+#include "gui/dialogs/CommonDialogs.h"
 #include "gui/documents/BitmapPrinting.h"
+#include "support/ModalTestHelpers.h"
 #include "support/PdfTestUtil.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QPainter>
 #include <QPrinter>
 #include <gtest/gtest.h>
@@ -224,4 +227,31 @@ TEST(PrintDocumentPages, QPrinterPrintsThreeA4SheetsWithoutABlankOne)
             << "page " << i + 1 << std::hex << " " << ppm.at(ppm.width / 2, ppm.height / 10);
         EXPECT_TRUE(pdftest::near(ppm.at(ppm.width / 2, ppm.height * 3 / 4), 0xffffff));
     }
+}
+
+// The program's own print dialog: cancelled, it prints nothing. With ZOLMAR_SCREENSHOT_DIR set, its
+// picture (in German where Qt's translations are installed) is written there.
+TEST(PrintDocumentPages, TheRealPrintDialogCancelledPrintsNothing)
+{
+    ScriptedMessages messages;
+    TempFolder tmp;
+    installQtTranslations();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(tmp.file("never.pdf"));
+    QPrinterSink sink(printer);
+    const QString shots = qEnvironmentVariable("ZOLMAR_SCREENSHOT_DIR");
+    QString title;
+    whenModal([&](QWidget* w) {
+        title = w->windowTitle();
+        if (!shots.isEmpty()) {
+            QDir().mkpath(shots);
+            w->grab().save(shots + "/print_dialog.png");
+        }
+        w->close();
+    });
+    EXPECT_EQ(PrintDocumentPages({page(0xff0000)}, sink, "Angebot"), PrintResult::Cancelled);
+    EXPECT_EQ(title, "Drucken");
+    EXPECT_FALSE(tmp.exists("never.pdf"));
+    EXPECT_FALSE(sink.printing());
 }
