@@ -4,6 +4,7 @@
 #include "gui/options/GetOptionsForm.h"
 #include "support/ModalTestHelpers.h"
 
+#include <QDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -274,7 +275,7 @@ TEST_F(EditorWindowTest, FailedSaveKeepsTheWindowAndTheFile)
     EXPECT_EQ(record(invoiceFolder(), "5").readString("Data", "Name", ""), "Neu");
 }
 
-TEST_F(EditorWindowTest, EndTimerSavesAndWaitsForAnotherWindow)
+TEST_F(EditorWindowTest, EndTimerSavesAndWaitsForTheOutputCommand)
 {
     writeInvoice("5", "[TEdit]\nOrderNumber=R20240501001\n");
     auto e = open(invoice("5"));
@@ -288,4 +289,21 @@ TEST_F(EditorWindowTest, EndTimerSavesAndWaitsForAnotherWindow)
     });
     EXPECT_EQ(e->runModal(), TfrmDoCalculationForm::ResultOk);
     EXPECT_EQ(record(invoiceFolder(), "5").readString("Data", "Partner", ""), "Herr Schmidt");
+}
+
+TEST_F(EditorWindowTest, EndTimerWaitsWhileAnotherWindowRunsOverTheEditor)
+{
+    writeInvoice("5", "[TEdit]\nOrderNumber=R20240501001\n");
+    auto e = open(invoice("5"));
+    bool visibleAfterNested = false;
+    whenModal([&](QWidget*) {
+        e->setEndTimerIntervals(20, 20);
+        QDialog nested(e.get());
+        QTimer::singleShot(300, &nested, &QDialog::accept);
+        nested.exec();  // the end timer fires meanwhile and must wait
+        visibleAfterNested = e->isVisible();
+    });
+    EXPECT_EQ(e->runModal(), TfrmDoCalculationForm::ResultOk);
+    EXPECT_TRUE(visibleAfterNested);
+    EXPECT_EQ(record(invoiceFolder(), "5").readString("Data", "Firma", ""), "Bau GmbH");
 }
