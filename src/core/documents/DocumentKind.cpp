@@ -85,12 +85,13 @@ QString defaultKindText(DocKind kind)
     case DocKind::FirstReminder:
         return commonsettings::memoToCrLf(options.memo[0]);
     case DocKind::OrderConfirmation:
+        // Four lines without trailing blanks: the memo opens at its full height and without the
+        // warning about long descriptions.
         return QStringLiteral(
-            "Vielen Dank für Ihren Auftrag, den wir hiermit gerne bestätigen. Bitte überweisen Sie die vereinbarte "
-            "Anzahlung innerhalb von 14 Tagen auf das folgende Konto; mit ihrem Eingang wird das Angebot verbindlich.\r\n"
-            "Kontoinhaber: \r\n"
-            "Bank: \r\n"
-            "IBAN: ");
+            "Vielen Dank für Ihren Auftrag. Bitte überweisen Sie die Anzahlung binnen 14 Tagen auf dieses Konto:\r\n"
+            "Kontoinhaber:\r\n"
+            "Bank und IBAN:\r\n"
+            "Mit dem Eingang der Anzahlung wird das Angebot verbindlich.");
     default:
         return commonsettings::memoToCrLf(options.memo[1]);
     }

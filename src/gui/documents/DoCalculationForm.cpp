@@ -640,7 +640,10 @@ void TfrmDoCalculationForm::memChange(QObject* sender)
         if (F.isOrderConfirmation)
             ui->pnlClientTopReminderTop->setFixedHeight(memo->minimumHeight() + 56);
     } else if (name == QLatin1String("memClientTopCommonTopComments")) {
-        ui->pnlClientTopCommonTop->setFixedHeight(memo->minimumHeight() + 140);
+        // Room for the payment-target and discount rows when they are shown; the caption and the
+        // memo only otherwise.
+        const bool paymentRows = isInvoiceFamily(F.kind()) && (F.showRespiteText || F.showDiscountText);
+        ui->pnlClientTopCommonTop->setFixedHeight(memo->minimumHeight() + (paymentRows ? 140 : 56));
     } else if (panel && !panel->isHidden()) {
         // The row's panel follows its memo (the other rows keep their heights).
         panel->setFixedHeight(memo->minimumHeight() + (TrailingNumber(name) == 1 ? 33 : 18));
@@ -673,7 +676,7 @@ void TfrmDoCalculationForm::ApplyShowMaterial()
     const QString caption = F.showMaterial ? QStringLiteral("Material") : QString();
     ui->lblClientMaterial1->setText(caption);
     if (auto* l = control<QLabel>(QStringLiteral("lblClientMaterialSmall1")))
-        l->setText(F.showMaterial ? QStringLiteral("Material") : QStringLiteral("Bezeichnung"));
+        l->setText(caption);
 }
 
 void TfrmDoCalculationForm::cbxClientTopOrderShowMaterialChange()
