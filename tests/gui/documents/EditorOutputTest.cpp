@@ -24,6 +24,18 @@ protected:
 
     void click(TfrmDoCalculationForm& e, const char* button) { c<QPushButton>(e, button)->click(); }
     bool printedTicked(TfrmDoCalculationForm& e) { return c<QCheckBox>(e, "cbxTopInvoiceClientStatePrinted")->isChecked(); }
+    // Dialogs whose save dialog answers `file` and whose mail program records the mails.
+    OutputDialogs savingTo(const QString& file)
+    {
+        OutputDialogs d;
+        d.saveDialog = [file](QWidget*, const QString&) { return file; };
+        d.sendMail = [this](const siblings::MailHandOver& m) {
+            mails << m;
+            return 0;
+        };
+        return d;
+    }
+    QList<siblings::MailHandOver> mails;
 };
 
 TEST_F(EditorOutputTest, PdfAndMailFromAnInvoice)
@@ -35,7 +47,7 @@ TEST_F(EditorOutputTest, PdfAndMailFromAnInvoice)
     type(*e, "edtTopCustomerClientEMail", "  meier@bau.de ");
     ASSERT_FALSE(printedTicked(*e));
 
-    OutputDialogs dialogs;
+    OutputDialogs dialogs = savingTo(tmp.file("Rechnung Meier"));
     QString proposed;
     dialogs.saveDialog = [&](QWidget*, const QString& p) {
         proposed = p;
@@ -45,11 +57,6 @@ TEST_F(EditorOutputTest, PdfAndMailFromAnInvoice)
     dialogs.chooseAddresses = [&](const std::array<QString, 4>& items) {
         offered << items;
         return AddressChoice{true, {items[0], "", "", ""}};
-    };
-    QList<siblings::MailHandOver> mails;
-    dialogs.sendMail = [&](const siblings::MailHandOver& m) {
-        mails << m;
-        return 0;
     };
     printing::installOutputCommand(dialogs);
     click(*e, "btnBottomPrintPDFAndSend");
@@ -113,13 +120,7 @@ TEST_F(EditorOutputTest, AddressChoiceWindowOffersOnlyTheGivenAddresses)
     type(*e, "edtClientMaterialCount1", "1");
     type(*e, "edtTopCustomerClientSalutation", "Sehr geehrter Herr Meier,");
     e->fields().extraMail2 = "buero@bau.de";
-    OutputDialogs dialogs;
-    dialogs.saveDialog = [&](QWidget*, const QString&) { return tmp.file("R"); };
-    QList<siblings::MailHandOver> mails;
-    dialogs.sendMail = [&](const siblings::MailHandOver& m) {
-        mails << m;
-        return 0;
-    };
+    const OutputDialogs dialogs = savingTo(tmp.file("R"));
     printing::installOutputCommand(dialogs);
     messages.answers = {ui::mrYes};
     QStringList offered;
