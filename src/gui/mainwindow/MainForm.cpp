@@ -1,4 +1,5 @@
 #include "gui/mainwindow/MainForm.h"
+#include "gui/articles/ArticleTabBinding.h"
 #include "gui/customers/CustomerTabBinding.h"
 #include "gui/invoices/InvoiceTabBinding.h"
 #include "gui/mails/MailsTabBinding.h"
@@ -150,6 +151,7 @@ TfrmMainForm::TfrmMainForm(QWidget* parent) : QMainWindow(parent), m_ui(std::mak
     buildTabs();
     bindLists();
     bindCustomerTab(*this);
+    bindArticleTab(*this);
     bindInvoiceTab(*this);
     bindMeasuringTab(*this);
     bindMailsTab(*this);
