@@ -1,5 +1,6 @@
 #include "gui/mainwindow/MainForm.h"
 #include "gui/customers/CustomerTabBinding.h"
+#include "gui/calculations/CalculationTabBinding.h"
 #include "gui/invoices/InvoiceTabBinding.h"
 #include "gui/mainwindow/ListTabBinding.h"
 
@@ -144,6 +145,7 @@ TfrmMainForm::TfrmMainForm(QWidget* parent) : QMainWindow(parent), m_ui(std::mak
     bindLists();
     bindCustomerTab(*this);
     bindInvoiceTab(*this);
+    bindCalculationTab(*this);
     // Both time spans show their dates once the start-up has run.
     m_hooks.overviewTimeSpanChange = [this] { m_overview->applyTimeSpan(); };
     m_hooks.reportsTimeSpanChange = [this] { m_reports->applyTimeSpan(); };
