@@ -1,6 +1,7 @@
 #include "gui/mainwindow/MainForm.h"
 #include "gui/articles/ArticleTabBinding.h"
 #include "gui/customers/CustomerTabBinding.h"
+#include "gui/calculations/CalculationTabBinding.h"
 #include "gui/invoices/InvoiceTabBinding.h"
 #include "gui/mails/MailsTabBinding.h"
 #include "gui/measurements/MeasuringTabBinding.h"
@@ -153,6 +154,7 @@ TfrmMainForm::TfrmMainForm(QWidget* parent) : QMainWindow(parent), m_ui(std::mak
     bindCustomerTab(*this);
     bindArticleTab(*this);
     bindInvoiceTab(*this);
+    bindCalculationTab(*this);
     bindMeasuringTab(*this);
     bindMailsTab(*this);
     // The overview's figures and the reports tab.
