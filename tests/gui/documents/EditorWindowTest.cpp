@@ -330,3 +330,24 @@ TEST_F(EditorWindowTest, OrderConfirmationShowsItsTextAtFullHeight)
     EXPECT_FALSE(rec.valueExists("TEdit", "PrintDate"));
     EXPECT_TRUE(rec.readString("TMemo", "memClientTopReminderTopCommentsOC", "").startsWith("Vielen Dank"));
 }
+
+TEST_F(EditorWindowTest, EndTimerRetriesAfterAFailedSave)
+{
+    writeInvoice("5", "[TEdit]\nOrderNumber=R20240501001\n");
+    tmp.write("data/DataBase/Firma/Invoice/BLOCKED.TXT", lockText("ANDERER", clock.now()));
+    auto e = open(invoice("5"));
+    type(*e, "edtTopCustomerClientPartner", "Herr Schmidt");
+    bool openAfterFailure = false;
+    whenModal([&](QWidget* w) {
+        e->setEndTimerIntervals(10, 10);
+        // After the first failure the window is still there; then the lock goes away.
+        QTimer::singleShot(200, [&, w] {
+            openAfterFailure = w->isVisible();
+            QFile::remove(invoiceFolder() + "BLOCKED.TXT");
+        });
+    });
+    EXPECT_EQ(e->runModal(), TfrmDoCalculationForm::ResultOk);
+    EXPECT_TRUE(openAfterFailure);
+    EXPECT_TRUE(messages.infos.contains("Die Rechnungsdaten konnten nicht gesichert werden!"));
+    EXPECT_EQ(record(invoiceFolder(), "5").readString("Data", "Partner", ""), "Herr Schmidt");
+}
