@@ -163,19 +163,26 @@ int main(int argc, char** argv)
     e->show();
     QApplication::processEvents();
 
-    // Saving.
-    std::vector<double> save, write;
+    // Saving, in CPU time and in wall time (a write waits for the disk).
+    std::vector<double> save, write, saveWall, writeWall;
     QByteArray saved;
     for (int i = 0; i < Rounds; ++i) {
+        QElapsedTimer wall;
+        wall.start();
         save.push_back(ms([&] { e->SaveDocumentRecord(); }));
+        saveWall.push_back(double(wall.nsecsElapsed()) / 1e6);
         QFile file(folder + "5.INI");
         file.open(QIODevice::ReadOnly);
         saved = file.readAll();
+        wall.restart();
         write.push_back(ms([&] { writeFileAtomically(folder + "copy.INI", saved); }));
+        writeWall.push_back(double(wall.nsecsElapsed()) / 1e6);
     }
-    const Stats s = stats(save), w = stats(write);
-    std::printf("save: best %.2f ms, median %.2f ms; atomic write of the same %lld bytes: median %.2f ms; ratio %.2f (target <= 2)\n",
-                s.best, s.median, (long long)saved.size(), w.median, s.median / w.median);
+    const Stats s = stats(save), w = stats(write), sw = stats(saveWall), ww = stats(writeWall);
+    std::printf("save: median %.2f ms CPU (%.2f ms wall); atomic write of the same %lld bytes: median %.2f ms CPU "
+                "(%.2f ms wall); ratio %.1f CPU, %.1f wall (target <= 2)\n",
+                s.median, sw.median, (long long)saved.size(), w.median, ww.median, s.median / w.median,
+                sw.median / ww.median);
 
     // Typing into row 50 of the material group, on the calculation tab, scrolled into view.
     e->findChild<QTabWidget*>("pctClient")->setCurrentIndex(1);

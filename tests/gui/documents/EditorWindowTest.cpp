@@ -262,15 +262,18 @@ TEST_F(EditorWindowTest, FailedSaveKeepsTheWindowAndTheFile)
     auto e = open(invoice("5"));
     type(*e, "edtTopCustomerClientName", "Neu");
     bool stillOpen = false;
+    QByteArray afterFailure;
     whenModal([&](QWidget* w) {
         e->accept();
         stillOpen = w->isVisible();
+        afterFailure = tmp.read("data/DataBase/Firma/Invoice/5.INI");
         // The lock is gone: OK now saves and closes.
         QFile::remove(invoiceFolder() + "BLOCKED.TXT");
         e->accept();
     });
     EXPECT_EQ(e->runModal(), TfrmDoCalculationForm::ResultOk);
     EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(afterFailure, before);
     EXPECT_TRUE(messages.infos.contains("Die Rechnungsdaten konnten nicht gesichert werden!"));
     EXPECT_NE(tmp.read("data/DataBase/Firma/Invoice/5.INI"), before);
     EXPECT_EQ(record(invoiceFolder(), "5").readString("Data", "Name", ""), "Neu");
