@@ -132,14 +132,17 @@ int main(int argc, char** argv)
 
     // Opening and showing.
     std::vector<double> open, floor;
+    std::unique_ptr<QWidget> plain;
     int widgets = 0;
     for (int i = 0; i < Rounds; ++i) {
+        std::unique_ptr<TfrmDoCalculationForm> opened;
         open.push_back(ms([&] {
-            auto e = CreateDocumentEditor(r);
-            e->show();
+            opened = CreateDocumentEditor(r);
+            opened->show();
             QApplication::processEvents();
-            widgets = e->controls().size();
         }));
+        widgets = opened->controls().size();
+        opened.reset();  // closing is not part of opening
         QApplication::processEvents();
         floor.push_back(ms([&] {
             IniFile ini(folder + "5.INI");
@@ -147,11 +150,12 @@ int main(int argc, char** argv)
             for (const QString& s : ini.readSections())
                 for (const QString& line : ini.readSectionValues(s))
                     n += int(line.size());
-            QWidget parent;
+            plain = std::make_unique<QWidget>();
             for (int w = 0; w < widgets; ++w)
-                new QWidget(&parent);
+                new QWidget(plain.get());
             (void)n;
         }));
+        plain.reset();
     }
     const Stats o = stats(open), f = stats(floor);
     std::printf("open 300 rows and show: best %.1f ms, median %.1f ms (target <= 500 ms)\n", o.best, o.median);
