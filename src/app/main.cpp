@@ -3,6 +3,7 @@
 #include "gui/dialogs/CommonDialogs.h"
 #include "gui/mainwindow/MainForm.h"
 #include "gui/options/GetOptionsForm.h"
+#include "gui/widgets/ScreenFit.h"
 
 #include <QApplication>
 
@@ -11,6 +12,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zolmar64"));
     QApplication::setOrganizationName(QString());
+    installQtTranslations();
 
     // The windows in their order of creation: the main window first (its start-up runs only on its
     // first paint, inside the event loop), then the dialog windows that are created once and
@@ -23,6 +25,7 @@ int main(int argc, char* argv[])
     createArticlePicker(mainForm);
     createChoiceDialogs(nullptr);  // the three creation-choice windows
 
+    fitToScreen(&mainForm, mainForm.size());
     mainForm.show();
     const int code = app.exec();
     destroyChoiceDialogs();
