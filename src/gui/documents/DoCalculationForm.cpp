@@ -10,6 +10,8 @@
 #include "gui/articles/SelectArticleForm.h"
 #include "gui/documents/UpDownButtons.h"
 #include "gui/widgets/MemoText.h"
+#include "gui/widgets/ScreenFit.h"
+#include "gui/widgets/TextStart.h"
 
 #include "ui_DoCalculationForm.h"
 
@@ -25,7 +27,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
@@ -1110,11 +1111,8 @@ void TfrmDoCalculationForm::setUp(const EditorSetup& s, const PagePictures& pict
 int TfrmDoCalculationForm::runModal()
 {
     m_result = ResultNoSave;
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect avail = screen->availableGeometry();
-        resize(std::min(1432, avail.width()), std::min(976, avail.height()));
-        move(avail.center() - rect().center());
-    }
+    fitToScreen(this, QSize(1432, 976));
+    showTextStarts(this);
     exec();
     return m_result;
 }

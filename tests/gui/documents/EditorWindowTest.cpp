@@ -299,16 +299,19 @@ TEST_F(EditorWindowTest, EndTimerWaitsWhileAnotherWindowRunsOverTheEditor)
 {
     writeInvoice("5", "[TEdit]\nOrderNumber=R20240501001\n");
     auto e = open(invoice("5"));
-    bool visibleAfterNested = false;
+    bool visibleWhileNested = false;
     whenModal([&](QWidget*) {
         e->setEndTimerIntervals(20, 20);
         QDialog nested(e.get());
-        QTimer::singleShot(300, &nested, &QDialog::accept);
-        nested.exec();  // the end timer fires meanwhile and must wait
-        visibleAfterNested = e->isVisible();
+        // The end timer fires many times meanwhile and must wait.
+        QTimer::singleShot(300, &nested, [&] {
+            visibleWhileNested = e->isVisible();
+            nested.accept();
+        });
+        nested.exec();
     });
     EXPECT_EQ(e->runModal(), TfrmDoCalculationForm::ResultOk);
-    EXPECT_TRUE(visibleAfterNested);
+    EXPECT_TRUE(visibleWhileNested);
     EXPECT_EQ(record(invoiceFolder(), "5").readString("Data", "Firma", ""), "Bau GmbH");
 }
 
