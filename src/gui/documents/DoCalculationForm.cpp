@@ -679,8 +679,10 @@ void TfrmDoCalculationForm::AdjustAllMemoHeights()
 
 void TfrmDoCalculationForm::ApplyShowMaterial()
 {
-    ui->pnlClientTopEarningTop->setHidden(!F.showMaterial);
-    ui->pnlClientTopStrangeTop->setHidden(!F.showMaterial);
+    // Only a real change: showing a group that is not hidden still lays out all of its rows.
+    for (QWidget* group : {static_cast<QWidget*>(ui->pnlClientTopEarningTop), static_cast<QWidget*>(ui->pnlClientTopStrangeTop)})
+        if (group->isHidden() == F.showMaterial)
+            group->setHidden(!F.showMaterial);
     const QString caption = F.showMaterial ? QStringLiteral("Material") : QString();
     ui->lblClientMaterial1->setText(caption);
     if (auto* l = control<QLabel>(QStringLiteral("lblClientMaterialSmall1")))
@@ -1032,7 +1034,6 @@ void TfrmDoCalculationForm::setUp(const EditorSetup& s, const PagePictures& pict
             ui->edtClientTopOrderPrintDate->setText(DateToLongText(appClock().today()));
         }
         F.loading = true;
-        setUpdatesEnabled(false);
         // The group layouts are laid out once when all rows are in, not once per row.
         std::vector<QLayout*> paused;
         for (RowGroup g : AllGroups)
@@ -1056,11 +1057,9 @@ void TfrmDoCalculationForm::setUp(const EditorSetup& s, const PagePictures& pict
             AdjustAllMemoHeights();
         } catch (...) {
             F.loading = false;
-            setUpdatesEnabled(true);
             throw;
         }
         F.loading = false;
-        setUpdatesEnabled(true);
     }
     // 9. Positions, prices, position numbers.
     F.positions = s.launcher.positions;
