@@ -978,10 +978,13 @@ void TfrmDoCalculationForm::setUp(const EditorSetup& s, const PagePictures& pict
     m_pricing.setWageGroups(F.wageNames, F.wageRates);
 
     // 4. Company settings.
-    EditorSettings es;
-    {
+    EditorSettings es = defaultEditorSettings(kind);
+    try {
         IniFile settings(s.paths.settingsFile);
         es = readEditorSettings(settings, kind);
+    } catch (const std::exception&) {
+        // The launcher has just shown why the settings cannot be read; the editor works with its
+        // defaults (the file is only read here, nothing is lost).
     }
     static_cast<EditorSettings&>(F) = es;
     F.showMaterial = es.showMaterial;
