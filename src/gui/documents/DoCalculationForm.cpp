@@ -615,14 +615,7 @@ int TfrmDoCalculationForm::memoHeightFor(const QString& text, int textHeight, in
         if (t.endsWith(QLatin1Char('\n')))
             --lines;
     }
-    if (!t.isEmpty()) {
-        const QChar last = t.back();
-        if (last == QLatin1Char(' '))
-            return currentHeight;
-        if (last.unicode() < 32)
-            return std::max(23, textHeight * (lines + 1) + 8);
-    }
-    return std::max(23, textHeight * lines + 8);
+    return pages::memoHeight(t, textHeight, lines, currentHeight);
 }
 
 void TfrmDoCalculationForm::memChange(QObject* sender)

@@ -3,6 +3,7 @@
 #include "core/documents/EditorControls.h"
 #include "core/documents/EditorFields.h"
 #include "core/documents/Pricing.h"
+#include "gui/documents/PageComposer.h"
 
 #include <QDate>
 #include <QDialog>
@@ -22,10 +23,9 @@ namespace Ui {
 class TfrmDoCalculationForm;
 }
 
-// The three page background pictures of a document: page one, following pages, last page.
-struct PagePictures {
-    QImage first, following, last;
-};
+// The three page background pictures of a document: page one, following pages, last page (the page
+// composition's own type).
+using PagePictures = pages::PagePictures;
 
 // The document editor "Kalkulations- und Rechnungshilfe": one calculation, offer, order
 // confirmation, invoice or reminder is priced, written and saved here. The launcher
