@@ -1,5 +1,5 @@
 // Document editor benchmark on an invoice of 300 position rows (100 in each group), offscreen.
-// Prints best and median of several rounds, each beside its floor measured in the same run:
+// Prints best and median of several rounds (process CPU time), each beside its floor measured in the same run:
 // - opening the document and showing it, against reading and parsing its record file plus
 //   creating as many plain widgets as the editor holds (target: at most 0,5 s and 3 x the floor);
 // - saving it, against an atomic write of the same bytes (target: at most 2 x);
@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -63,12 +64,20 @@ Stats stats(std::vector<double> v)
     return {v.front(), v[v.size() / 2], v.back()};
 }
 
+// Milliseconds of this process's CPU time: the machine the benchmarks run on is shared, and wall time
+// there mostly measures the neighbours. (Writes are measured the same way on both sides.)
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 double ms(const std::function<void()>& f)
 {
-    QElapsedTimer t;
-    t.start();
+    const double start = cpuMs();
     f();
-    return double(t.nsecsElapsed()) / 1e6;
+    return cpuMs() - start;
 }
 
 // Counts the paint events of a widget, to show that a measurement includes the repaint.
@@ -123,14 +132,17 @@ int main(int argc, char** argv)
 
     // Opening and showing.
     std::vector<double> open, floor;
+    std::unique_ptr<QWidget> plain;
     int widgets = 0;
     for (int i = 0; i < Rounds; ++i) {
+        std::unique_ptr<TfrmDoCalculationForm> opened;
         open.push_back(ms([&] {
-            auto e = CreateDocumentEditor(r);
-            e->show();
+            opened = CreateDocumentEditor(r);
+            opened->show();
             QApplication::processEvents();
-            widgets = e->controls().size();
         }));
+        widgets = opened->controls().size();
+        opened.reset();  // closing is not part of opening
         QApplication::processEvents();
         floor.push_back(ms([&] {
             IniFile ini(folder + "5.INI");
@@ -138,11 +150,12 @@ int main(int argc, char** argv)
             for (const QString& s : ini.readSections())
                 for (const QString& line : ini.readSectionValues(s))
                     n += int(line.size());
-            QWidget parent;
+            plain = std::make_unique<QWidget>();
             for (int w = 0; w < widgets; ++w)
-                new QWidget(&parent);
+                new QWidget(plain.get());
             (void)n;
         }));
+        plain.reset();
     }
     const Stats o = stats(open), f = stats(floor);
     std::printf("open 300 rows and show: best %.1f ms, median %.1f ms (target <= 500 ms)\n", o.best, o.median);
@@ -154,19 +167,26 @@ int main(int argc, char** argv)
     e->show();
     QApplication::processEvents();
 
-    // Saving.
-    std::vector<double> save, write;
+    // Saving, in CPU time and in wall time (a write waits for the disk).
+    std::vector<double> save, write, saveWall, writeWall;
     QByteArray saved;
     for (int i = 0; i < Rounds; ++i) {
+        QElapsedTimer wall;
+        wall.start();
         save.push_back(ms([&] { e->SaveDocumentRecord(); }));
+        saveWall.push_back(double(wall.nsecsElapsed()) / 1e6);
         QFile file(folder + "5.INI");
         file.open(QIODevice::ReadOnly);
         saved = file.readAll();
+        wall.restart();
         write.push_back(ms([&] { writeFileAtomically(folder + "copy.INI", saved); }));
+        writeWall.push_back(double(wall.nsecsElapsed()) / 1e6);
     }
-    const Stats s = stats(save), w = stats(write);
-    std::printf("save: best %.2f ms, median %.2f ms; atomic write of the same %lld bytes: median %.2f ms; ratio %.2f (target <= 2)\n",
-                s.best, s.median, (long long)saved.size(), w.median, s.median / w.median);
+    const Stats s = stats(save), w = stats(write), sw = stats(saveWall), ww = stats(writeWall);
+    std::printf("save: median %.2f ms CPU (%.2f ms wall); atomic write of the same %lld bytes: median %.2f ms CPU "
+                "(%.2f ms wall); ratio %.1f CPU, %.1f wall (target <= 2)\n",
+                s.median, sw.median, (long long)saved.size(), w.median, ww.median, s.median / w.median,
+                sw.median / ww.median);
 
     // Typing into row 50 of the material group, on the calculation tab, scrolled into view.
     e->findChild<QTabWidget*>("pctClient")->setCurrentIndex(1);

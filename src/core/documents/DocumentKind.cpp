@@ -1,6 +1,7 @@
 #include "core/documents/DocumentKind.h"
 
 #include "core/common/TextUtils.h"
+#include "core/settings/CommonSettings.h"
 
 #include <QHash>
 
@@ -78,21 +79,21 @@ QString kindTextKey(DocKind kind)
 
 QString defaultKindText(DocKind kind)
 {
+    // The reminders' texts are the options window's; the order confirmation has a short text of its own.
+    const auto options = commonsettings::OptionsValues::designDefaults();
     switch (kind) {
     case DocKind::FirstReminder:
-        return QStringLiteral("Sicher ist es Ihnen entfallen, die Rechnung mit der oben angegebenen Nummer zu "
-                              "begleichen.\r\nBitte entrichten Sie den angegebenen Betrag alsbald, vielen Dank!");
+        return commonsettings::memoToCrLf(options.memo[0]);
     case DocKind::OrderConfirmation:
+        // Four lines without trailing blanks: the memo opens at its full height and without the
+        // warning about long descriptions.
         return QStringLiteral(
-            "Vielen Dank für Ihren Auftrag, den wir hiermit gerne bestätigen. Bitte überweisen Sie die vereinbarte "
-            "Anzahlung innerhalb von 14 Tagen auf das folgende Konto; mit ihrem Eingang wird das Angebot verbindlich.\r\n"
-            "Kontoinhaber: \r\n"
-            "Bank: \r\n"
-            "IBAN: ");
+            "Vielen Dank für Ihren Auftrag. Bitte überweisen Sie die Anzahlung binnen 14 Tagen auf dieses Konto:\r\n"
+            "Kontoinhaber:\r\n"
+            "Bank und IBAN:\r\n"
+            "Mit dem Eingang der Anzahlung wird das Angebot verbindlich.");
     default:
-        return QStringLiteral("Sie haben bislang nicht auf meine erste Mahnung reagiert, die Rechnung mit der oben "
-                              "angegebenen Nummer ist leider immer noch offen.\r\nBitte bezahlen Sie umgehend, da "
-                              "sonst weitere Kosten auf Sie zukommen.");
+        return commonsettings::memoToCrLf(options.memo[1]);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "core/documents/DocumentRecord.h"
+#include "core/documents/RecordSections.h"
 
 #include "core/common/Formats.h"
 #include "core/common/IniFile.h"
@@ -9,12 +10,6 @@
 namespace documents {
 
 namespace {
-const QString kTEdit = QStringLiteral("TEdit");
-const QString kTComboBox = QStringLiteral("TComboBox");
-const QString kTMemo = QStringLiteral("TMemo");
-const QString kTPanel = QStringLiteral("TPanel");
-const QString kData = QStringLiteral("Data");
-const QString kCalc = QStringLiteral("CalculationSettings");
 const QString kReminderMemo = QStringLiteral("memClientTopReminderTopComments");
 constexpr int MaxClearedRows = 127;
 
@@ -52,24 +47,28 @@ int stateForSave(int state, const QString& paymentTarget)
 void writeDocumentRecord(const QString& file, RecordFields& f, const ControlSnapshot& c, const QDateTime& now)
 {
     IniFile ini(file, IniFile::Mode::Cached);
-    // Row keys: the panels and the position numbers of rows that may no longer exist.
-    ini.eraseSection(kTPanel);
+    // Row keys: the panels and the position numbers of rows that may no longer exist. A position key
+    // that the walk below writes again keeps its line (only its place in the section would differ).
+    ini.eraseSection(section::TPanel);
     for (int i = 1; i <= MaxClearedRows; ++i)
-        for (RowGroup g : AllGroups)
-            ini.deleteKey(kTEdit, groupNames(g).position + QString::number(i));
+        for (RowGroup g : AllGroups) {
+            const QString key = groupNames(g).position + QString::number(i);
+            if (!c.find(key) && ini.valueExists(section::TEdit, key))
+                ini.deleteKey(section::TEdit, key);
+        }
 
-    ini.writeBool(kCalc, QStringLiteral("ShowMaterial"), f.showMaterial);
+    ini.writeBool(section::CalculationSettings, QStringLiteral("ShowMaterial"), f.showMaterial);
 
     for (RowGroup g : AllGroups)
-        ini.writeString(kTEdit, groupNames(g).overheadEdit, c.text(groupNames(g).overheadEdit));
-    ini.writeString(kTEdit, QStringLiteral("edtClientBottonTotalUST"), c.text(QStringLiteral("edtClientBottonTotalUST")));
-    ini.writeString(kTEdit, QStringLiteral("OrderNumber"), c.text(QStringLiteral("edtClientTopOrderNumber")));
-    ini.writeString(kTEdit, printDateKey(f.kind), c.text(QStringLiteral("edtClientTopOrderPrintDate")));
+        ini.writeString(section::TEdit, groupNames(g).overheadEdit, c.text(groupNames(g).overheadEdit));
+    ini.writeString(section::TEdit, QStringLiteral("edtClientBottonTotalUST"), c.text(QStringLiteral("edtClientBottonTotalUST")));
+    ini.writeString(section::TEdit, QStringLiteral("OrderNumber"), c.text(QStringLiteral("edtClientTopOrderNumber")));
+    ini.writeString(section::TEdit, printDateKey(f.docKind), c.text(QStringLiteral("edtClientTopOrderPrintDate")));
     f.state = stateForSave(f.state, c.text(QStringLiteral("edtClientTopCommonTopInvoiceTarget")));
-    ini.writeString(kTEdit, QStringLiteral("State"), QString::number(f.state));
-    ini.writeString(kTEdit, QStringLiteral("Respite"), QString::number(f.respite));
-    ini.writeString(kTEdit, QStringLiteral("Discount"), QString::number(f.discount));
-    ini.writeString(kTEdit, QStringLiteral("DiscountDays"), QString::number(f.discountDays));
+    ini.writeString(section::TEdit, QStringLiteral("State"), QString::number(f.state));
+    ini.writeString(section::TEdit, QStringLiteral("Respite"), QString::number(f.respite));
+    ini.writeString(section::TEdit, QStringLiteral("Discount"), QString::number(f.discount));
+    ini.writeString(section::TEdit, QStringLiteral("DiscountDays"), QString::number(f.discountDays));
 
     const QString stamp = formatDateTime(now);
     ini.writeString(QStringLiteral("Access"), QStringLiteral("Changed"), stamp);
@@ -79,41 +78,41 @@ void writeDocumentRecord(const QString& file, RecordFields& f, const ControlSnap
         {"AdressTwo", &f.adressTwo}, {"City", &f.city}, {"Country", &f.country}, {"EMail", &f.eMail},
         {"Number", &f.number}, {"Salutation", &f.salutation}};
     for (const auto& [key, value] : address)
-        ini.writeString(kData, QString::fromLatin1(key), *value);
-    ini.writeString(kData, QStringLiteral("Remark"), EscapeLineBreaks(c.text(QStringLiteral("memTopCalculationClientRemark"))));
-    ini.writeString(kData, QStringLiteral("Netto"), c.text(QStringLiteral("edtClientBottonTotal")));
-    ini.writeString(kData, QStringLiteral("Brutto"), c.text(QStringLiteral("edtClientBottonTotalKomplett")));
+        ini.writeString(section::Data, QString::fromLatin1(key), *value);
+    ini.writeString(section::Data, QStringLiteral("Remark"), EscapeLineBreaks(c.text(QStringLiteral("memTopCalculationClientRemark"))));
+    ini.writeString(section::Data, QStringLiteral("Netto"), c.text(QStringLiteral("edtClientBottonTotal")));
+    ini.writeString(section::Data, QStringLiteral("Brutto"), c.text(QStringLiteral("edtClientBottonTotalKomplett")));
     const EkValues ek = ekValues(c.text(groupNames(RowGroup::Material).sumEdit), c.text(QStringLiteral("edtClientBottonTotalUST")));
-    ini.writeString(kData, QStringLiteral("EKNetto"), ek.netto);
-    ini.writeString(kData, QStringLiteral("EKBrutto"), ek.brutto);
-    if (ini.readString(kData, QStringLiteral("CreateDate"), {}).isEmpty())
-        ini.writeString(kData, QStringLiteral("CreateDate"), stamp);
-    ini.writeString(kData, QStringLiteral("LastChanged"), stamp);
-    ini.writeString(kData, QStringLiteral("CustomerID"), f.customerId);
+    ini.writeString(section::Data, QStringLiteral("EKNetto"), ek.netto);
+    ini.writeString(section::Data, QStringLiteral("EKBrutto"), ek.brutto);
+    if (ini.readString(section::Data, QStringLiteral("CreateDate"), {}).isEmpty())
+        ini.writeString(section::Data, QStringLiteral("CreateDate"), stamp);
+    ini.writeString(section::Data, QStringLiteral("LastChanged"), stamp);
+    ini.writeString(section::Data, QStringLiteral("CustomerID"), f.customerId);
 
     for (const ControlEntry& e : c.entries()) {
         switch (e.kind) {
         case ControlKind::ComboBox:
-            ini.writeString(kTComboBox, e.name, e.text);
+            ini.writeString(section::TComboBox, e.name, e.text);
             break;
         case ControlKind::Edit:
-            ini.writeString(kTEdit, e.name, e.text);
+            ini.writeString(section::TEdit, e.name, e.text);
             break;
         case ControlKind::Panel:
             if (isGroupPanel(e.parentName))
-                ini.writeString(kTPanel, e.name, e.ownVisible ? QStringLiteral("True") : QStringLiteral("False"));
+                ini.writeString(section::TPanel, e.name, e.ownVisible ? QStringLiteral("True") : QStringLiteral("False"));
             break;
         case ControlKind::Memo:
             if (e.name != kReminderMemo)
-                ini.writeString(kTMemo, e.name, EscapeLineBreaks(e.text));
+                ini.writeString(section::TMemo, e.name, EscapeLineBreaks(e.text));
             break;
         default:
             break;
         }
     }
-    const QString memoKey = reminderMemoKey(f.kind);
+    const QString memoKey = reminderMemoKey(f.docKind);
     if (!memoKey.isEmpty())
-        ini.writeString(kTMemo, memoKey, EscapeLineBreaks(c.text(kReminderMemo)));
+        ini.writeString(section::TMemo, memoKey, EscapeLineBreaks(c.text(kReminderMemo)));
     ini.updateFile();
 }
 
@@ -154,7 +153,7 @@ std::vector<StoredRow> loadGroupRows(const IniFile& record, RowGroup g)
     const GroupNames& names = groupNames(g);
     const QStringList& fields = rowFieldNames(g);
     for (int k = 1;; ++k) {
-        const QString flag = record.readString(kTPanel, names.rowPanel + QString::number(k), {});
+        const QString flag = record.readString(section::TPanel, names.rowPanel + QString::number(k), {});
         if (flag.isEmpty())
             break;
         if (flag != QLatin1String("True"))
@@ -162,15 +161,15 @@ std::vector<StoredRow> loadGroupRows(const IniFile& record, RowGroup g)
         StoredRow row;
         for (const QString& field : fields) {
             const QString key = field + QString::number(k);
-            const QString section = field.startsWith(QLatin1String("mem"))   ? kTMemo
-                                    : field.startsWith(QLatin1String("cbx")) ? kTComboBox
-                                                                             : kTEdit;
+            const QString section = field.startsWith(QLatin1String("mem"))   ? section::TMemo
+                                    : field.startsWith(QLatin1String("cbx")) ? section::TComboBox
+                                                                             : section::TEdit;
             if (!record.valueExists(section, key)) {
                 row.values.emplace_back(std::nullopt);
                 continue;
             }
             const QString value = record.readString(section, key, {});
-            row.values.emplace_back(section == kTMemo ? UnescapeLineBreaks(value).trimmed() : value);
+            row.values.emplace_back(section == section::TMemo ? UnescapeLineBreaks(value).trimmed() : value);
         }
         rows.push_back(std::move(row));
     }
@@ -180,10 +179,10 @@ std::vector<StoredRow> loadGroupRows(const IniFile& record, RowGroup g)
 CommentTexts loadCommentMemos(const IniFile& record, DocKind kind)
 {
     CommentTexts t;
-    t.common = UnescapeLineBreaks(record.readString(kTMemo, QStringLiteral("memClientTopCommonTopComments"), {}));
+    t.common = UnescapeLineBreaks(record.readString(section::TMemo, QStringLiteral("memClientTopCommonTopComments"), {}));
     const QString key = reminderMemoKey(kind);
     if (!key.isEmpty()) {
-        const QString stored = UnescapeLineBreaks(record.readString(kTMemo, key, {}));
+        const QString stored = UnescapeLineBreaks(record.readString(section::TMemo, key, {}));
         if (!stored.isEmpty())
             t.reminder = stored;
     }

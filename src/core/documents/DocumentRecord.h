@@ -17,7 +17,7 @@ namespace documents {
 
 // The editor's own fields that the save writes besides the controls.
 struct RecordFields {
-    DocKind kind = DocKind::Calculation;
+    DocKind docKind = DocKind::Calculation;
     bool showMaterial = true;
     QString firma, name, partner, adressOne, adressTwo, city, country, eMail, number, salutation;
     QString customerId;

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/documents/DocumentKind.h"
+#include "core/documents/DocumentRecord.h"
 #include "core/documents/EditorSettings.h"
 
 #include <QString>
@@ -11,53 +12,40 @@
 // (`EditorFields`), which saving, page composition and the output command read.
 namespace documents {
 
-// The inputs of ExecuteDocumentEditor (the page pictures travel beside it, on the window side).
+// The inputs of ExecuteDocumentEditor (the page pictures travel beside it, on the window side): the
+// list tab's request, the paths the launcher built for it and the company's launcher settings.
 struct EditorSetup {
-    bool isInvoiceKind = false, isFirstReminder = false, isSecondReminder = false, isExisting = false,
-         isOrderConfirmation = false;
-    QString customerId;
-    QString loadFolder, settingsFile, loadFile, saveFolder, saveFile;
-    QStringList wageNames, wageRates;
-    std::array<double, PositionCount> positions{};
-    std::array<int, PageRowCount> pageRows{};
+    DocumentEditorRequest request;  // flags, customer id, address block, payment values, state
+    LaunchPaths paths;
+    LauncherSettings launcher;      // page rows, address positions, wage groups
     int pageHeight = PageRasterHeight;
     int pageWidth = PageRasterWidth;  // accepted, not used
-    QString firma, name, partner, adressOne, adressTwo, city, country, eMail, number, salutation;
-    QString remark;  // with the stored escapes "<#13>" and "<#10>"
-    int respite = -1, discount = -1, discountDays = -1, state = 1;
 
-    DocKind kind() const { return docKindFor(isInvoiceKind, isFirstReminder, isSecondReminder, isOrderConfirmation); }
+    DocKind kind() const
+    {
+        return docKindFor(request.isInvoiceKind, request.isFirstReminder, request.isSecondReminder,
+                          request.isOrderConfirmation);
+    }
 };
 
-// The editor's fields while it runs.
-struct EditorFields {
+// The editor's fields while it runs. The part the record save writes (address block, customer id,
+// state, payment values, the detailed switch) is the RecordFields base; the company's texts,
+// defaults and frame are the EditorSettings base (its own showMaterial is only the company's
+// default: the document's switch is RecordFields::showMaterial).
+struct EditorFields : RecordFields, EditorSettings {
+    using RecordFields::showMaterial;
     QStringList wageNames, wageRates;
     // Pixel rows of the text area: page one, following pages, last page (upper, lower each).
     int gFirstPageUpper = 0, gFirstPageLower = 0, gSecondPageUpper = 0, gSecondPageLower = 0, gThirdPageUpper = 0,
         gThirdPageLower = 0;
     int pageHeight = PageRasterHeight;
-    // The address block; refreshed from the customer edits when they are left.
-    QString firma, name, partner, adressOne, adressTwo, city, country, eMail, number, salutation;
     QString remark;  // real line breaks
-    int respite = 14, discount = 3, discountDays = 5;
-    int state = 1;
     std::array<double, PositionCount> positions{};
     QString loadFolder, settingsFile, loadFile, saveFolder, saveFile;
-    bool printWithFrames = false;
-    unsigned frameColor = ColorNone;
-    int frameWidth = 6;
-    bool showMaterial = true;
     bool loading = false;  // recomputation guard
-    QString customerId;
     bool isInvoiceKind = false;
-    QString respiteText1, respiteText2, respiteText3;
-    QString discountText1, discountText2;
-    QString defaultRespite, defaultDiscountPercent, defaultDiscountDays;
-    bool showRespiteText = true, showDiscountText = true;
     bool isFirstReminder = false, isSecondReminder = false, isOrderConfirmation = false;
-    QString kindText;
     QString customerMail;
-    QString extraMail1, extraMail2, extraMail3;
 
     DocKind kind() const { return docKindFor(isInvoiceKind, isFirstReminder, isSecondReminder, isOrderConfirmation); }
 };

@@ -1,4 +1,5 @@
 #include "core/documents/EditorSettings.h"
+#include "core/documents/RecordSections.h"
 
 #include "core/common/DateUtils.h"
 #include "core/common/Error.h"
@@ -13,12 +14,6 @@
 namespace documents {
 
 namespace {
-const QString kPrintFrames = QStringLiteral("PrintFrames");
-const QString kEarnings = QStringLiteral("Earnings");
-const QString kCalc = QStringLiteral("CalculationSettings");
-const QString kTEdit = QStringLiteral("TEdit");
-const QString kFrames = QStringLiteral("Frames");
-
 // Stored escapes back to real line breaks.
 QString unescaped(const QString& stored) { return UnescapeLineBreaks(stored); }
 
@@ -62,17 +57,17 @@ LauncherSettings readLauncherSettings(const IniFile& ini, bool bill)
     LauncherSettings s;
     s.pageRows = defaultPageRows(bill);
     for (int i = 0; i < PageRowCount; ++i)
-        s.pageRows[size_t(i)] = ini.readInteger(kPrintFrames, pageRowKey(i, bill), s.pageRows[size_t(i)]);
+        s.pageRows[size_t(i)] = ini.readInteger(section::PrintFrames, pageRowKey(i, bill), s.pageRows[size_t(i)]);
     if (s.pageRows[0] == 0) {
         s.notConfigured = true;
         return s;
     }
     s.positions = defaultPositions();
     for (int i = 0; i < PositionCount; ++i)
-        s.positions[size_t(i)] = ini.readFloat(kPrintFrames, positionKey(i, bill), s.positions[size_t(i)]);
+        s.positions[size_t(i)] = ini.readFloat(section::PrintFrames, positionKey(i, bill), s.positions[size_t(i)]);
     for (int i = 1; i <= WageGroupCount; ++i) {
-        s.wageRates << ini.readString(kEarnings, QStringLiteral("edtClientTopLohngruppenStundensatz%1").arg(i), {});
-        s.wageNames << ini.readString(kEarnings, QStringLiteral("edtClientTopLohngruppenname%1").arg(i), {});
+        s.wageRates << ini.readString(section::Earnings, QStringLiteral("edtClientTopLohngruppenStundensatz%1").arg(i), {});
+        s.wageNames << ini.readString(section::Earnings, QStringLiteral("edtClientTopLohngruppenname%1").arg(i), {});
     }
     return s;
 }
@@ -108,14 +103,17 @@ LaunchPaths launchPaths(const DocumentEditorRequest& r, const QString& company)
 EditorSettings defaultEditorSettings(DocKind kind)
 {
     EditorSettings s;
-    s.respiteText1 = QStringLiteral("Bitte begleichen Sie den Rechnungsbetrag binnen [Tage] Tagen, vielen Dank.");
-    s.respiteText2 = QStringLiteral("Bitte begleichen Sie den Rechnungsbetrag umgehend, vielen Dank.");
-    s.respiteText3 = QStringLiteral("Betrag dankend via Vorkasse erhalten.");
-    s.discountText1 = QStringLiteral("Bei Zahlung binnen [Tage] Tagen werden [Skonto] Prozent Skonto gewährt.");
-    s.discountText2 = QStringLiteral("Der Rechnungsbetrag ist ohne Abzug zu zahlen.");
-    s.defaultRespite = QStringLiteral("14");
+    // The texts are the same as the options window's; the editor's own defaults differ in the
+    // discount percent and the overhead rates.
+    const auto options = commonsettings::OptionsValues::designDefaults();
+    s.respiteText1 = options.respiteText1;
+    s.respiteText2 = options.respiteText2;
+    s.respiteText3 = options.respiteText3;
+    s.discountText1 = options.discountText1;
+    s.discountText2 = options.discountText2;
+    s.defaultRespite = options.defaultRespite;
     s.defaultDiscountPercent = QStringLiteral("3");
-    s.defaultDiscountDays = QStringLiteral("5");
+    s.defaultDiscountDays = options.defaultDiscountDays;
     s.kindText = defaultKindText(kind);
     s.frameColorName = QStringLiteral("clNone");
     s.frameColor = ColorNone;
@@ -131,8 +129,8 @@ EditorSettings defaultEditorSettings(DocKind kind)
 EditorSettings readEditorSettings(const IniFile& ini, DocKind kind)
 {
     EditorSettings s = defaultEditorSettings(kind);
-    s.showMaterial = ini.readBool(kCalc, QStringLiteral("ShowMaterial"), s.showMaterial);
-    auto text = [&](const char* key, QString& into) { into = ini.readString(kCalc, QString::fromLatin1(key), into); };
+    s.showMaterial = ini.readBool(section::CalculationSettings, QStringLiteral("ShowMaterial"), s.showMaterial);
+    auto text = [&](const char* key, QString& into) { into = ini.readString(section::CalculationSettings, QString::fromLatin1(key), into); };
     text("edtClientTopIICalcHelpShowRespiteText1", s.respiteText1);
     text("edtClientTopIICalcHelpShowRespiteText2", s.respiteText2);
     text("edtClientTopIICalcHelpShowRespiteText3", s.respiteText3);
@@ -142,25 +140,25 @@ EditorSettings readEditorSettings(const IniFile& ini, DocKind kind)
     text("edtClientTopIICalcHelpDefaultDiscountPercent", s.defaultDiscountPercent);
     text("edtClientTopIICalcHelpDefaultDiscountDays", s.defaultDiscountDays);
     const bool reminder = kind == DocKind::FirstReminder || kind == DocKind::SecondReminder;
-    s.showRespiteText = ini.readBool(kCalc, QStringLiteral("ShowRespiteText"), true) && !reminder;
-    s.showDiscountText = ini.readBool(kCalc, QStringLiteral("ShowDiscountText"), true) && !reminder;
-    s.kindText = unescaped(ini.readString(kCalc, kindTextKey(kind), EscapeLineBreaks(s.kindText)));
-    s.extraMail1 = ini.readString(kTEdit, QStringLiteral("edtUSTGesamtKostenClientEMail1"), {});
-    s.extraMail2 = ini.readString(kTEdit, QStringLiteral("edtUSTGesamtKostenClientEMail2"), {});
-    s.extraMail3 = ini.readString(kTEdit, QStringLiteral("edtUSTGesamtKostenClientEMail3"), {});
-    s.printWithFrames = ini.readBool(kFrames, QStringLiteral("cbxPrintClientSide1Client"), false);
-    s.frameColorName = ini.readString(kFrames, QStringLiteral("cbxPrintClientSide1ClientColor"), s.frameColorName);
+    s.showRespiteText = ini.readBool(section::CalculationSettings, QStringLiteral("ShowRespiteText"), true) && !reminder;
+    s.showDiscountText = ini.readBool(section::CalculationSettings, QStringLiteral("ShowDiscountText"), true) && !reminder;
+    s.kindText = unescaped(ini.readString(section::CalculationSettings, kindTextKey(kind), EscapeLineBreaks(s.kindText)));
+    s.extraMail1 = ini.readString(section::TEdit, QStringLiteral("edtUSTGesamtKostenClientEMail1"), {});
+    s.extraMail2 = ini.readString(section::TEdit, QStringLiteral("edtUSTGesamtKostenClientEMail2"), {});
+    s.extraMail3 = ini.readString(section::TEdit, QStringLiteral("edtUSTGesamtKostenClientEMail3"), {});
+    s.printWithFrames = ini.readBool(section::Frames, QStringLiteral("cbxPrintClientSide1Client"), false);
+    s.frameColorName = ini.readString(section::Frames, QStringLiteral("cbxPrintClientSide1ClientColor"), s.frameColorName);
     s.frameColor = frameColorValue(s.frameColorName);
     bool ok = false;
-    const int width = ini.readString(kFrames, QStringLiteral("cbxPrintClientSide1ClientFrameWidth"), QStringLiteral("6"))
+    const int width = ini.readString(section::Frames, QStringLiteral("cbxPrintClientSide1ClientFrameWidth"), QStringLiteral("6"))
                           .trimmed()
                           .toInt(&ok);
     s.frameWidth = ok ? width : 6;
-    s.bottomCount = ini.readString(kTEdit, QStringLiteral("edtBottomCount"), s.bottomCount);
-    s.overheadMaterial = ini.readString(kTEdit, QStringLiteral("edtClientTopMaterialTopOverheadRate"), s.overheadMaterial);
-    s.overheadEarning = ini.readString(kTEdit, QStringLiteral("edtClientTopEarningTopOverheadRate"), s.overheadEarning);
-    s.overheadStrange = ini.readString(kTEdit, QStringLiteral("edtClientTopStrangeTopOverheadRate"), s.overheadStrange);
-    s.vat = ini.readString(kTEdit, QStringLiteral("edtClientBottonTotalUST"), s.vat);
+    s.bottomCount = ini.readString(section::TEdit, QStringLiteral("edtBottomCount"), s.bottomCount);
+    s.overheadMaterial = ini.readString(section::TEdit, QStringLiteral("edtClientTopMaterialTopOverheadRate"), s.overheadMaterial);
+    s.overheadEarning = ini.readString(section::TEdit, QStringLiteral("edtClientTopEarningTopOverheadRate"), s.overheadEarning);
+    s.overheadStrange = ini.readString(section::TEdit, QStringLiteral("edtClientTopStrangeTopOverheadRate"), s.overheadStrange);
+    s.vat = ini.readString(section::TEdit, QStringLiteral("edtClientBottonTotalUST"), s.vat);
     return s;
 }
 
@@ -181,13 +179,13 @@ PaymentTexts initialPaymentTexts(const EditorSettings& s, int respite, int disco
 RecordHeader readRecordHeader(const IniFile& record, DocKind kind, const RecordHeader& current, const QDate& today)
 {
     RecordHeader h = current;
-    h.showMaterial = record.readBool(kCalc, QStringLiteral("ShowMaterial"), current.showMaterial);
-    h.overheadMaterial = record.readString(kTEdit, QStringLiteral("edtClientTopMaterialTopOverheadRate"), h.overheadMaterial);
-    h.overheadEarning = record.readString(kTEdit, QStringLiteral("edtClientTopEarningTopOverheadRate"), h.overheadEarning);
-    h.overheadStrange = record.readString(kTEdit, QStringLiteral("edtClientTopStrangeTopOverheadRate"), h.overheadStrange);
-    h.vat = record.readString(kTEdit, QStringLiteral("edtClientBottonTotalUST"), h.vat);
-    h.orderNumber = record.readString(kTEdit, QStringLiteral("OrderNumber"), h.orderNumber);
-    h.printDate = record.readString(kTEdit, printDateKey(kind), h.printDate);
+    h.showMaterial = record.readBool(section::CalculationSettings, QStringLiteral("ShowMaterial"), current.showMaterial);
+    h.overheadMaterial = record.readString(section::TEdit, QStringLiteral("edtClientTopMaterialTopOverheadRate"), h.overheadMaterial);
+    h.overheadEarning = record.readString(section::TEdit, QStringLiteral("edtClientTopEarningTopOverheadRate"), h.overheadEarning);
+    h.overheadStrange = record.readString(section::TEdit, QStringLiteral("edtClientTopStrangeTopOverheadRate"), h.overheadStrange);
+    h.vat = record.readString(section::TEdit, QStringLiteral("edtClientBottonTotalUST"), h.vat);
+    h.orderNumber = record.readString(section::TEdit, QStringLiteral("OrderNumber"), h.orderNumber);
+    h.printDate = record.readString(section::TEdit, printDateKey(kind), h.printDate);
     if (h.printDate.isEmpty())
         h.printDate = DateToLongText(today);
     return h;

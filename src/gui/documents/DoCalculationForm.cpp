@@ -7,7 +7,7 @@
 #include "core/common/TextUtils.h"
 #include "core/common/UiPorts.h"
 #include "core/store/RecordIds.h"
-#include "gui/documents/ArticlePick.h"
+#include "gui/articles/SelectArticleForm.h"
 #include "gui/documents/UpDownButtons.h"
 #include "gui/widgets/MemoText.h"
 
@@ -164,7 +164,15 @@ bool runCalendar(QWidget* parent, QDate& date)
     return true;
 }
 
+TfrmDoCalculationForm::OutputCommand& outputCommand()
+{
+    static TfrmDoCalculationForm::OutputCommand command;
+    return command;
+}
+
 }  // namespace
+
+void TfrmDoCalculationForm::setOutputCommand(OutputCommand command) { outputCommand() = std::move(command); }
 
 TfrmDoCalculationForm::TfrmDoCalculationForm(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfrmDoCalculationForm>()), m_endTimer(new QTimer(this))
@@ -304,6 +312,13 @@ void TfrmDoCalculationForm::wireDesignedControls()
             [this] { ui::guarded([&] { btnClientTopOrderNumberClick(); }); });
     connect(ui->btnClientTopOrderPrintDate, &QPushButton::clicked, this,
             [this] { ui::guarded([&] { btnClientTopOrderPrintDateClick(); }); });
+    for (QPushButton* b : {ui->btnBottomPrint, ui->btnBottomPrintPDF, ui->btnBottomPrintPDFAndSend})
+        connect(b, &QPushButton::clicked, this, [this, b] {
+            ui::guarded([&] {
+                if (outputCommand())
+                    outputCommand()(*this, b);
+            });
+        });
     connect(ui->btnBottomOK, &QPushButton::clicked, this, &TfrmDoCalculationForm::accept);
     connect(ui->btnBottomCancel, &QPushButton::clicked, this, &TfrmDoCalculationForm::reject);
     ui->btnBottomCancel->setAutoDefault(false);
@@ -625,7 +640,10 @@ void TfrmDoCalculationForm::memChange(QObject* sender)
         if (F.isOrderConfirmation)
             ui->pnlClientTopReminderTop->setFixedHeight(memo->minimumHeight() + 56);
     } else if (name == QLatin1String("memClientTopCommonTopComments")) {
-        ui->pnlClientTopCommonTop->setFixedHeight(memo->minimumHeight() + 140);
+        // Room for the payment-target and discount rows when they are shown; the caption and the
+        // memo only otherwise.
+        const bool paymentRows = isInvoiceFamily(F.kind()) && (F.showRespiteText || F.showDiscountText);
+        ui->pnlClientTopCommonTop->setFixedHeight(memo->minimumHeight() + (paymentRows ? 140 : 56));
     } else if (panel && !panel->isHidden()) {
         // The row's panel follows its memo (the other rows keep their heights).
         panel->setFixedHeight(memo->minimumHeight() + (TrailingNumber(name) == 1 ? 33 : 18));
@@ -658,7 +676,7 @@ void TfrmDoCalculationForm::ApplyShowMaterial()
     const QString caption = F.showMaterial ? QStringLiteral("Material") : QString();
     ui->lblClientMaterial1->setText(caption);
     if (auto* l = control<QLabel>(QStringLiteral("lblClientMaterialSmall1")))
-        l->setText(F.showMaterial ? QStringLiteral("Material") : QStringLiteral("Bezeichnung"));
+        l->setText(caption);
 }
 
 void TfrmDoCalculationForm::cbxClientTopOrderShowMaterialChange()
@@ -731,11 +749,11 @@ void TfrmDoCalculationForm::edtExit(QObject* sender)
 void TfrmDoCalculationForm::btnClientTopMaterial1Click(QObject* sender)
 {
     const QString n = QString::number(TrailingNumber(sender->objectName()));
-    QString text, price;
-    if (!pickArticle(this, text, price))
+    const auto article = pickArticle();
+    if (!article)
         return;
-    setMemoText(control<QPlainTextEdit>(QStringLiteral("memClientTopMaterial") + n), UnescapeLineBreaks(text));
-    control<QLineEdit>(QStringLiteral("edtClientTopPurchasePrice") + n)->setText(price);
+    setMemoText(control<QPlainTextEdit>(QStringLiteral("memClientTopMaterial") + n), article->text());
+    control<QLineEdit>(QStringLiteral("edtClientTopPurchasePrice") + n)->setText(article->price);
     auto* count = control<QLineEdit>(QStringLiteral("edtClientMaterialCount") + n);
     if (count->text().isEmpty())
         count->setText(QStringLiteral("1"));
@@ -763,6 +781,20 @@ void TfrmDoCalculationForm::edtTopCustomerEditExit(QObject* sender)
         if (!mail.isEmpty() && !IsValidMailAddress(mail))
             ui::messages().showMessage(QStringLiteral("Die E-Mail-Adresse scheint ungültig zu sein!"));
     }
+    copyAddressFields();
+    F.respite = wholeNumberOr(ui->edtClientTopCommonTopInvoiceTarget->text(), 14);
+    F.discount = wholeNumberOr(ui->edtClientTopCommonTopDiscount->text(), 3);
+    F.discountDays = wholeNumberOr(ui->edtClientTopCommonTopDiscountDays->text(), 5);
+    F.state = stateFromBoxes({ui->cbxTopInvoiceClientStateCreated->isChecked(),
+                              ui->cbxTopInvoiceClientStatePrinted->isChecked(),
+                              ui->cbxTopInvoiceClientStatePayed->isChecked(),
+                              ui->cbxTopInvoiceClientStateFirstReminder->isChecked(),
+                              ui->cbxTopInvoiceClientStateSecondReminder->isChecked(),
+                              ui->cbxTopInvoiceClientStateCancelled->isChecked()});
+}
+
+void TfrmDoCalculationForm::copyAddressFields()
+{
     F.firma = ui->edtTopCustomerClientCompany->text();
     F.name = ui->edtTopCustomerClientName->text();
     F.partner = ui->edtTopCustomerClientPartner->text();
@@ -774,15 +806,6 @@ void TfrmDoCalculationForm::edtTopCustomerEditExit(QObject* sender)
     F.number = ui->edtTopCustomerClientNumber->text();
     F.salutation = ui->edtTopCustomerClientSalutation->text();
     F.remark = memoText(ui->memTopCalculationClientRemark);
-    F.respite = wholeNumberOr(ui->edtClientTopCommonTopInvoiceTarget->text(), 14);
-    F.discount = wholeNumberOr(ui->edtClientTopCommonTopDiscount->text(), 3);
-    F.discountDays = wholeNumberOr(ui->edtClientTopCommonTopDiscountDays->text(), 5);
-    F.state = stateFromBoxes({ui->cbxTopInvoiceClientStateCreated->isChecked(),
-                              ui->cbxTopInvoiceClientStatePrinted->isChecked(),
-                              ui->cbxTopInvoiceClientStatePayed->isChecked(),
-                              ui->cbxTopInvoiceClientStateFirstReminder->isChecked(),
-                              ui->cbxTopInvoiceClientStateSecondReminder->isChecked(),
-                              ui->cbxTopInvoiceClientStateCancelled->isChecked()});
 }
 
 void TfrmDoCalculationForm::focusLeft(QWidget* old, QWidget* now)
@@ -888,56 +911,47 @@ void TfrmDoCalculationForm::setUp(const EditorSetup& s, const PagePictures& pict
 {
     ui::BusyCursor busy;
     const DocKind kind = s.kind();
+    const DocumentEditorRequest& r = s.request;
     // 1. Address block and payment values.
     ui->pctClient->setCurrentWidget(ui->tshCustomer);
-    F.firma = s.firma;
-    F.name = s.name;
-    F.partner = s.partner;
-    F.adressOne = s.adressOne;
-    F.adressTwo = s.adressTwo;
-    F.city = s.city;
-    F.country = s.country;
-    F.eMail = s.eMail;
-    F.number = s.number;
-    F.salutation = s.salutation;
-    ui->edtTopCustomerClientCompany->setText(s.firma);
-    ui->edtTopCustomerClientName->setText(s.name);
-    ui->edtTopCustomerClientPartner->setText(s.partner);
-    ui->edtTopCustomerClientAdress0->setText(s.adressOne);
-    ui->edtTopCustomerClientAdress1->setText(s.adressTwo);
-    ui->edtTopCustomerClientCity->setText(s.city);
-    ui->edtTopCustomerClientCountry->setText(s.country);
-    ui->edtTopCustomerClientEMail->setText(s.eMail);
-    ui->edtTopCustomerClientNumber->setText(s.number);
-    ui->edtTopCustomerClientSalutation->setText(s.salutation);
-    F.remark = UnescapeLineBreaks(s.remark);
-    setMemoText(ui->memTopCalculationClientRemark, F.remark);
-    F.respite = s.respite;
-    F.discount = s.discount;
-    F.discountDays = s.discountDays;
-    F.state = s.state;
+    ui->edtTopCustomerClientCompany->setText(r.firma);
+    ui->edtTopCustomerClientName->setText(r.name);
+    ui->edtTopCustomerClientPartner->setText(r.partner);
+    ui->edtTopCustomerClientAdress0->setText(r.adressOne);
+    ui->edtTopCustomerClientAdress1->setText(r.adressTwo);
+    ui->edtTopCustomerClientCity->setText(r.city);
+    ui->edtTopCustomerClientCountry->setText(r.country);
+    ui->edtTopCustomerClientEMail->setText(r.eMail);
+    ui->edtTopCustomerClientNumber->setText(r.number);
+    ui->edtTopCustomerClientSalutation->setText(r.salutation);
+    setMemoText(ui->memTopCalculationClientRemark, UnescapeLineBreaks(r.remark));
+    copyAddressFields();
+    F.respite = r.respite;
+    F.discount = r.discount;
+    F.discountDays = r.discountDays;
+    F.state = r.state;
     // 2. Status boxes.
     const std::array<QCheckBox*, 6> boxes{ui->cbxTopInvoiceClientStateCreated, ui->cbxTopInvoiceClientStatePrinted,
                                           ui->cbxTopInvoiceClientStatePayed, ui->cbxTopInvoiceClientStateFirstReminder,
                                           ui->cbxTopInvoiceClientStateSecondReminder,
                                           ui->cbxTopInvoiceClientStateCancelled};
     for (int i = 0; i < 6; ++i)
-        boxes[size_t(i)]->setChecked(stateBoxTicked(s.state, i));
+        boxes[size_t(i)]->setChecked(stateBoxTicked(r.state, i));
     // 3. Lists, folders, page rows and pictures.
-    F.wageNames = s.wageNames;
-    F.wageRates = s.wageRates;
-    F.loadFolder = s.loadFolder;
-    F.settingsFile = s.settingsFile;
-    F.loadFile = s.loadFile;
-    F.saveFolder = s.saveFolder;
-    F.saveFile = s.saveFile;
-    F.customerId = s.customerId;
-    F.gFirstPageUpper = s.pageRows[0];
-    F.gFirstPageLower = s.pageRows[1];
-    F.gSecondPageUpper = s.pageRows[2];
-    F.gSecondPageLower = s.pageRows[3];
-    F.gThirdPageUpper = s.pageRows[4];
-    F.gThirdPageLower = s.pageRows[5];
+    F.wageNames = s.launcher.wageNames;
+    F.wageRates = s.launcher.wageRates;
+    F.loadFolder = s.paths.loadFolder;
+    F.settingsFile = s.paths.settingsFile;
+    F.loadFile = s.paths.loadFile;
+    F.saveFolder = s.paths.saveFolder;
+    F.saveFile = s.paths.saveFile;
+    F.customerId = r.customerId;
+    F.gFirstPageUpper = s.launcher.pageRows[0];
+    F.gFirstPageLower = s.launcher.pageRows[1];
+    F.gSecondPageUpper = s.launcher.pageRows[2];
+    F.gSecondPageLower = s.launcher.pageRows[3];
+    F.gThirdPageUpper = s.launcher.pageRows[4];
+    F.gThirdPageLower = s.launcher.pageRows[5];
     F.pageHeight = s.pageHeight;
     m_pictures = pictures;
     if (auto* c = control<QComboBox>(QStringLiteral("cbxClientEarningGroup1"))) {
@@ -946,42 +960,29 @@ void TfrmDoCalculationForm::setUp(const EditorSetup& s, const PagePictures& pict
         c->addItems(F.wageNames);
         c->setCurrentIndex(-1);
     }
-    F.isInvoiceKind = s.isInvoiceKind;
-    F.isFirstReminder = s.isFirstReminder;
-    F.isSecondReminder = s.isSecondReminder;
-    F.isOrderConfirmation = s.isOrderConfirmation;
+    F.isInvoiceKind = r.isInvoiceKind;
+    F.isFirstReminder = r.isFirstReminder;
+    F.isSecondReminder = r.isSecondReminder;
+    F.isOrderConfirmation = r.isOrderConfirmation;
     m_pricing.setKind(pricingKind(kind));
     m_pricing.setWageGroups(F.wageNames, F.wageRates);
 
     // 4. Company settings.
     EditorSettings es;
     {
-        IniFile settings(s.settingsFile);
+        IniFile settings(s.paths.settingsFile);
         es = readEditorSettings(settings, kind);
     }
+    static_cast<EditorSettings&>(F) = es;
     F.showMaterial = es.showMaterial;
-    F.respiteText1 = es.respiteText1;
-    F.respiteText2 = es.respiteText2;
-    F.respiteText3 = es.respiteText3;
-    F.discountText1 = es.discountText1;
-    F.discountText2 = es.discountText2;
-    F.defaultRespite = es.defaultRespite;
-    F.defaultDiscountPercent = es.defaultDiscountPercent;
-    F.defaultDiscountDays = es.defaultDiscountDays;
     m_pricing.setRespiteTexts(F.respiteText1, F.respiteText2, F.respiteText3);
     m_pricing.setDiscountTexts(F.discountText1, F.discountText2);
-    const PaymentTexts pay = initialPaymentTexts(es, s.respite, s.discount, s.discountDays);
+    const PaymentTexts pay = initialPaymentTexts(es, r.respite, r.discount, r.discountDays);
     ui->edtClientTopCommonTopInvoiceTarget->setText(pay.target);
     ui->edtClientTopCommonTopDiscount->setText(pay.discount);
     ui->edtClientTopCommonTopDiscountDays->setText(pay.discountDays);
     applyUpdates(m_pricing.respiteUpdate());
     applyUpdates(m_pricing.discountUpdate());
-    F.showRespiteText = es.showRespiteText;
-    F.showDiscountText = es.showDiscountText;
-    F.kindText = es.kindText;
-    F.extraMail1 = es.extraMail1;
-    F.extraMail2 = es.extraMail2;
-    F.extraMail3 = es.extraMail3;
     // 5. Reminder panel.
     if (kind == DocKind::OrderConfirmation || kind == DocKind::FirstReminder || kind == DocKind::SecondReminder) {
         setMemoText(ui->memClientTopReminderTopComments, F.kindText);
@@ -993,9 +994,6 @@ void TfrmDoCalculationForm::setUp(const EditorSetup& s, const PagePictures& pict
         ui->memClientTopReminderTopComments->clear();
         ui->pnlClientTopReminderTop->setHidden(true);
     }
-    F.printWithFrames = es.printWithFrames;
-    F.frameColor = es.frameColor;
-    F.frameWidth = es.frameWidth;
     ui->edtBottomCount->setText(es.bottomCount);
     ui->edtClientTopMaterialTopOverheadRate->setText(es.overheadMaterial);
     ui->edtClientTopEarningTopOverheadRate->setText(es.overheadEarning);
@@ -1004,7 +1002,7 @@ void TfrmDoCalculationForm::setUp(const EditorSetup& s, const PagePictures& pict
 
     // 6.-8. The record: header values, rows and comments.
     {
-        IniFile record(s.loadFolder + s.loadFile);
+        IniFile record(s.paths.loadFolder + s.paths.loadFile);
         RecordHeader current;
         current.showMaterial = F.showMaterial;
         current.overheadMaterial = es.overheadMaterial;
@@ -1021,7 +1019,7 @@ void TfrmDoCalculationForm::setUp(const EditorSetup& s, const PagePictures& pict
         ui->edtClientBottonTotalUST->setText(h.vat);
         ui->edtClientTopOrderNumber->setText(h.orderNumber);
         ui->edtClientTopOrderPrintDate->setText(h.printDate);
-        if (!s.isExisting) {
+        if (!r.isExisting) {
             btnClientTopOrderNumberClick();
             ui->edtClientTopOrderPrintDate->setText(DateToLongText(appClock().today()));
         }
@@ -1057,7 +1055,7 @@ void TfrmDoCalculationForm::setUp(const EditorSetup& s, const PagePictures& pict
         setUpdatesEnabled(true);
     }
     // 9. Positions, prices, position numbers.
-    F.positions = s.positions;
+    F.positions = s.launcher.positions;
     m_pricing.setDetailed(F.showMaterial);
     // Inputs whose text was already in place when it was set again fired no change: hand the
     // pricing every input once before everything is computed.
@@ -1186,24 +1184,8 @@ ControlSnapshot TfrmDoCalculationForm::snapshot() const
 
 bool TfrmDoCalculationForm::SaveDocumentRecord()
 {
-    RecordFields rf;
-    rf.kind = F.kind();
-    rf.showMaterial = F.showMaterial;
-    rf.firma = F.firma;
-    rf.name = F.name;
-    rf.partner = F.partner;
-    rf.adressOne = F.adressOne;
-    rf.adressTwo = F.adressTwo;
-    rf.city = F.city;
-    rf.country = F.country;
-    rf.eMail = F.eMail;
-    rf.number = F.number;
-    rf.salutation = F.salutation;
-    rf.customerId = F.customerId;
-    rf.state = F.state;
-    rf.respite = F.respite;
-    rf.discount = F.discount;
-    rf.discountDays = F.discountDays;
+    RecordFields rf = F;
+    rf.docKind = F.kind();
     const bool ok = documents::SaveDocumentRecord(F.saveFolder, F.saveFile, rf, snapshot(), appClock().now());
     F.state = rf.state;
     return ok;

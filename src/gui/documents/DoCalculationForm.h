@@ -112,6 +112,12 @@ public:
     // Set by the output command while it runs: the end timer waits.
     void setOutputRunning(bool on) { m_outputRunning = on; }
 
+    // The output command behind "Drucken", "PDF-Datei erstellen" and "PDF-Datei erstellen und
+    // versenden": one program-wide handler, called with the window and the button pressed (it
+    // marks itself running through setOutputRunning). Without one the buttons do nothing.
+    using OutputCommand = std::function<void(TfrmDoCalculationForm&, QObject* sender)>;
+    static void setOutputCommand(OutputCommand command);
+
     // The memo height rule: max(23, T x L + 8), one line more when the text ends with a line break
     // or another control character, unchanged when it ends with a blank.
     static int memoHeightFor(const QString& text, int textHeight, int currentHeight);
@@ -141,6 +147,8 @@ private:
     void setComboText(QComboBox* c, const QString& text);
     void sizeMemo(QPlainTextEdit* memo);
     void focusLeft(QWidget* old, QWidget* now);
+    // The address block and the remark from their edits into the editor's fields.
+    void copyAddressFields();
     int numberKind() const;
 
     std::unique_ptr<Ui::TfrmDoCalculationForm> ui;

@@ -72,36 +72,9 @@ std::unique_ptr<TfrmDoCalculationForm> CreateDocumentEditor(const DocumentEditor
     }
 
     EditorSetup s;
-    s.isInvoiceKind = r.isInvoiceKind;
-    s.isFirstReminder = r.isFirstReminder;
-    s.isSecondReminder = r.isSecondReminder;
-    s.isExisting = r.isExisting;
-    s.isOrderConfirmation = r.isOrderConfirmation;
-    s.customerId = r.customerId;
-    s.loadFolder = paths.loadFolder;
-    s.settingsFile = paths.settingsFile;
-    s.loadFile = paths.loadFile;
-    s.saveFolder = paths.saveFolder;
-    s.saveFile = paths.saveFile;
-    s.wageNames = settings.wageNames;
-    s.wageRates = settings.wageRates;
-    s.positions = settings.positions;
-    s.pageRows = settings.pageRows;
-    s.firma = r.firma;
-    s.name = r.name;
-    s.partner = r.partner;
-    s.adressOne = r.adressOne;
-    s.adressTwo = r.adressTwo;
-    s.city = r.city;
-    s.country = r.country;
-    s.eMail = r.eMail;
-    s.number = r.number;
-    s.salutation = r.salutation;
-    s.remark = r.remark;
-    s.respite = r.respite;
-    s.discount = r.discount;
-    s.discountDays = r.discountDays;
-    s.state = r.state;
+    s.request = r;
+    s.paths = paths;
+    s.launcher = settings;
 
     auto editor = std::make_unique<TfrmDoCalculationForm>(owner);
     editor->setUp(s, pictures);

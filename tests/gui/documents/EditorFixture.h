@@ -5,7 +5,7 @@
 #include "core/documents/EditorRequest.h"
 #include "gui/documents/DoCalculationForm.h"
 #include "gui/documents/DocumentLauncher.h"
-#include "support/TestSupport.h"
+#include "support/StoreFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,25 +17,11 @@
 
 // A data folder with the company "Firma", a clock standing at 17.05.2024 10:00, a sleeper that only
 // counts, scripted messages, and helpers to open the editor on it.
-class EditorFixture : public ::testing::Test {
+class EditorFixture : public StoreFixture {
 protected:
-    EditorFixture() : clock(QDateTime(QDate(2024, 5, 17), QTime(10, 0, 0))), sleeper(&clock)
-    {
-        setAppClock(&clock);
-        setAppSleeper(&sleeper);
-        saved = appState();
-        appState().dataPath = tmp.path() + QStringLiteral("data/");
-        appState().currentCompany = QStringLiteral("Firma");
-        tmp.write(QStringLiteral("data/marker"), "x");
-    }
-    ~EditorFixture() override
-    {
-        setAppClock(nullptr);
-        setAppSleeper(nullptr);
-        appState() = saved;
-    }
+    EditorFixture() { makeDataFolder(); }
 
-    QString invoiceFolder() const { return appState().dataPath + QStringLiteral("DataBase/Firma/Invoice/"); }
+    QString invoiceFolder() const { return folder; }
     QString calcFolder() const { return appState().dataPath + QStringLiteral("DataBase/Firma/Calculation/"); }
     void writeSettings(const QByteArray& text) const
     {
@@ -121,10 +107,4 @@ protected:
         c(e, name)->setText(t);
     }
     IniFile record(const QString& folder, const QString& id) const { return IniFile(folder + id + QStringLiteral(".INI")); }
-
-    testsupport::TempFolder tmp;
-    FixedClock clock;
-    CountingSleeper sleeper;
-    testsupport::ScriptedMessages messages;
-    AppState saved;
 };

@@ -1,8 +1,10 @@
 #include "EditorFixture.h"
 
-#include "gui/documents/ArticlePick.h"
+#include "gui/articles/SelectArticleForm.h"
+#include "gui/widgets/MemoText.h"
 
 #include <QPushButton>
+#include <QTabWidget>
 #include <QToolButton>
 
 using namespace documents;
@@ -171,20 +173,17 @@ TEST_F(EditorRowsTest, MemoHeightsFollowTheTextAndFiveLinesWarn)
 
 TEST_F(EditorRowsTest, ArticlePickFillsTheRowAndKeepsAQuantity)
 {
-    setArticlePicker([](QWidget*, QString& text, QString& price) {
-        text = "Schraube<#13><#10>verzinkt";
-        price = "1,50";
-        return true;
-    });
+    setArticlePickOverride([] { return std::optional<PickedArticle>(PickedArticle{"Schraube<#13><#10>verzinkt", "1,50"}); });
     type(*e, "edtClientMaterialCount1", "2");
     c<QPushButton>(*e, "btnClientTopMaterial1")->click();
     EXPECT_EQ(text(*e, "memClientTopMaterial1"), "Schraube\nverzinkt");
+    EXPECT_EQ(memoText(c<QPlainTextEdit>(*e, "memClientTopMaterial1")), "Schraube\r\nverzinkt");
     EXPECT_EQ(text(*e, "edtClientTopPurchasePrice1"), "1,50");
     EXPECT_EQ(text(*e, "edtClientMaterialCount1"), "2");
     click("sbtNewMaterial");
     c<QPushButton>(*e, "btnClientTopMaterial2")->click();
     EXPECT_EQ(text(*e, "edtClientMaterialCount2"), "1");
-    setArticlePicker({});
+    setArticlePickOverride({});
 }
 
 TEST_F(EditorRowsTest, NumberButtonPrintDateAndCustomerFields)
@@ -232,4 +231,39 @@ TEST_F(EditorRowsTest, UpDownsChangeThePaymentTexts)
               "Bitte begleichen Sie den Rechnungsbetrag binnen 2 Tagen, vielen Dank.");
     c(*e, "edtClientTopCommonTopDiscount")->setText("0");
     EXPECT_EQ(text(*e, "edtClientTopCommonTopDiscountText"), "Der Rechnungsbetrag ist ohne Abzug zu zahlen.");
+}
+
+TEST_F(EditorRowsTest, LeavingFieldsFormatsNumbersAndCopiesTheAddress)
+{
+    e->show();
+    QApplication::setActiveWindow(e.get());
+    auto* waste = c(*e, "edtClientTopWaste1");
+    auto* marge = c(*e, "edtClientTopMarge1");
+    auto* city = c(*e, "edtTopCustomerClientCity");
+    e->findChild<QTabWidget*>("pctClient")->setCurrentIndex(1);
+    waste->setFocus();
+    QApplication::processEvents();
+    waste->setText("12,5");
+    marge->setFocus();  // leaving the waste edit
+    QApplication::processEvents();
+    EXPECT_EQ(waste->text(), "12,50");
+    e->findChild<QTabWidget*>("pctClient")->setCurrentIndex(0);
+    city->setFocus();
+    QApplication::processEvents();
+    city->setText("80331 München");
+    c(*e, "edtTopCustomerClientCountry")->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(e->fields().city, "80331 München");
+    e->hide();
+}
+
+TEST_F(EditorRowsTest, OutputButtonsRunTheOutputCommand)
+{
+    QStringList senders;
+    TfrmDoCalculationForm::setOutputCommand(
+        [&](TfrmDoCalculationForm& w, QObject* sender) { senders << sender->objectName() << w.GetDocumentTitle(); });
+    c<QPushButton>(*e, "btnBottomPrintPDF")->click();
+    TfrmDoCalculationForm::setOutputCommand({});
+    c<QPushButton>(*e, "btnBottomPrint")->click();
+    EXPECT_EQ(senders, (QStringList{"btnBottomPrintPDF", "Rechnung für Bau GmbH Meier Hauptstr 5"}));
 }

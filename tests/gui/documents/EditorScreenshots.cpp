@@ -69,3 +69,25 @@ TEST_F(EditorScreenshots, InvoiceWithRows)
         e->hide();
     }
 }
+
+TEST_F(EditorScreenshots, OrderConfirmationWithoutDetails)
+{
+    if (shotDir().isEmpty())
+        GTEST_SKIP() << "ZOLMAR_SCREENSHOT_DIR not set";
+    QDir().mkpath(shotDir());
+    writeCalculation("3", "[CalculationSettings]\nShowMaterial=0\n"
+                          "[TEdit]\nOrderNumber=A20240517001\nedtClientMaterialCount1=1\n"
+                          "edtClientTopPurchasePrice1=1200,00\nedtClientMaterialCount2=8\nedtClientTopPurchasePrice2=45,00\n"
+                          "[TMemo]\nmemClientTopMaterial1=Badsanierung komplett\nmemClientTopMaterial2=Arbeitsstunden\n"
+                          "[TPanel]\npnlClientTopMaterialTopDynamic1=True\npnlClientTopMaterialTopDynamic2=True\n");
+    DocumentEditorRequest r = calculation("3");
+    r.isOrderConfirmation = true;
+    auto e = CreateDocumentEditor(r);
+    ASSERT_TRUE(e);
+    e->resize(1024, 700);
+    e->show();
+    e->findChild<QTabWidget*>("pctClient")->setCurrentIndex(1);
+    settle();
+    EXPECT_TRUE(e->grab().save(QDir(shotDir()).filePath("editor_order_confirmation.png")));
+    e->hide();
+}

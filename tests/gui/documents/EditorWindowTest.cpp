@@ -4,6 +4,8 @@
 #include "gui/options/GetOptionsForm.h"
 #include "support/ModalTestHelpers.h"
 
+#include <QDialog>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -260,21 +262,24 @@ TEST_F(EditorWindowTest, FailedSaveKeepsTheWindowAndTheFile)
     auto e = open(invoice("5"));
     type(*e, "edtTopCustomerClientName", "Neu");
     bool stillOpen = false;
+    QByteArray afterFailure;
     whenModal([&](QWidget* w) {
         e->accept();
         stillOpen = w->isVisible();
+        afterFailure = tmp.read("data/DataBase/Firma/Invoice/5.INI");
         // The lock is gone: OK now saves and closes.
         QFile::remove(invoiceFolder() + "BLOCKED.TXT");
         e->accept();
     });
     EXPECT_EQ(e->runModal(), TfrmDoCalculationForm::ResultOk);
     EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(afterFailure, before);
     EXPECT_TRUE(messages.infos.contains("Die Rechnungsdaten konnten nicht gesichert werden!"));
     EXPECT_NE(tmp.read("data/DataBase/Firma/Invoice/5.INI"), before);
     EXPECT_EQ(record(invoiceFolder(), "5").readString("Data", "Name", ""), "Neu");
 }
 
-TEST_F(EditorWindowTest, EndTimerSavesAndWaitsForAnotherWindow)
+TEST_F(EditorWindowTest, EndTimerSavesAndWaitsForTheOutputCommand)
 {
     writeInvoice("5", "[TEdit]\nOrderNumber=R20240501001\n");
     auto e = open(invoice("5"));
@@ -287,5 +292,65 @@ TEST_F(EditorWindowTest, EndTimerSavesAndWaitsForAnotherWindow)
         e->setOutputRunning(false);
     });
     EXPECT_EQ(e->runModal(), TfrmDoCalculationForm::ResultOk);
+    EXPECT_EQ(record(invoiceFolder(), "5").readString("Data", "Partner", ""), "Herr Schmidt");
+}
+
+TEST_F(EditorWindowTest, EndTimerWaitsWhileAnotherWindowRunsOverTheEditor)
+{
+    writeInvoice("5", "[TEdit]\nOrderNumber=R20240501001\n");
+    auto e = open(invoice("5"));
+    bool visibleAfterNested = false;
+    whenModal([&](QWidget*) {
+        e->setEndTimerIntervals(20, 20);
+        QDialog nested(e.get());
+        QTimer::singleShot(300, &nested, &QDialog::accept);
+        nested.exec();  // the end timer fires meanwhile and must wait
+        visibleAfterNested = e->isVisible();
+    });
+    EXPECT_EQ(e->runModal(), TfrmDoCalculationForm::ResultOk);
+    EXPECT_TRUE(visibleAfterNested);
+    EXPECT_EQ(record(invoiceFolder(), "5").readString("Data", "Firma", ""), "Bau GmbH");
+}
+
+TEST_F(EditorWindowTest, OrderConfirmationShowsItsTextAtFullHeight)
+{
+    writeCalculation("3", "[TEdit]\nOrderNumber=A20240517001\n");
+    DocumentEditorRequest r = calculation("3");
+    r.isOrderConfirmation = true;
+    auto e = open(r);
+    EXPECT_EQ(text(*e, "lblClientReminder"), "Text der Auftragsbestätigung");
+    EXPECT_EQ(e->findChild<QTabWidget*>("pctClient")->tabText(1), "Auftragsbestätigung");
+    EXPECT_EQ(text(*e, "lblClientOffer"), "Auftragsbestätigung kalkulieren, Gesamtkosten: 0,00 Netto");
+    auto* memo = e->control<QPlainTextEdit>("memClientTopReminderTopComments");
+    const int t = QFontMetrics(memo->font()).height();  // set-up measures before a test could inject
+    EXPECT_EQ(memo->minimumHeight(), 4 * t + 8);
+    EXPECT_EQ(e->control<QWidget>("pnlClientTopReminderTop")->minimumHeight(), 4 * t + 8 + 56);
+    EXPECT_TRUE(messages.all.isEmpty());
+    e->edtTopCustomerEditExit(nullptr);
+    ASSERT_TRUE(e->SaveDocumentRecord());
+    IniFile rec = record(calcFolder(), "3");
+    EXPECT_EQ(rec.readString("TEdit", "PrintDateOrderConfirmation", ""), "17. Mai 2024");
+    EXPECT_FALSE(rec.valueExists("TEdit", "PrintDate"));
+    EXPECT_TRUE(rec.readString("TMemo", "memClientTopReminderTopCommentsOC", "").startsWith("Vielen Dank"));
+}
+
+TEST_F(EditorWindowTest, EndTimerRetriesAfterAFailedSave)
+{
+    writeInvoice("5", "[TEdit]\nOrderNumber=R20240501001\n");
+    tmp.write("data/DataBase/Firma/Invoice/BLOCKED.TXT", lockText("ANDERER", clock.now()));
+    auto e = open(invoice("5"));
+    type(*e, "edtTopCustomerClientPartner", "Herr Schmidt");
+    bool openAfterFailure = false;
+    whenModal([&](QWidget* w) {
+        e->setEndTimerIntervals(10, 10);
+        // After the first failure the window is still there; then the lock goes away.
+        QTimer::singleShot(200, [&, w] {
+            openAfterFailure = w->isVisible();
+            QFile::remove(invoiceFolder() + "BLOCKED.TXT");
+        });
+    });
+    EXPECT_EQ(e->runModal(), TfrmDoCalculationForm::ResultOk);
+    EXPECT_TRUE(openAfterFailure);
+    EXPECT_TRUE(messages.infos.contains("Die Rechnungsdaten konnten nicht gesichert werden!"));
     EXPECT_EQ(record(invoiceFolder(), "5").readString("Data", "Partner", ""), "Herr Schmidt");
 }
