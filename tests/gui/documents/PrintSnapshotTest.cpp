@@ -103,3 +103,18 @@ TEST_F(PrintSnapshotTest, TheWindowsDocumentComposesIntoPages)
     // The window is left as it was: captions on screen unchanged.
     EXPECT_EQ(e->control<QLabel>("lblClientMaterialPos1")->text(), "Posten");
 }
+
+TEST_F(PrintSnapshotTest, TrimRowMemosTrimsTheVisibleRowsOnly)
+{
+    auto e = openInvoice();
+    ASSERT_TRUE(e);
+    type(*e, "memClientTopMaterial1", "  Fliesen\n\n");
+    type(*e, "memClientTopMaterial3", " Duschrinne ");
+    type(*e, "memClientTopStrange1", "\tEntsorgung\n");
+    e->control<QFrame>("pnlClientTopMaterialTopDynamic3")->hide();
+    TrimRowMemos(*e);
+    EXPECT_EQ(text(*e, "memClientTopMaterial1"), "Fliesen");
+    EXPECT_EQ(text(*e, "memClientTopMaterial2"), "Fugenmasse grau");
+    EXPECT_EQ(text(*e, "memClientTopMaterial3"), " Duschrinne ");  // a deleted row stays as it is
+    EXPECT_EQ(text(*e, "memClientTopStrange1"), "Entsorgung");
+}
