@@ -332,8 +332,9 @@ TEST(Pagination, DocumentsOfOneTwoAndTwentyPages)
         EXPECT_EQ(l.sink.of("pay")[0].y, c.pages);  // the page count the payment texts use
         EXPECT_EQ(l.sink.events.front().what, "header");
     }
-    // The progress moves per cycle, and its activity steps every tenth row of each pass.
-    EXPECT_GT(progress.positions, 0);
+    // The progress moves per cycle and ends at the first cycle's last position; its activity steps
+    // every tenth row of each pass.
+    EXPECT_EQ(progress.lastPosition, 6);
     EXPECT_GE(progress.dummySteps, 452 / 10);
 }
 
