@@ -13,6 +13,7 @@
 #include "core/documents/DocumentRecord.h"
 #include "gui/documents/DoCalculationForm.h"
 #include "gui/documents/DocumentLauncher.h"
+#include "EditorBenchData.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,27 +34,6 @@ namespace {
 
 constexpr int RowsPerGroup = 100;
 constexpr int Rounds = 7;
-
-QByteArray recordText()
-{
-    QByteArray t = "[Data]\r\nCreateDate=01.05.2024 08:00:00\r\nFirma=Bau GmbH\r\nName=Meier\r\n[TEdit]\r\n"
-                   "OrderNumber=R20240501001\r\nPrintDate=1. Mai 2024\r\n";
-    QByteArray memo = "[TMemo]\r\n", panel = "[TPanel]\r\n", combo = "[TComboBox]\r\n";
-    for (int n = 1; n <= RowsPerGroup; ++n) {
-        const QByteArray k = QByteArray::number(n);
-        t += "edtClientMaterialCount" + k + "=" + QByteArray::number(n % 7 + 1) + "\r\nedtClientTopPurchasePrice" + k +
-             "=" + QByteArray::number(n % 50 + 3) + ",25\r\nedtClientTopWaste" + k + "=5\r\nedtClientTopMarge" + k + "=20\r\n";
-        t += "edtClientTopEarningPrice" + k + "=" + QByteArray::number(n % 5 * 30 + 30) + "\r\nedtClientTopEarningPerHour" + k +
-             "=45,00\r\n";
-        t += "edtClientTopStrangePrice" + k + "=1\r\nedtClientTopStrangePerUnit" + k + "=" + QByteArray::number(n * 3) + ",00\r\n";
-        memo += "memClientTopMaterial" + k + "=Material Nummer " + k + "<#13><#10>mit zweiter Zeile\r\n";
-        memo += "memClientTopEarning" + k + "=Arbeit " + k + "\r\nmemClientTopStrange" + k + "=Fremdleistung " + k + "\r\n";
-        panel += "pnlClientTopMaterialTopDynamic" + k + "=True\r\npnlClientTopEarningTopDynamic" + k +
-                 "=True\r\npnlClientTopStrangeTopDynamic" + k + "=True\r\n";
-        combo += "cbxClientEarningGroup" + k + "=Meister\r\n";
-    }
-    return t + memo + panel + combo;
-}
 
 struct Stats {
     double best = 0, median = 0, worst = 0;
@@ -110,25 +90,9 @@ int main(int argc, char** argv)
     SilentMessages silent;
     ui::setMessages(&silent);
     QTemporaryDir tmp;
-    appState().dataPath = tmp.path() + "/data/";
-    appState().currentCompany = "Firma";
-    const QString folder = appState().dataPath + "DataBase/Firma/Invoice/";
-    QDir().mkpath(folder);
-    const QByteArray text = recordText();
-    writeFileAtomically(folder + "5.INI", text);
-    QDir().mkpath(appState().dataPath + "SysData/Firma");
-    writeFileAtomically(appState().dataPath + "SysData/Firma/CommonSettings.INI",
-                        "[Earnings]\r\nedtClientTopLohngruppenname1=Meister\r\n"
-                        "edtClientTopLohngruppenStundensatz1=45,00\r\n");
-
-    DocumentEditorRequest r;
-    r.isInvoiceKind = true;
-    r.isExisting = true;
-    r.targetId = "5";
-    r.dataRoot = appState().dataPath;
-    r.respite = 14;
-    r.discount = 2;
-    r.discountDays = 10;
+    const EditorBenchData data = writeEditorBenchData(tmp.path(), RowsPerGroup);
+    const QString folder = data.recordFolder;
+    const DocumentEditorRequest r = data.request;
 
     // Opening and showing.
     std::vector<double> open, floor;

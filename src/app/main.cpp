@@ -1,6 +1,7 @@
 #include "gui/articles/SelectArticleForm.h"
 #include "gui/dialogs/ChoiceDialogs.h"
 #include "gui/dialogs/CommonDialogs.h"
+#include "gui/documents/OutputBinding.h"
 #include "gui/mainwindow/MainForm.h"
 #include "gui/options/GetOptionsForm.h"
 #include "gui/widgets/ScreenFit.h"
@@ -24,6 +25,7 @@ int main(int argc, char* argv[])
     frmGetOptionsForm();
     createArticlePicker(mainForm);
     createChoiceDialogs(nullptr);  // the three creation-choice windows
+    printing::installOutputCommand();  // the editor's print and PDF buttons
 
     fitToScreen(&mainForm, mainForm.size());
     mainForm.show();

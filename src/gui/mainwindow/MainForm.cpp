@@ -1,9 +1,11 @@
 #include "gui/mainwindow/MainForm.h"
 #include "gui/articles/ArticleTabBinding.h"
 #include "gui/customers/CustomerTabBinding.h"
+#include "gui/calculations/CalculationTabBinding.h"
 #include "gui/invoices/InvoiceTabBinding.h"
 #include "gui/mails/MailsTabBinding.h"
 #include "gui/measurements/MeasuringTabBinding.h"
+#include "gui/figures/FiguresBinding.h"
 #include "gui/mainwindow/ListTabBinding.h"
 
 #include "core/common/AppState.h"
@@ -152,8 +154,11 @@ TfrmMainForm::TfrmMainForm(QWidget* parent) : QMainWindow(parent), m_ui(std::mak
     bindCustomerTab(*this);
     bindArticleTab(*this);
     bindInvoiceTab(*this);
+    bindCalculationTab(*this);
     bindMeasuringTab(*this);
     bindMailsTab(*this);
+    // The overview's figures and the reports tab.
+    installFigures(*this);
     // Both time spans show their dates once the start-up has run.
     m_hooks.overviewTimeSpanChange = [this] { m_overview->applyTimeSpan(); };
     m_hooks.reportsTimeSpanChange = [this] { m_reports->applyTimeSpan(); };

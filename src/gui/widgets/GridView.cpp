@@ -34,7 +34,7 @@ void GridView::sortByTitleClick(int col)
     horizontalHeader()->setSortIndicatorShown(true);
     horizontalHeader()->setSortIndicator(col, m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
     try {
-        SortGrid(*g, 1, g->rowCount() - 1, {col}, m_sortDescending);
+        SortGrid(*g, 1, g->rowCount() - 1 - m_fixedTrailingRows, {col}, m_sortDescending);
     } catch (const std::exception& e) {
         ui::messages().plainMessage(errorText(e));
     }

@@ -173,9 +173,9 @@ TEST_F(LoginWiringTest, InvalidCompanyNamesAreShownNowhereAndTheUserIsToldOnce)
 TEST_F(LoginWiringTest, EveryControlTheRightsGovernExists)
 {
     start();
-    // The tabs still being built (articles, calculations): their missing controls are reported,
+    // The tab still being built (articles): its missing controls are reported,
     // not failed. Every other control a right governs must exist, or the right governs nothing.
-    const QStringList stillBuilt = {"btnTopArticle", "pnlTopArticle", "btnTopCalculation"};
+    const QStringList stillBuilt = {"btnTopArticle", "pnlTopArticle"};
     auto isStillBuilt = [&](const QString& n) {
         return std::any_of(stillBuilt.begin(), stillBuilt.end(), [&](const QString& p) { return n.startsWith(p); });
     };
