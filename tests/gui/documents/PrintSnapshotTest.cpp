@@ -1,10 +1,12 @@
 // The page composition's snapshot taken from a real editor window, through its control registry.
 #include "EditorFixture.h"
 
+#include "gui/documents/OutputBinding.h"
 #include "gui/documents/PageComposer.h"
 #include "gui/documents/PrintSnapshot.h"
 
 #include <QFrame>
+#include <QPushButton>
 
 using namespace pages;
 
@@ -117,4 +119,19 @@ TEST_F(PrintSnapshotTest, TrimRowMemosTrimsTheVisibleRowsOnly)
     EXPECT_EQ(text(*e, "memClientTopMaterial2"), "Fugenmasse grau");
     EXPECT_EQ(text(*e, "memClientTopMaterial3"), " Duschrinne ");  // a deleted row stays as it is
     EXPECT_EQ(text(*e, "memClientTopStrange1"), "Entsorgung");
+}
+
+// The output command trims the descriptions once the pages are drawn.
+TEST_F(PrintSnapshotTest, OutputTrimsTheDescriptions)
+{
+    auto e = openInvoice();
+    ASSERT_TRUE(e);
+    type(*e, "memClientTopMaterial2", "Fugenmasse grau \n");
+    printing::OutputDialogs dialogs;
+    dialogs.saveDialog = [this](QWidget*, const QString&) { return tmp.file("Rechnung"); };
+    printing::installOutputCommand(dialogs);
+    e->control<QPushButton>("btnBottomPrintPDF")->click();
+    TfrmDoCalculationForm::setOutputCommand({});
+    EXPECT_TRUE(QFile::exists(tmp.file("Rechnung.pdf")));
+    EXPECT_EQ(text(*e, "memClientTopMaterial2"), "Fugenmasse grau");
 }
