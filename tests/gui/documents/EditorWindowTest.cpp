@@ -1,10 +1,12 @@
 #include "EditorFixture.h"
 
+#include "core/common/Error.h"
 #include "core/store/Locks.h"
 #include "gui/options/GetOptionsForm.h"
 #include "support/ModalTestHelpers.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QTabWidget>
@@ -299,16 +301,19 @@ TEST_F(EditorWindowTest, EndTimerWaitsWhileAnotherWindowRunsOverTheEditor)
 {
     writeInvoice("5", "[TEdit]\nOrderNumber=R20240501001\n");
     auto e = open(invoice("5"));
-    bool visibleAfterNested = false;
+    bool visibleWhileNested = false;
     whenModal([&](QWidget*) {
         e->setEndTimerIntervals(20, 20);
         QDialog nested(e.get());
-        QTimer::singleShot(300, &nested, &QDialog::accept);
-        nested.exec();  // the end timer fires meanwhile and must wait
-        visibleAfterNested = e->isVisible();
+        // The end timer fires many times meanwhile and must wait.
+        QTimer::singleShot(300, &nested, [&] {
+            visibleWhileNested = e->isVisible();
+            nested.accept();
+        });
+        nested.exec();
     });
     EXPECT_EQ(e->runModal(), TfrmDoCalculationForm::ResultOk);
-    EXPECT_TRUE(visibleAfterNested);
+    EXPECT_TRUE(visibleWhileNested);
     EXPECT_EQ(record(invoiceFolder(), "5").readString("Data", "Firma", ""), "Bau GmbH");
 }
 
@@ -353,4 +358,18 @@ TEST_F(EditorWindowTest, EndTimerRetriesAfterAFailedSave)
     EXPECT_TRUE(openAfterFailure);
     EXPECT_TRUE(messages.infos.contains("Die Rechnungsdaten konnten nicht gesichert werden!"));
     EXPECT_EQ(record(invoiceFolder(), "5").readString("Data", "Partner", ""), "Herr Schmidt");
+}
+
+TEST_F(EditorWindowTest, UnreadableFilesAreReported)
+{
+    // Settings that cannot be read: one message, the editor opens with its defaults.
+    ASSERT_TRUE(QDir().mkpath(tmp.file("data/SysData/Firma/CommonSettings.INI")));
+    writeInvoice("5", "[TEdit]\nOrderNumber=R20240501001\n");
+    auto e = open(invoice("5"));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(messages.plain.size(), 1);
+    EXPECT_EQ(text(*e, "edtClientTopMaterialTopOverheadRate"), "35,00");
+    // A record that cannot be read opens no editor; the error's text reaches the caller.
+    ASSERT_TRUE(QDir().mkpath(invoiceFolder() + "6.INI"));
+    EXPECT_THROW(open(invoice("6")), ZError);
 }
