@@ -10,7 +10,11 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 #include <utility>
 
@@ -285,20 +289,47 @@ ZError unreadable(const QString& fileName)
     return ZError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden.").arg(QDir::toNativeSeparators(fileName)));
 }
 
-// Reads a whole file; false when it does not exist. Throws when it exists but cannot be read.
+// Reads a whole file; false when it does not exist. Throws when it exists but cannot be read (also when
+// it is a folder). Plain system calls: the record readers call this for thousands of files at once.
 bool readWholeFile(const QString& fileName, QByteArray& data)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (!QFileInfo::exists(fileName))
+    const QByteArray name = QFile::encodeName(fileName);
+    int fd;
+    do
+        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
             return false;  // a missing file reads as empty
         throw unreadable(fileName);
     }
-    if (f.size() > kMaxFileBytes)
-        throw ZError(QStringLiteral("Die Datei \"%1\" ist zu groß.").arg(QDir::toNativeSeparators(fileName)));
-    data = f.readAll();
-    if (f.error() != QFileDevice::NoError)
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
         throw unreadable(fileName);
+    if (st.st_size > kMaxFileBytes)
+        throw ZError(QStringLiteral("Die Datei \"%1\" ist zu groß.").arg(QDir::toNativeSeparators(fileName)));
+    // The size is a hint (the file may grow or shrink meanwhile): read to the end.
+    data.resize(qsizetype(st.st_size) + 1);
+    qsizetype got = 0;
+    for (;;) {
+        if (got == data.size()) {
+            if (data.size() > kMaxFileBytes)
+                throw ZError(QStringLiteral("Die Datei \"%1\" ist zu groß.").arg(QDir::toNativeSeparators(fileName)));
+            data.resize(data.size() * 2);
+        }
+        const ssize_t n = ::read(fd, data.data() + got, size_t(data.size() - got));
+        if (n > 0)
+            got += n;
+        else if (n == 0)
+            break;
+        else if (errno != EINTR)
+            throw unreadable(fileName);
+    }
+    data.truncate(got);
     return true;
 }
 
