@@ -74,7 +74,7 @@ bool writeFileAtomically(const QString& fileName, const QByteArray& data, QStrin
         else if (n == 0)
             err = EIO;
     }
-    if (!err && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
+    if (!err && ::fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS)
         err = errno;
     if (::close(fd) != 0 && !err && errno != EINTR)
         err = errno;

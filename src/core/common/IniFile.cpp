@@ -799,6 +799,10 @@ QByteArray IniFile::serialize() const
 {
     QByteArray out;
     out.reserve(m_raw.size() + qsizetype(m_lines.size()) + 256);
+    // A first line that itself begins with the bytes of a BOM (a file that had two) keeps them only
+    // behind a BOM of its own: a reader skips the first.
+    if (!m_lines.empty() && text(m_lines.front()).startsWith("\xEF\xBB\xBF"))
+        out.append("\xEF\xBB\xBF");
     for (const Line& l : m_lines) {
         const QByteArrayView t = text(l);
         if (l.eq > 0 || (l.len & kHeader)) {
