@@ -496,4 +496,18 @@ bool RecordLockBracket::release()
     return false;
 }
 
+bool CreateFileExclusively(const QString& path, const QByteArray& content)
+{
+    QString error;
+    switch (createLockFile(path, content, error)) {
+    case Created::Yes:
+        return true;
+    case Created::Exists:
+        return false;
+    case Created::Failed:
+        break;
+    }
+    throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, error));
+}
+
 void setLockFoundHook(std::function<void(const QString& path)> hook) { lockFoundHook() = std::move(hook); }

@@ -148,6 +148,11 @@ private:
     bool m_held = false;
 };
 
+// Creates `path` with `content` only when no file of that name exists, and complete or not at all (the
+// content is staged in a temporary file that is then linked into place). False when the name is taken;
+// throws ZError when the folder cannot be written.
+bool CreateFileExclusively(const QString& path, const QByteArray& content);
+
 // Test seam: called whenever an exclusive create of a lock file found it there, just before its holder
 // is read (a test may give the lock back in that moment). Empty: nothing.
 void setLockFoundHook(std::function<void(const QString& path)> hook);
