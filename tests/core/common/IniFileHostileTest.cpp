@@ -101,6 +101,20 @@ TEST(IniFileHostile, BytesThatAreNotUtf8SurviveEveryWrite)
     EXPECT_EQ(t.read("h.INI"), QByteArray("[Kunde \xE4]\r\nSch\xFCssel=1\r\nneu=2\r\n"));
 }
 
+// A file that begins with two BOMs: the second belongs to the first line, and a write keeps it there
+// (behind a BOM of its own), so that the line does not turn into a section header when read again.
+TEST(IniFileHostile, ASecondBomStaysWithTheFirstLine)
+{
+    TempFolder t;
+    t.write("b.ini", "\xEF\xBB\xBF\xEF\xBB\xBF[Data]\nk=v\n");
+    IniFile ini(t.file("b.ini"));
+    EXPECT_TRUE(ini.readSections().isEmpty());
+    ini.writeString("Neu", "x", "1");
+    IniFile again(t.file("b.ini"));
+    EXPECT_EQ(again.readSections(), QStringList{"Neu"});
+    EXPECT_EQ(again.serialize(), ini.serialize());
+}
+
 // CR, LF and CR LF all end a line, also mixed in one file; a later write adds to the sections that
 // are there instead of appending a second copy below hidden content.
 TEST(IniFileHostile, CrLfAndCrLfAreAllLineEnds)

@@ -9,16 +9,11 @@
 #include "core/store/Locks.h"
 #include "core/store/RecordWriters.h"
 
+#include "WorkerSupport.h"
+
 #include <QCoreApplication>
 #include <QThread>
 #include <cstdio>
-
-namespace {
-class ShortSleeper : public Sleeper {
-public:
-    void sleep(int) override { QThread::usleep(200); }
-};
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -27,7 +22,7 @@ int main(int argc, char** argv)
         return 2;
     appState().dataPath = QString::fromLocal8Bit(argv[1]);
     appState().currentCompany = QStringLiteral("Firma");
-    ShortSleeper sleeper;
+    ShortSleeper sleeper(200);
     setAppSleeper(&sleeper);
     const QString folder = currentRecordFolder(RecordKind::Article);
     const QString sys = appState().dataPath + QStringLiteral("SysData/");

@@ -20,6 +20,8 @@
 #include "core/store/RecordReaders.h"
 #include "core/store/RecordWriters.h"
 
+#include "WorkerSupport.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -29,11 +31,6 @@
 
 namespace {
 
-// The store's pauses shortened, so that the soak does many operations in its time.
-class ShortSleeper : public Sleeper {
-public:
-    void sleep(int) override { QThread::usleep(300); }
-};
 
 QString g_folder, g_computer;
 int g_numbered = 0;
@@ -155,7 +152,7 @@ int main(int argc, char** argv)
     g_computer = QString::fromLocal8Bit(argv[2]);
     const int ms = atoi(argv[3]);
     QRandomGenerator rnd(quint32(atoi(argv[4])));
-    ShortSleeper sleeper;
+    ShortSleeper sleeper(300);
     setAppSleeper(&sleeper);
     QElapsedTimer clock;
     clock.start();
