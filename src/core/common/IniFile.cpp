@@ -61,6 +61,18 @@ int decodeUtf8(const uchar* p, qsizetype avail, char32_t& cp)
     return n;
 }
 
+// The text of bytes from the file. QString::fromUtf8 drops a BOM at the start, which inside a file
+// (at the start of a name or value) is a character like any other.
+QString textOf(QByteArrayView v)
+{
+    qsizetype boms = 0;
+    while (v.sliced(boms * 3).startsWith("\xEF\xBB\xBF"))
+        ++boms;
+    if (boms == 0)
+        return QString::fromUtf8(v);
+    return QString(boms, QChar(0xFEFF)) + QString::fromUtf8(v.sliced(boms * 3));
+}
+
 bool asciiSpace(uchar c) { return c == ' ' || (c >= 9 && c <= 13); }
 
 // Trimming as QString::trimmed() does on the decoded text (QChar::isSpace).
@@ -171,7 +183,7 @@ Folded fold(QByteArrayView v)
         }
         return f;
     }
-    foldInto(QString::fromUtf8(v), f);
+    foldInto(textOf(v), f);
     return f;
 }
 
@@ -632,7 +644,7 @@ QString IniFile::escapeLineBreaks(const QString& value)
 QString IniFile::readString(const QString& section, const QString& key, const QString& def) const
 {
     const Line* l = findLine(section, key);
-    return l ? QString::fromUtf8(value(*l)) : def;
+    return l ? textOf(value(*l)) : def;
 }
 
 int IniFile::readInteger(const QString& section, const QString& key, int def) const
@@ -641,7 +653,7 @@ int IniFile::readInteger(const QString& section, const QString& key, int def) co
     if (!l)
         return def;
     bool ok = false;
-    const int v = QString::fromUtf8(value(*l)).trimmed().toInt(&ok);
+    const int v = textOf(value(*l)).trimmed().toInt(&ok);
     return ok ? v : def;
 }
 
@@ -661,7 +673,7 @@ double IniFile::readFloat(const QString& section, const QString& key, double def
     const Line* l = findLine(section, key);
     if (!l)
         return def;
-    return parseStoredFloat(QString::fromUtf8(value(*l)), def);
+    return parseStoredFloat(textOf(value(*l)), def);
 }
 
 void IniFile::writeString(const QString& section, const QString& keyName, const QString& valueText)
@@ -675,7 +687,7 @@ void IniFile::writeString(const QString& section, const QString& keyName, const 
         Line& l = m_lines[size_t(found)];
         const QByteArrayView old = value(l);
         // The same text (also when it reads so from bytes that are not UTF-8) leaves the line as it is.
-        if (old == QByteArrayView(vu) || (!isAscii(old) && QString::fromUtf8(old) == v))
+        if (old == QByteArrayView(vu) || (!isAscii(old) && textOf(old) == v))
             return;
         const QByteArray k = key(l).toByteArray();
         const QByteArray t = k + '=' + vu;
@@ -723,7 +735,7 @@ QStringList IniFile::readSections() const
     const std::vector<bool> first = firstOfTheirName(sectionCount(), [this](int s) { return sectionName(s); });
     for (int s = 1; s <= sectionCount(); ++s)
         if (first[size_t(s)])
-            r << QString::fromUtf8(sectionName(s));
+            r << textOf(sectionName(s));
     return r;
 }
 
@@ -748,13 +760,13 @@ QStringList IniFile::keyLines(const QString& section, Entry&& entry) const
 
 QStringList IniFile::readSection(const QString& section) const
 {
-    return keyLines(section, [this](const Line& l) { return QString::fromUtf8(key(l)); });
+    return keyLines(section, [this](const Line& l) { return textOf(key(l)); });
 }
 
 QStringList IniFile::readSectionValues(const QString& section) const
 {
     return keyLines(section, [this](const Line& l) {
-        return QString::fromUtf8(key(l)) + QLatin1Char('=') + QString::fromUtf8(value(l));
+        return textOf(key(l)) + QLatin1Char('=') + textOf(value(l));
     });
 }
 
@@ -904,7 +916,7 @@ void IniKeyPicker::pick(QByteArrayView data, QString* values, bool* found) const
             for (const Sections::Wanted& w : active->keys) {
                 if (!got[w.slot] && w.key.hash == h && matches(k, w.key)) {
                     got[w.slot] = true;
-                    values[w.slot] = QString::fromUtf8(line.sliced(s.eq + 1));
+                    values[w.slot] = textOf(line.sliced(s.eq + 1));
                     --remaining;
                 }
             }

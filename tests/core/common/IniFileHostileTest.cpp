@@ -113,6 +113,13 @@ TEST(IniFileHostile, ASecondBomStaysWithTheFirstLine)
     IniFile again(t.file("b.ini"));
     EXPECT_EQ(again.readSections(), QStringList{"Neu"});
     EXPECT_EQ(again.serialize(), ini.serialize());
+
+    // Names and values that begin with U+FEFF keep it (a plain UTF-8 decoding would drop it).
+    const QString bom(QChar(0xFEFF));
+    again.writeString("Neu", bom + "k", bom + "v");
+    IniFile third(t.file("b.ini"));
+    EXPECT_EQ(third.readString("Neu", bom + "k", ""), bom + "v");
+    EXPECT_EQ(third.readSection("Neu"), (QStringList{"x", bom + "k"}));
 }
 
 // CR, LF and CR LF all end a line, also mixed in one file; a later write adds to the sections that
