@@ -219,3 +219,18 @@ TEST(IniFileHostile, KeyPickerAgreesWithTheIniClass)
     picker.pickFile(t.file("missing.INI"), none.data());
     EXPECT_EQ(none, std::vector<QString>(keys.size(), "def"));
 }
+
+// Blank and comment lines are kept together; a new key still goes behind the section's last line with
+// text and before its blank lines, whatever the line ends.
+TEST(IniFileHostile, NewKeyGoesBehindTheLastLineWithTextBeforeTheBlankLines)
+{
+    TempFolder t;
+    t.write("n.ini", "[A]\rk=1\r\n; note\n  \r\n\n[B]\n\n; only comment\n\n[C]\n\n\n");
+    IniFile ini(t.file("n.ini"), IniFile::Mode::Cached);
+    ini.writeString("A", "x", "2");
+    ini.writeString("B", "y", "3");
+    ini.writeString("C", "z", "4");
+    ini.writeString("A", "w", "5");
+    EXPECT_EQ(ini.serialize(), QByteArray("[A]\r\nk=1\r\n; note\r\nx=2\r\nw=5\r\n  \r\n\r\n[B]\r\n\r\n; only comment\r\ny=3\r\n\r\n"
+                                          "[C]\r\nz=4\r\n\r\n\r\n"));
+}
