@@ -1,5 +1,8 @@
 #include "gui/mainwindow/MainForm.h"
 #include "gui/customers/CustomerTabBinding.h"
+#include "gui/invoices/InvoiceTabBinding.h"
+#include "gui/mails/MailsTabBinding.h"
+#include "gui/measurements/MeasuringTabBinding.h"
 #include "gui/mainwindow/ListTabBinding.h"
 
 #include "core/common/AppState.h"
@@ -142,6 +145,9 @@ TfrmMainForm::TfrmMainForm(QWidget* parent) : QMainWindow(parent), m_ui(std::mak
     buildTabs();
     bindLists();
     bindCustomerTab(*this);
+    bindInvoiceTab(*this);
+    bindMeasuringTab(*this);
+    bindMailsTab(*this);
     // Both time spans show their dates once the start-up has run.
     m_hooks.overviewTimeSpanChange = [this] { m_overview->applyTimeSpan(); };
     m_hooks.reportsTimeSpanChange = [this] { m_reports->applyTimeSpan(); };
@@ -214,7 +220,20 @@ void TfrmMainForm::bindLists()
         for (int c = 0; c < g.colCount(); ++c)
             g.setColWidth(c, std::max(g.defaultColWidth(), fm.horizontalAdvance(g.cell(c, 0)) + 16));
         view->setGrid(&g);
-        connect(refreshButton(l), &QPushButton::clicked, this, [this, l] { guarded([this, l] { refresh(l); }); });
+        connect(refreshButton(l), &QPushButton::clicked, this, [this, l] {
+            guarded([this, l] {
+                // The handler may ask whether its own button started it (the reminder lists then read
+                // every invoice file again).
+                const bool outer = m_refreshByButton;
+                m_refreshByButton = true;
+                struct Back {
+                    bool& flag;
+                    bool value;
+                    ~Back() { flag = value; }
+                } back{m_refreshByButton, outer};
+                refresh(l);
+            });
+        });
     }
     // The shared list-tab behaviour of the five record lists (refresh, filter, navigation).
     installListTabs(*this);
@@ -524,14 +543,14 @@ void TfrmMainForm::showMails()
 {
     auto* m = m_mails->ui();
     try {
-        mainform::MailTexts current{m->edtTopSendMailClientClientClientSubject->text(),
-                                    m->edtTopSendMailClientClientClientTestMail->text(),
-                                    m->memTopSendMailClientClientClientBody->toPlainText()};
+        // A key the company does not have gives an empty text, never the text another company left
+        // in the control. Showing the texts is no edit: nothing is stored until the user changes one.
         const mainform::MailTexts t = mainform::readMailTexts(
-            mainform::commonSettingsFile(appState().dataPath, companyList()->currentText()), current);
+            mainform::commonSettingsFile(appState().dataPath, companyList()->currentText()), {});
         m->edtTopSendMailClientClientClientSubject->setText(t.subject);
         m->edtTopSendMailClientClientClientTestMail->setText(t.testMail);
         m->memTopSendMailClientClientClientBody->setPlainText(t.body);
+        m->memTopSendMailClientClientClientBody->document()->setModified(false);
     } catch (const std::exception& e) {
         ui::messages().plainMessage(errorText(e));
     }
