@@ -928,9 +928,10 @@ void IniKeyPicker::pick(QByteArrayView data, QString* values, bool* found) const
             found[i] = got[i];
 }
 
-bool IniKeyPicker::pickFile(const QString& fileName, QString* values, bool* found) const
+bool IniKeyPicker::pickFile(const QString& fileName, QString* values, bool* found, QByteArray* buffer) const
 {
-    QByteArray data;
+    QByteArray own;
+    QByteArray& data = buffer ? *buffer : own;
     if (readWholeFile(fileName, data)) {
         pick(data, values, found);
         return true;

@@ -144,8 +144,9 @@ public:
     // found[i] (when given) tells which keys were there.
     void pick(QByteArrayView data, QString* values, bool* found = nullptr) const;
     // The same from a file; false when there is no such file (then no key is found). A file that exists
-    // but cannot be read throws ZError, as IniFile does.
-    bool pickFile(const QString& fileName, QString* values, bool* found = nullptr) const;
+    // but cannot be read throws ZError, as IniFile does. `buffer` (when given) receives the file's bytes,
+    // so that a caller reading many files can keep one buffer for all of them.
+    bool pickFile(const QString& fileName, QString* values, bool* found = nullptr, QByteArray* buffer = nullptr) const;
 
 private:
     struct Sections;

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include <dirent.h>
+#include <sched.h>
 #include <sys/stat.h>
 
 namespace {
@@ -97,12 +98,13 @@ public:
 
     int columns() const { return int(m_cols.size()); }
 
-    void read(const QString& folder, const QString& name, QString* out) const
+    // `buffer` takes the file's bytes (one buffer may serve many files).
+    void read(const QString& folder, const QString& name, QString* out, QByteArray* buffer = nullptr) const
     {
         QVarLengthArray<QString, 40> values(m_picker.size());
         for (int k = 0; k < m_picker.size(); ++k)
             values[k] = m_cols[size_t(m_keyColumn[size_t(k)])].def;
-        m_picker.pickFile(folder + name, values.data());
+        m_picker.pickFile(folder + name, values.data(), nullptr, buffer);
         const int dot = name.indexOf(QLatin1Char('.'));
         for (size_t c = 0, k = 0; c < m_cols.size(); ++c) {
             const ReadColumn& rc = m_cols[c];
@@ -203,6 +205,7 @@ public:
 private:
     void work()
     {
+        QByteArray buffer;  // the bytes of the file at hand, one allocation for all files of this worker
         for (;;) {
             const int i = m_next.fetch_add(1);
             if (i >= m_names.size() || m_stop.load())
@@ -219,7 +222,7 @@ private:
             try {
                 std::vector<QString>& row = m_rows[slot];
                 row.resize(size_t(m_cols));
-                m_reader.read(m_folder, m_names[i], row.data());
+                m_reader.read(m_folder, m_names[i], row.data(), &buffer);
                 m_errors[slot] = nullptr;
             } catch (...) {
                 m_errors[slot] = std::current_exception();
@@ -248,13 +251,18 @@ private:
     std::vector<std::thread> m_workers;
 };
 
-// Worker threads for a read of `files` files: none for a few files, else one per processor (at most 8).
+// Worker threads for a read of `files` files: none for a few files, else one per processor this
+// process may run on (at most 8).
 int readerThreads(qsizetype files)
 {
     if (files < 8)
         return 0;
-    const unsigned hw = std::thread::hardware_concurrency();
-    return int(std::clamp<unsigned>(hw, 1, 8));
+    unsigned n = std::thread::hardware_concurrency();
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        n = unsigned(CPU_COUNT(&set));
+    return int(std::clamp<unsigned>(n, 1, 8));
 }
 
 bool endsWithIni(const char* name, size_t len)
