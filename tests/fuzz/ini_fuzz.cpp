@@ -64,7 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A write of a name and value taken from the input reads back; the other sections stay.
     const QString raw = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(std::min<size_t>(size, 24)));
     QString section = before.sections.isEmpty() ? QStringLiteral("Neu") : before.sections.first();
-    QString key = raw.left(6).trimmed();
+    QString key = raw.left(6);
+    if (!key.isEmpty() && key.back().isHighSurrogate())
+        key.chop(1);  // names of the program are whole texts: no half of a surrogate pair
+    key = key.trimmed();
     try {
         ini.writeString(section, key, raw);
     } catch (const ZError&) {
