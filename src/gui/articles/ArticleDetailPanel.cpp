@@ -1,0 +1,130 @@
+#include "gui/articles/ArticleDetailPanel.h"
+
+#include "core/articles/ArticleEditing.h"
+#include "core/common/StringGrid.h"
+#include "core/common/TextUtils.h"
+#include "core/common/UiPorts.h"
+#include "core/store/GridLayouts.h"
+#include "gui/widgets/MemoText.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+
+namespace {
+template <class T>
+T* control(QWidget* scope, const char* name)
+{
+    T* w = scope->findChild<T*>(QLatin1String(name));
+    Q_ASSERT(w);
+    return w;
+}
+} // namespace
+
+ArticleDetailPanel::ArticleDetailPanel(QWidget* scope, StringGrid& grid, ArticleEditor& editor)
+    : QObject(scope), m_scope(scope), m_grid(grid), m_editor(editor),
+      m_name(control<QPlainTextEdit>(scope, "memTopArticleClientName")),
+      m_net(control<QLineEdit>(scope, "edtTopArticleClientNetto")),
+      m_vat(control<QLineEdit>(scope, "edtTopArticleClientUST")),
+      m_gross(control<QLineEdit>(scope, "edtTopArticleClientBrutto")),
+      m_remark(control<QPlainTextEdit>(scope, "memTopArticleClientRemark")),
+      m_lastChange(control<QLineEdit>(scope, "edtTopArticleClientLastChange"))
+{
+    m_controls = {m_name, m_net, m_vat, m_gross, m_remark, m_lastChange};
+    connect(qApp, &QApplication::focusChanged, this, &ArticleDetailPanel::onFocusChanged);
+}
+
+void ArticleDetailPanel::showCurrentRow()
+{
+    const int row = m_grid.currentRow();
+    if (row < 1 || row >= m_grid.rowCount())
+        return;
+    setMemoText(m_name, UnescapeLineBreaks(m_grid.cell(ColArticleName, row)));
+    m_net->setText(m_grid.cell(ColArticleNetto, row));
+    m_vat->setText(m_grid.cell(ColArticleUST, row));
+    m_gross->setText(m_grid.cell(ColArticleBrutto, row));
+    setMemoText(m_remark, UnescapeLineBreaks(m_grid.cell(ColArticleRemark, row)));
+    m_lastChange->setText(m_grid.cell(ColArticleLastChanged, row));
+    for (QLineEdit* e : {m_net, m_vat, m_gross, m_lastChange})
+        e->setCursorPosition(0);
+}
+
+QStringList ArticleDetailPanel::values() const
+{
+    return {EscapeLineBreaks(memoText(m_name)), m_net->text(), m_vat->text(), m_gross->text(),
+            EscapeLineBreaks(memoText(m_remark)), m_lastChange->text()};
+}
+
+QWidget* ArticleDetailPanel::detailControlOf(QWidget* w) const
+{
+    for (QWidget* p = w; p; p = p->parentWidget()) {
+        if (m_controls.contains(p))
+            return p;
+        if (p == m_scope)
+            break;
+    }
+    return nullptr;
+}
+
+void ArticleDetailPanel::onFocusChanged(QWidget* old, QWidget* now)
+{
+    // Leaving a control within the panel's window. The focus going to another window (a pop-up, a
+    // modal message) or the window losing the activation is no leave; the focus going nowhere while
+    // the window stays active (the control was hidden with its tab) is one.
+    QWidget* win = m_scope->window();
+    if (m_inLeave || !old || old->window() != win)
+        return;
+    if (now ? now->window() != win : QApplication::activeWindow() != win)
+        return;
+    QWidget* left = detailControlOf(old);
+    if (!left || detailControlOf(now) == left)
+        return;
+    ui::guarded([this, left] { leave(left); });
+}
+
+void ArticleDetailPanel::commitFocused()
+{
+    if (QWidget* left = detailControlOf(QApplication::focusWidget()))
+        leave(left);
+}
+
+void ArticleDetailPanel::leave(QWidget* left)
+{
+    const int row = m_grid.currentRow();
+    if (m_inLeave || row < 1 || row >= m_grid.rowCount())
+        return;
+    // A modal message during the save moves the focus: that must not save again.
+    m_inLeave = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{m_inLeave};
+
+    if (left == m_net || left == m_vat) {
+        const GrossPrice p = grossPriceOnLeave(m_net->text(), m_vat->text());
+        if (m_net->text() != p.net)
+            m_net->setText(p.net);
+        m_gross->setText(p.gross);
+    }
+    QStringList v = values();
+    const auto result = m_editor.saveOnLeave(v);
+    if (result == ArticleEditor::SaveResult::Saved || result == ArticleEditor::SaveResult::NotSaved) {
+        m_lastChange->setText(v[ColArticleLastChanged]);
+        if (afterSave)
+            afterSave();
+    }
+}
+
+void decorateArticleListButtons(QWidget* scope)
+{
+    QStyle* st = scope->style();
+    const std::pair<const char*, QStyle::StandardPixmap> icons[] = {
+        {"First", QStyle::SP_MediaSkipBackward}, {"Prior", QStyle::SP_ArrowUp},   {"Next", QStyle::SP_ArrowDown},
+        {"Last", QStyle::SP_MediaSkipForward},   {"Insert", QStyle::SP_FileIcon}, {"Delete", QStyle::SP_TrashIcon},
+        {"Refresh", QStyle::SP_BrowserReload},   {"OK", QStyle::SP_DialogOkButton}};
+    for (const auto& [word, icon] : icons)
+        if (auto* b = scope->findChild<QPushButton*>(QStringLiteral("btnTopArticleClientClientTop") + QLatin1String(word)))
+            b->setIcon(st->standardIcon(icon));
+}
