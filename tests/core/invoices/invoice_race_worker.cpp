@@ -17,6 +17,8 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <cstdio>
 
@@ -65,7 +67,12 @@ int main(int argc, char** argv)
             ini.writeString(QStringLiteral("TEdit"), QStringLiteral("State"), QString::number(c.state));
             ini.updateFile();
         };
+        // The payment waits until the reminding computer has read its list (a file it leaves), so that
+        // the race is always the one of a list built before the payment.
+        const QString listed = appState().dataPath + QStringLiteral("remind.listed");
         if (mode == QLatin1String("pay")) {
+            for (int wait = 0; wait < 30000 && !QFileInfo::exists(listed); ++wait)
+                QThread::usleep(1000);
             invoices::InvoiceListActions actions(invoiceTab, hooks);
             if (argc == 4)
                 QThread::msleep(ulong(atoi(argv[3])));
@@ -79,6 +86,7 @@ int main(int argc, char** argv)
         }
         if (mode == QLatin1String("remind") && argc == 4) {
             invoices::ReminderListActions overdue(invoices::ReminderKind::Overdue, invoices, listTab, hooks, {});
+            QFile(listed).open(QIODevice::WriteOnly);
             for (int k = atoi(argv[3]); k > 0; --k) {
                 overdue.rebuild(false);  // from the invoice grid read once: stale after the payment
                 overdue.selectCurrent();
