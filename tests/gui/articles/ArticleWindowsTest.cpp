@@ -11,14 +11,13 @@
 #include "gui/mainwindow/MainForm.h"
 #include "gui/widgets/GridView.h"
 #include "support/ModalTestHelpers.h"
-#include "support/StartupTestEnvironment.h"
+#include "support/MainFormStartup.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -49,17 +48,8 @@ protected:
         tmp.write("data/DataBase/Standard/Article/3.INI", kScrew);
         tmp.write("data/DataBase/Standard/Article/4.INI", kBoard);
         form = std::make_unique<TfrmMainForm>();
-        form->setArguments({"Zolmar64"});
-        form->hooks().environment = [this] { return testEnvironment(tmp.path(), "data/", clock.now()); };
         picker = &createArticlePicker(*form);
-        form->resize(1280, 800);
-        form->show();
-        QApplication::setActiveWindow(form.get());
-        QElapsedTimer t;
-        t.start();
-        while (!form->startupDone() && t.elapsed() < 5000)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        EXPECT_TRUE(form->startupDone());
+        EXPECT_TRUE(startMainForm(*form, tmp.path(), clock.now()));
         sessionRights() = RightSet::all(true);
     }
     ~ArticleWindowsTest() override

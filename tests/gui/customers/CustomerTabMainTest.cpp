@@ -8,7 +8,7 @@
 #include "gui/mainwindow/tabs/CustomerTab.h"
 #include "core/store/Locks.h"
 #include "core/store/RecordReaders.h"
-#include "support/StartupTestEnvironment.h"
+#include "support/MainFormStartup.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -46,20 +46,11 @@ protected:
         tmp.write("data/DataBase/Standard/Customer/5.INI", kMeyer);
         tmp.write("data/DataBase/Standard/Customer/7.INI", kGartenbau);
         form = std::make_unique<TfrmMainForm>();
-        // The start-up runs on the first paint: the per-user folder, and so the data folder, is here.
-        form->setArguments({"Zolmar64"});
-        form->hooks().environment = [this] { return testEnvironment(tmp.path(), "data/", clock.now()); };
         readBy(List::Calculation, RecordKind::Calculation);
         readBy(List::Invoice, RecordKind::Invoice);
         readBy(List::Measuring, RecordKind::Measuring);
-        form->resize(1280, 800);
-        form->show();
-        QApplication::setActiveWindow(form.get());
-        QElapsedTimer t;
-        t.start();
-        while (!form->startupDone() && t.elapsed() < 5000)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        EXPECT_TRUE(form->startupDone());
+        // The start-up runs on the first paint: the per-user folder, and so the data folder, is here.
+        EXPECT_TRUE(startMainForm(*form, tmp.path(), clock.now()));
         EXPECT_EQ(appState().dataPath, tmp.path() + "data/");
         EXPECT_EQ(form->companyList()->currentText(), "Standard");
     }
