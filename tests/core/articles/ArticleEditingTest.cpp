@@ -7,6 +7,7 @@
 #include "core/store/RecordReaders.h"
 #include "support/StoreFixture.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 TEST(ArticleGrossPrice, NetAndVatGiveTheGrossPrice)
@@ -182,6 +183,30 @@ TEST_F(ArticleStoreTest, NewArticleIdIsRaisedPastAFileTheOtherListWrote)
     ASSERT_EQ(editor.saveOnLeave(v), ArticleEditor::SaveResult::Saved);
     EXPECT_TRUE(tmp.read("data/DataBase/Firma/Article/3.INI").contains("Name=Holzbrett 2 m"));
     EXPECT_TRUE(tmp.read("data/DataBase/Firma/Article/2.INI").contains("Name=Dübel"));
+}
+
+TEST_F(ArticleStoreTest, NewArticleWaitsForTheFolderLockAndIsWrittenLaterUnderAFreeId)
+{
+    tmp.write("data/DataBase/Firma/Article/1.INI", kScrew);
+    read(grid);
+    grid.setCurrentRow(1);
+    editor.insertTabRow();
+    ASSERT_EQ(grid.cell(ColArticleId, 2), "2");
+    // Another computer holds the folder: nothing is written, the row stays new.
+    tmp.write("data/DataBase/Firma/Article/BLOCKED.TXT", lockText("ANDERER", clock.now()));
+    QStringList v = typed(grid, "Dübel", "0,05");
+    EXPECT_EQ(editor.saveOnLeave(v), ArticleEditor::SaveResult::NotSaved);
+    EXPECT_FALSE(tmp.exists("data/DataBase/Firma/Article/2.INI"));
+    EXPECT_TRUE(editor.isNewRecord("2"));
+    // Meanwhile that computer stored article 2; the next leave writes ours as 3.
+    tmp.write("data/DataBase/Firma/Article/2.INI", "[Data]\r\nName=Fremd\r\n");
+    QFile::remove(folder() + "BLOCKED.TXT");
+    v = articleRowValues(grid, 2);
+    EXPECT_EQ(editor.saveOnLeave(v), ArticleEditor::SaveResult::Saved);
+    EXPECT_EQ(grid.cell(ColArticleId, 2), "3");
+    EXPECT_EQ(tmp.read("data/DataBase/Firma/Article/2.INI"), QByteArray("[Data]\r\nName=Fremd\r\n"));
+    EXPECT_TRUE(tmp.read("data/DataBase/Firma/Article/3.INI").contains("Name=Dübel\r\n"));
+    EXPECT_FALSE(tmp.exists("data/DataBase/Firma/Article/BLOCKED.TXT"));
 }
 
 TEST_F(ArticleStoreTest, FirstSaveOfAnEmptyListIsRecordOneAndAnInsertTakesTheEmptyRowAgain)

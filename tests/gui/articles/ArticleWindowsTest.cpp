@@ -173,6 +173,14 @@ TEST_F(ArticleWindowsTest, TabInsertAndDeleteFollowTheRights)
     find<QLineEdit>("edtTopArticleClientFilter")->clear();
 
     sessionRights() = RightSet::all(true);
+    // A filter that shows nothing makes a new article row (empty, not counted, no file yet).
+    find<QLineEdit>("edtTopArticleClientFilter")->setText("gibt es nicht");
+    ASSERT_EQ(g.rowCount(), 4);
+    EXPECT_EQ(g.currentRow(), 3);
+    EXPECT_EQ(g.cell(ColArticleId, 3), "5");
+    EXPECT_FALSE(tmp.exists("data/DataBase/Standard/Article/5.INI"));
+    find<QLineEdit>("edtTopArticleClientFilter")->clear();
+    // The insert button takes that empty row again.
     insert->click();
     ASSERT_EQ(g.rowCount(), 4);
     EXPECT_EQ(g.currentRow(), 3);
