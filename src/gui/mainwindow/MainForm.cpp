@@ -1,6 +1,7 @@
 #include "gui/mainwindow/MainForm.h"
 #include "gui/articles/ArticleTabBinding.h"
 #include "gui/customers/CustomerTabBinding.h"
+#include "gui/invoices/InvoiceTabBinding.h"
 #include "gui/mainwindow/ListTabBinding.h"
 
 #include "core/common/AppState.h"
@@ -144,6 +145,7 @@ TfrmMainForm::TfrmMainForm(QWidget* parent) : QMainWindow(parent), m_ui(std::mak
     bindLists();
     bindCustomerTab(*this);
     bindArticleTab(*this);
+    bindInvoiceTab(*this);
     // Both time spans show their dates once the start-up has run.
     m_hooks.overviewTimeSpanChange = [this] { m_overview->applyTimeSpan(); };
     m_hooks.reportsTimeSpanChange = [this] { m_reports->applyTimeSpan(); };
@@ -216,7 +218,20 @@ void TfrmMainForm::bindLists()
         for (int c = 0; c < g.colCount(); ++c)
             g.setColWidth(c, std::max(g.defaultColWidth(), fm.horizontalAdvance(g.cell(c, 0)) + 16));
         view->setGrid(&g);
-        connect(refreshButton(l), &QPushButton::clicked, this, [this, l] { guarded([this, l] { refresh(l); }); });
+        connect(refreshButton(l), &QPushButton::clicked, this, [this, l] {
+            guarded([this, l] {
+                // The handler may ask whether its own button started it (the reminder lists then read
+                // every invoice file again).
+                const bool outer = m_refreshByButton;
+                m_refreshByButton = true;
+                struct Back {
+                    bool& flag;
+                    bool value;
+                    ~Back() { flag = value; }
+                } back{m_refreshByButton, outer};
+                refresh(l);
+            });
+        });
     }
     // The shared list-tab behaviour of the five record lists (refresh, filter, navigation).
     installListTabs(*this);

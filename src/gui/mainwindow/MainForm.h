@@ -79,6 +79,8 @@ public:
     // The list's refresh (its refresh button runs it too). Unset: nothing happens.
     void setRefreshHandler(List l, std::function<void()> handler);
     void refresh(List l);
+    // True while a list's refresh runs because its own refresh button was pressed.
+    bool refreshByButton() const { return m_refreshByButton; }
     // Every list back to "not loaded" (two rows, row 1 empty): a company switch, another data folder.
     void resetAllLists();
 
@@ -176,5 +178,6 @@ private:
     bool m_startupBusy = false;
     bool m_rightsLoading = false;
     bool m_silentPageChange = false;
+    bool m_refreshByButton = false;
     bool m_aboutSuffixAdded = false;
 };

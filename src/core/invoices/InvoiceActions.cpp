@@ -1,0 +1,325 @@
+#include "core/invoices/InvoiceActions.h"
+
+#include "core/common/Error.h"
+#include "core/common/Formats.h"
+#include "core/common/IniFile.h"
+#include "core/common/Seams.h"
+#include "core/common/StringGrid.h"
+#include "core/common/TextUtils.h"
+#include "core/common/UiPorts.h"
+#include "core/lists/GridFilter.h"
+#include "core/lists/GridSort.h"
+#include "core/lists/ListTabs.h"
+#include "core/store/GridLayouts.h"
+#include "core/store/Locks.h"
+#include "core/store/RecordWriters.h"
+
+namespace invoices {
+
+namespace {
+
+const QString kAmountChars = QStringLiteral("0123456789-,\b");
+
+bool rowIsEmpty(const StringGrid& g, int row)
+{
+    return row < 1 || row >= g.rowCount() || !RowHasText(g, row, ColInvoiceLastChanged);
+}
+
+// The editor hand-over from a grid row: the address block, remark and customer; the numbers of a
+// cell that is no whole number are 14, -1, -1 and 1.
+InvoiceEditorCall editorCallFromRow(const StringGrid& g, int row)
+{
+    InvoiceEditorCall c;
+    c.id = g.cell(ColInvoiceId, row);
+    c.customerId = g.cell(ColInvoiceCustomerID, row);
+    c.firma = g.cell(ColInvoiceFirma, row);
+    c.name = g.cell(ColInvoiceName, row);
+    c.partner = g.cell(ColInvoicePartner, row);
+    c.adressOne = g.cell(ColInvoiceAdressOne, row);
+    c.adressTwo = g.cell(ColInvoiceAdressTwo, row);
+    c.city = g.cell(ColInvoiceCity, row);
+    c.country = g.cell(ColInvoiceCountry, row);
+    c.eMail = g.cell(ColInvoiceEMail, row);
+    c.number = g.cell(ColInvoiceNumber, row);
+    c.salutation = g.cell(ColInvoiceSalutation, row);
+    c.remark = g.cell(ColInvoiceRemark, row);
+    c.respite = wholeNumberOr(g.cell(ColInvoiceRespite, row), 14);
+    c.discount = wholeNumberOr(g.cell(ColInvoiceDiscount, row), -1);
+    c.discountDays = wholeNumberOr(g.cell(ColInvoiceDiscountDays, row), -1);
+    c.state = wholeNumberOr(g.cell(ColInvoiceState, row), 1);
+    return c;
+}
+
+bool allowed(const std::function<bool()>& right)
+{
+    return !right || right();
+}
+
+// Writes the payment of invoice `id` into its record (the caller holds the record lock). False when
+// the folder lock could not be had (the message has been shown).
+bool writePayment(const QString& folder, const QString& id, const QString& amount, QString& newState)
+{
+    QDateTime since;
+    QString worker;
+    if (!WriteInvoicePayment(id, folder, GetLocalComputerName(), formatDateTime(appClock().now()), amount,
+                             InvoiceStatePayed, newState, since, worker)) {
+        ShowFolderLockMessage(folder, worker, since);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool askPayment(const QString& defaultAmount, QString& amount)
+{
+    for (;;) {
+        if (!ui::messages().ask(QStringLiteral("Rechnung als bezahlt markieren?")))
+            return false;
+        QString entered;
+        if (!ui::stringInput().execute(QStringLiteral("Der gezahlte Betrag"), QStringLiteral("Gezahlter Betrag:"),
+                                       defaultAmount, 10, kAmountChars, false, entered))
+            return false;
+        if (parseGermanNumber(entered)) {
+            amount = entered;
+            return true;
+        }
+        ui::messages().showMessage(QStringLiteral("\"%1\" is an invalid float").arg(entered));
+    }
+}
+
+QString thankYouMailTemplate(const QString& settingsFile)
+{
+    static const QString missing = QStringLiteral("\x01<missing>\x01");
+    QString text;
+    {
+        IniFile ini(settingsFile);
+        text = ini.readString(QStringLiteral("CalculationSettings"),
+                              QStringLiteral("memClientTopIICalcHelpDoInvoicePayedText"), missing);
+    }
+    if (text == missing)
+        return QStringLiteral("[Anrede],\r\n\r\nvielen Dank für Ihre Zahlung von [Betrag] aus der Rechnung mit der "
+                              "Nummer [Nummer] vom [Datum]. Gerne sehe ich einem weiteren Auftrag entgegen und "
+                              "verbleibe mit den besten Wünschen\r\n\r\nIhr Handwerksbetrieb");
+    return UnescapeLineBreaks(text);
+}
+
+QString thankYouMailText(const QString& templ, const StringGrid& g, int row)
+{
+    QString text = templ;
+    text = ReplaceAllText(QStringLiteral("[Anrede]"), g.cell(ColInvoiceSalutation, row), text, false);
+    text = ReplaceAllText(QStringLiteral("[Betrag]"), g.cell(ColInvoiceBrutto, row), text, false);
+    text = ReplaceAllText(QStringLiteral("[Nummer]"), g.cell(ColInvoiceOrderNumber, row), text, false);
+    text = ReplaceAllText(QStringLiteral("[Datum]"), g.cell(ColInvoicePrintDate, row), text, false);
+    return text;
+}
+
+// --- Invoices tab ----------------------------------------------------------------------------
+
+InvoiceListActions::InvoiceListActions(lists::ListTab& tab, InvoiceHooks hooks) : m_tab(tab), m_hooks(std::move(hooks))
+{
+}
+
+void InvoiceListActions::openCurrent()
+{
+    if (!allowed(m_hooks.canCreateInvoice))
+        return;
+    StringGrid& g = m_tab.grid();
+    if (rowIsEmpty(g, g.currentRow())) {
+        if (m_hooks.newInvoice)
+            m_hooks.newInvoice();
+        return;
+    }
+    const QString id = g.cell(ColInvoiceId, g.currentRow());
+    m_tab.withRecordLock(id, [&] {
+        // The row is read again under the lock first, so that bits written meanwhile (a payment on
+        // another computer, or from a reminder list) reach the editor and are not written back stale.
+        if (!m_tab.rereadCurrentRecord())
+            return;
+        const InvoiceEditorCall call = editorCallFromRow(g, g.currentRow());
+        if (m_hooks.openEditor)
+            m_hooks.openEditor(call);
+        m_tab.rereadCurrentRecord();
+        if (m_tab.hooks().afterSelection)
+            m_tab.hooks().afterSelection(g.currentRow());
+    });
+}
+
+void InvoiceListActions::startNewInvoice()
+{
+    if (allowed(m_hooks.canCreateInvoice) && m_hooks.newInvoice)
+        m_hooks.newInvoice();
+}
+
+void InvoiceListActions::deleteCurrent()
+{
+    if (!allowed(m_hooks.canDeleteInvoice))
+        return;
+    StringGrid& g = m_tab.grid();
+    const int row = g.currentRow();
+    if (row < 1 || row >= g.rowCount())
+        return;
+    if (stateOf(g.cell(ColInvoiceState, row)) & InvoiceStatePrinted) {
+        ui::messages().showMessage(QStringLiteral("Die Rechnung wurde bereits gedruckt und kann nicht gelöscht werden!"));
+        return;
+    }
+    const QString id = g.cell(ColInvoiceId, row);
+    if (id.isEmpty() || g.isRowHidden(row)
+        || !ui::messages().ask(QStringLiteral("Soll die Rechnung wirklich gelöscht werden?")))
+        return;
+    m_tab.withRecordLock(id, [&] {
+        const QString folder = m_tab.folder();
+        QDateTime since;
+        QString worker;
+        if (DeleteRecordFile(id, folder, GetLocalComputerName(), since, worker))
+            m_tab.dropCurrentRow();
+        else
+            ShowFolderLockMessage(folder, worker, since);
+    });
+}
+
+void InvoiceListActions::markCurrentPaid()
+{
+    if (!allowed(m_hooks.canCreateInvoice))
+        return;
+    StringGrid& g = m_tab.grid();
+    const int row = g.currentRow();
+    if (row < 1 || row >= g.rowCount())
+        return;
+    const QString id = g.cell(ColInvoiceId, row);
+    if (id.isEmpty())
+        return;
+    QString amount;
+    if (!askPayment(g.cell(ColInvoiceBrutto, row), amount))
+        return;
+    m_tab.withRecordLock(id, [&] {
+        QString newState;
+        if (!writePayment(m_tab.folder(), id, amount, newState))
+            return;
+        if (!m_tab.rereadCurrentRecord())
+            return;
+        if (m_tab.hooks().afterSelection)
+            m_tab.hooks().afterSelection(g.currentRow());
+        // The mail is handed over while the record lock is still held.
+        if (ui::messages().ask(QStringLiteral(
+                "Die Rechnung wurde als bezahlt markiert. Möchten Sie eine Dankesmail versenden?")))
+            sendThankYouMail();
+    });
+}
+
+void InvoiceListActions::sendThankYouMail()
+{
+    const StringGrid& g = m_tab.grid();
+    const int row = g.currentRow();
+    if (row < 1 || row >= g.rowCount())
+        return;
+    const QString body =
+        thankYouMailText(thankYouMailTemplate(m_hooks.settingsFile ? m_hooks.settingsFile() : QString()), g, row);
+    if (!m_hooks.sendMail)
+        throw ZError(QStringLiteral("Das Mailprogramm ist nicht eingerichtet."));
+    if (!m_hooks.sendMail(g.cell(ColInvoiceEMail, row), QStringLiteral("Ihre Zahlung ..."), body))
+        return;  // refused: the reason has been said; the payment stays written
+    ui::messages().showMessage(QStringLiteral("Wenn alles gut gegangen hat, dann liegt nun die Nachricht in Ihrem "
+                                              "Postausgang.\r\n\r\nBitte ergänzen Sie die diese ggf. um eigenen Worte."));
+}
+
+// --- Reminder lists --------------------------------------------------------------------------
+
+ReminderListActions::ReminderListActions(ReminderKind kind, StringGrid& invoices, lists::ListTab& tab,
+                                         InvoiceHooks hooks, ListHooks listHooks)
+    : m_kind(kind), m_invoices(invoices), m_tab(tab), m_hooks(std::move(hooks)), m_listHooks(std::move(listHooks))
+{
+}
+
+QString ReminderListActions::caption() const
+{
+    return QString::number(CountVisibleRows(m_tab.grid())) + reminderCaptionWords(m_kind);
+}
+
+void ReminderListActions::rebuild(bool ownRefresh)
+{
+    ui::BusyCursor cursor;
+    if (ownRefresh && m_listHooks.refreshInvoices)
+        m_listHooks.refreshInvoices();
+    StringGrid& g = m_tab.grid();
+    g.setCurrentRow(1);
+    if (m_listHooks.clearFilter)
+        m_listHooks.clearFilter();
+    CollectReminderRows(m_kind, m_invoices, g, appClock().now());
+    if (m_listHooks.autoSize)
+        m_listHooks.autoSize(g);
+    SortGrid(g, 1, g.rowCount() - 1, {ColInvoiceOrderNumber, ColInvoiceFirma, ColInvoiceName, ColInvoiceLastChanged},
+             true);
+    g.setCurrentRow(1);
+    if (m_tab.hooks().afterSelection)
+        m_tab.hooks().afterSelection(g.currentRow());
+    if (m_listHooks.setCaption)
+        m_listHooks.setCaption(caption());
+}
+
+void ReminderListActions::filterChanged()
+{
+    StringGrid& g = m_tab.grid();
+    GridFilter f;
+    f.text = m_listHooks.filterText ? m_listHooks.filterText() : QString();
+    f.lastCol = ColInvoiceId;
+    f.filterCol = FilterColumn;
+    int first = 0;
+    if (FilterReminderGridRows(g, f, first) && m_tab.hooks().afterSelection)
+        m_tab.hooks().afterSelection(first);
+    if (m_listHooks.setCaption)
+        m_listHooks.setCaption(caption());
+}
+
+void ReminderListActions::selectCurrent()
+{
+    StringGrid& g = m_tab.grid();
+    const int row = g.currentRow();
+    if (row < 1 || row >= g.rowCount())
+        return;
+    const QString id = g.cell(ColInvoiceId, row);
+    if (id.isEmpty() || !allowed(m_hooks.canCreateInvoice))
+        return;
+    m_tab.withRecordLock(id, [&] {
+        // Read again under the lock first: a payment written since the list was built must not be
+        // written back without its bit.
+        if (!m_tab.rereadCurrentRecord())
+            return;
+        InvoiceEditorCall call = editorCallFromRow(g, g.currentRow());
+        const QString stateCell = g.cell(ColInvoiceState, g.currentRow());
+        bool whole = false;
+        const int state = stateCell.toInt(&whole);
+        call.state = whole ? (state | reminderStatusBit(m_kind)) : 1;
+        call.isFirstReminder = m_kind == ReminderKind::Overdue;
+        call.isSecondReminder = m_kind != ReminderKind::Overdue;
+        if (m_hooks.openEditor)
+            m_hooks.openEditor(call);
+        m_tab.rereadCurrentRecord();
+        if (m_tab.hooks().afterSelection)
+            m_tab.hooks().afterSelection(g.currentRow());
+    });
+}
+
+void ReminderListActions::markCurrentPaid()
+{
+    StringGrid& g = m_tab.grid();
+    const int row = g.currentRow();
+    if (row < 1 || row >= g.rowCount())
+        return;
+    const QString id = g.cell(ColInvoiceId, row);
+    if (id.isEmpty() || !allowed(m_hooks.canCreateInvoice))
+        return;
+    QString amount;
+    if (!askPayment(g.cell(ColInvoiceBrutto, row), amount))
+        return;
+    m_tab.withRecordLock(id, [&] {
+        QString newState;
+        if (!writePayment(m_tab.folder(), id, amount, newState))
+            return;
+        g.setCell(ColInvoiceState, row, newState);
+        if (m_tab.hooks().afterSelection)
+            m_tab.hooks().afterSelection(row);
+    });
+}
+
+} // namespace invoices

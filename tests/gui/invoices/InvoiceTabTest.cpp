@@ -1,0 +1,223 @@
+#include "core/common/AppState.h"
+#include "core/common/Seams.h"
+#include "core/store/GridLayouts.h"
+#include "core/users/UserRights.h"
+#include "gui/invoices/InvoiceTabBinding.h"
+#include "gui/mainwindow/GuardedTabWidget.h"
+#include "gui/mainwindow/MainForm.h"
+#include "gui/widgets/GridView.h"
+#include "support/StartupTestEnvironment.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using List = TfrmMainForm::List;
+
+namespace {
+
+QByteArray invoice(const char* number, const char* firma, int state, const char* printDate, const char* respite = "14")
+{
+    return QByteArray("[Data]\r\nFirma=") + firma + "\r\nName=Kunde\r\nCity=Ulm\r\nEMail=k@kunde.de\r\nNetto=100,00\r\n"
+           "Brutto=119,00\r\nCreateDate=01.02.2024 08:00:00\r\nRemark=Zeile 1<#13><#10>Zeile 2\r\nCustomerID=4\r\n"
+           "LastChanged=02.02.2024 09:00:00\r\n\r\n[TEdit]\r\nOrderNumber="
+           + number + "\r\nPrintDate=" + printDate + "\r\nRespite=" + respite + "\r\nState=" + QByteArray::number(state)
+           + "\r\n";
+}
+
+// The main window on a data folder with one invoice in each state colour; today is 01.06.2024.
+class InvoiceTabTest : public ::testing::Test {
+protected:
+    InvoiceTabTest() : clock(QDateTime(QDate(2024, 6, 1), QTime(12, 0, 0))), sleeper(&clock)
+    {
+        setAppClock(&clock);
+        setAppSleeper(&sleeper);
+        appState() = AppState{};
+        sessionRights() = RightSet::all(true);
+        const QString dir = "data/DataBase/Standard/Invoice/";
+        tmp.write(dir + "1.INI", invoice("R20240101001", "Bau GmbH", 6, "2. Januar 2024"));         // paid, printed
+        tmp.write(dir + "2.INI", invoice("R20240102001", "Elektro Weiß", 5, ""));                   // paid, not printed
+        tmp.write(dir + "3.INI", invoice("R20240103001", "Dachdeckerei Ährens", 3, "3. Januar 2024"));  // overdue
+        tmp.write(dir + "4.INI", invoice("R20240530001", "Schreinerei Öztürk", 3, "30. Mai 2024"));      // not yet
+        tmp.write(dir + "5.INI", invoice("R20240531001", "Müller & Söhne KG", 1, ""));              // created only
+        tmp.write(dir + "6.INI", invoice("R20240104001", "Gartenbau Lind", 11, "4. Januar 2024"));  // first reminder
+        tmp.write(dir + "7.INI", invoice("R20240105001", "Malerei Kunz", 27, "5. Januar 2024"));    // second reminder
+        tmp.write(dir + "8.INI", invoice("R20240106001", "Storno AG", 35, "6. Januar 2024"));       // cancelled
+        form = std::make_unique<TfrmMainForm>();
+        form->setArguments({"Zolmar64"});
+        form->hooks().environment = [this] { return testEnvironment(tmp.path(), "data/", clock.now()); };
+        form->resize(1280, 800);
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        QElapsedTimer t;
+        t.start();
+        while (!form->startupDone() && t.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_TRUE(form->startupDone());
+        binding = invoiceTabBinding(*form);
+        binding->hooks().openEditor = [this](const invoices::InvoiceEditorCall& c) { editorCalls.push_back(c); };
+    }
+    ~InvoiceTabTest() override
+    {
+        form.reset();
+        setAppClock(nullptr);
+        setAppSleeper(nullptr);
+        sessionRights() = RightSet::all(true);
+    }
+
+    template <class T = QWidget>
+    T* find(const QString& name)
+    {
+        T* w = form->findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << name.toStdString();
+        return w;
+    }
+    void showSheet(const char* name)
+    {
+        form->pctTop()->setCurrentWidget(find(name));
+        QApplication::processEvents();
+    }
+    int rowOfNumber(List l, const QString& number)
+    {
+        const StringGrid& g = form->grid(l);
+        for (int r = 1; r < g.rowCount(); ++r)
+            if (g.cell(ColInvoiceOrderNumber, r) == number)
+                return r;
+        return -1;
+    }
+    void select(List l, const QString& number)
+    {
+        auto* view = form->gridView(l);
+        view->setCurrentIndex(view->model()->index(rowOfNumber(l, number) - 1, 0));
+        QApplication::processEvents();
+    }
+    QStringList shownNumbers(List l)
+    {
+        QStringList r;
+        const StringGrid& g = form->grid(l);
+        for (int i = 1; i < g.rowCount(); ++i)
+            if (!g.isRowHidden(i) && !g.cell(ColInvoiceOrderNumber, i).isEmpty())
+                r << g.cell(ColInvoiceOrderNumber, i);
+        r.sort();
+        return r;
+    }
+    // The colour the view paints in the middle of a grid row's first cell.
+    QColor cellColour(List l, int gridRow)
+    {
+        auto* view = form->gridView(l);
+        const QRect rect = view->visualRect(view->model()->index(gridRow - 1, 1));
+        return view->viewport()->grab().toImage().pixelColor(rect.left() + rect.width() - 3, rect.center().y());
+    }
+
+    testsupport::TempFolder tmp;
+    FixedClock clock;
+    CountingSleeper sleeper;
+    testsupport::ScriptedMessages messages;
+    std::unique_ptr<TfrmMainForm> form;
+    InvoiceTabBinding* binding = nullptr;
+    std::vector<invoices::InvoiceEditorCall> editorCalls;
+};
+
+} // namespace
+
+TEST_F(InvoiceTabTest, DetailPanelShowsTheRowAndTheStatusBoxesOnlyDisplay)
+{
+    showSheet("tshTopInVoice");
+    EXPECT_EQ(form->pctTop()->tabText(form->pctTop()->indexOf(find("tshTopInVoice"))),
+              "7 Rechnungen mit einem Nettowert von 700,00");
+    select(List::Invoice, "R20240104001");
+    EXPECT_EQ(find<QLineEdit>("edtTopInVoiceClientCNumber")->text(), "R20240104001");
+    EXPECT_EQ(find<QLineEdit>("edtTopInVoiceClientCompany")->text(), "Gartenbau Lind");
+    EXPECT_EQ(find<QLineEdit>("edtTopInvoiceClientEMail")->text(), "k@kunde.de");
+    EXPECT_EQ(find<QLineEdit>("edtTopInvoiceClientRespite")->text(), "14");
+    EXPECT_EQ(find<QPlainTextEdit>("memTopInVoiceClientRemark")->toPlainText(), "Zeile 1\nZeile 2");
+    const char* boxes[] = {"Created", "Printed", "Payed", "FirstReminder", "SecondReminder", "Cancelled"};
+    const bool expected[] = {true, true, false, true, false, false};  // 11
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(find<QCheckBox>(QStringLiteral("cbxTopInvoiceClientState") + boxes[i])->isChecked(), expected[i])
+            << boxes[i];
+    auto* payed = find<QCheckBox>("cbxTopInvoiceClientStatePayed");
+    payed->click();
+    EXPECT_FALSE(payed->isChecked());  // put back at once
+}
+
+TEST_F(InvoiceTabTest, StatusFilterShowsTheCheckedStatesOrTheirInverse)
+{
+    showSheet("tshTopInVoice");
+    find<QCheckBox>("ckgTopInVoiceClientRightTop2")->click();  // "Angemahnt"
+    EXPECT_EQ(shownNumbers(List::Invoice), (QStringList{"R20240104001", "R20240105001"}));
+    find<QCheckBox>("ckgTopInVoiceClientRightTop2")->click();
+    find<QCheckBox>("ckgTopInVoiceClientRightTop0")->click();  // "Gedruckt"
+    find<QCheckBox>("ckgTopInVoiceClientRightTop4")->click();  // "Filter invertieren"
+    EXPECT_EQ(shownNumbers(List::Invoice), (QStringList{"R20240102001", "R20240531001"}));
+    // A refresh empties the status group and shows every invoice.
+    find<QPushButton>("btnTopInVoiceClientClientTopRefresh")->click();
+    EXPECT_FALSE(find<QCheckBox>("ckgTopInVoiceClientRightTop0")->isChecked());
+    EXPECT_EQ(shownNumbers(List::Invoice).size(), 8);
+}
+
+TEST_F(InvoiceTabTest, RowsArePaintedInTheirStateColours)
+{
+    showSheet("tshTopInVoice");
+    select(List::Invoice, "R20240531001");  // the current row keeps the grid's own drawing
+    EXPECT_EQ(cellColour(List::Invoice, rowOfNumber(List::Invoice, "R20240101001")), QColor(0xEE, 0xFF, 0xEE));
+    EXPECT_EQ(cellColour(List::Invoice, rowOfNumber(List::Invoice, "R20240102001")), QColor(0xFF, 0xFF, 0xF0));
+    EXPECT_EQ(cellColour(List::Invoice, rowOfNumber(List::Invoice, "R20240103001")), QColor(0xFF, 0xDD, 0xDD));
+    EXPECT_EQ(cellColour(List::Invoice, rowOfNumber(List::Invoice, "R20240530001")), QColor(0xFF, 0xF0, 0xF0));
+    const QColor cancelled = cellColour(List::Invoice, rowOfNumber(List::Invoice, "R20240106001"));
+    EXPECT_NE(cancelled, QColor(0xFF, 0xFF, 0xF0));
+    EXPECT_NE(cancelled, QColor(0xFF, 0xF0, 0xF0));
+}
+
+TEST_F(InvoiceTabTest, ReminderTabRebuildsItsThreeListsAndSelectNeedsTheRight)
+{
+    showSheet("tshTopReminder");
+    QTabWidget* sub = form->pctTopReminderClient();
+    EXPECT_EQ(sub->tabText(0), "1 überfällige, nicht angemahnte Rechnungen");
+    EXPECT_EQ(sub->tabText(1), "1 erste Mahnungen");
+    EXPECT_EQ(sub->tabText(2), "1 zweite Mahnungen");
+    EXPECT_EQ(shownNumbers(List::CurrentReminder), QStringList{"R20240103001"});
+    EXPECT_EQ(find<QLineEdit>("edtTopCurrentReminderClientCNumber")->text(), "R20240103001");
+
+    // Without the right a double click opens nothing; with it, the first reminder.
+    sessionRights().set(Right::InvoiceCreate, false);
+    auto* view = form->gridView(List::CurrentReminder);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
+    EXPECT_TRUE(editorCalls.empty());
+    sessionRights().set(Right::InvoiceCreate, true);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
+    ASSERT_EQ(editorCalls.size(), 1u);
+    EXPECT_TRUE(editorCalls[0].isFirstReminder);
+    EXPECT_EQ(editorCalls[0].state, 3 | 8);
+
+    // The filter counts what it shows.
+    find<QLineEdit>("edtTopCurrentReminderClientFilter")->setText("nichts davon");
+    EXPECT_EQ(sub->tabText(0), "0 überfällige, nicht angemahnte Rechnungen");
+}
+
+TEST_F(InvoiceTabTest, Screenshots)
+{
+    const QString dir = qEnvironmentVariable("ZOLMAR_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "set ZOLMAR_SCREENSHOT_DIR to write screenshots";
+    for (const QSize size : {QSize(1280, 800), QSize(1024, 700)}) {
+        form->resize(size);
+        showSheet("tshTopInVoice");
+        select(List::Invoice, "R20240104001");
+        form->grab().save(QStringLiteral("%1/invoices_%2.png").arg(dir).arg(size.width()));
+        showSheet("tshTopReminder");
+        for (int i = 0; i < 3; ++i) {
+            form->pctTopReminderClient()->setCurrentIndex(i);
+            QApplication::processEvents();
+            form->grab().save(QStringLiteral("%1/reminders_%2_%3.png").arg(dir).arg(i).arg(size.width()));
+        }
+    }
+}
