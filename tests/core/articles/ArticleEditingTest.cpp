@@ -230,6 +230,18 @@ TEST_F(ArticleStoreTest, FirstSaveOfAnEmptyListIsRecordOneAndAnInsertTakesTheEmp
     EXPECT_EQ(picker.rowCount(), 2);
 }
 
+TEST_F(ArticleStoreTest, RowOneOfAListThatWasNotReadNeverOverwritesRecordOne)
+{
+    // The list could not be read (its grid is still empty), but record 1 exists.
+    tmp.write("data/DataBase/Firma/Article/1.INI", kScrew);
+    grid.setCurrentRow(1);
+    QStringList v = typed(grid, "Dübel", "0,05");
+    ASSERT_EQ(editor.saveOnLeave(v), ArticleEditor::SaveResult::Saved);
+    EXPECT_EQ(grid.cell(ColArticleId, 1), "2");
+    EXPECT_EQ(tmp.read("data/DataBase/Firma/Article/1.INI"), kScrew);
+    EXPECT_TRUE(tmp.read("data/DataBase/Firma/Article/2.INI").contains("Name=Dübel\r\n"));
+}
+
 TEST_F(ArticleStoreTest, SaveOnARowWithoutIdIsRefused)
 {
     read(grid);
