@@ -297,7 +297,13 @@ QString ListTab::newRecordRow()
     if (!ok || n < 1)
         n = GetNextGridNumber(m_grid, idCol).toLongLong();
     id = QString::number(n);
-    while (QFileInfo::exists(dir + id + QStringLiteral(".INI")))
+    // An id is taken while its record file exists, and also while something of its name (the data
+    // folder of a measurement) is still there, so a new record never inherits old data.
+    auto taken = [&](const QString& candidate) {
+        const QFileInfo data(dir + candidate);
+        return QFileInfo::exists(dir + candidate + QStringLiteral(".INI")) || data.exists() || data.isSymLink();
+    };
+    while (taken(id))
         id = QString::number(++n);
     m_grid.setCell(idCol, cur, id);
     QFile file(dir + checkedPathPart(id) + QStringLiteral(".INI"));

@@ -137,7 +137,7 @@ public:
     void filterChanged();
 
     // The new record row of a document list, before its record file is written: the row gets the
-    // next id, raised while a record file of that id exists, and "<id>.INI" is created (empty) under
+    // next id, raised while a record file (or a data folder) of that id exists, and "<id>.INI" is created (empty) under
     // the same folder lock, so no other computer can take the id. Returns the id; an empty text when
     // the road ends (no id, or the folder lock not had: the message is shown and the row dropped).
     QString newRecordRow();

@@ -2,6 +2,8 @@
 #include "gui/articles/ArticleTabBinding.h"
 #include "gui/customers/CustomerTabBinding.h"
 #include "gui/invoices/InvoiceTabBinding.h"
+#include "gui/mails/MailsTabBinding.h"
+#include "gui/measurements/MeasuringTabBinding.h"
 #include "gui/mainwindow/ListTabBinding.h"
 
 #include "core/common/AppState.h"
@@ -146,6 +148,8 @@ TfrmMainForm::TfrmMainForm(QWidget* parent) : QMainWindow(parent), m_ui(std::mak
     bindCustomerTab(*this);
     bindArticleTab(*this);
     bindInvoiceTab(*this);
+    bindMeasuringTab(*this);
+    bindMailsTab(*this);
     // Both time spans show their dates once the start-up has run.
     m_hooks.overviewTimeSpanChange = [this] { m_overview->applyTimeSpan(); };
     m_hooks.reportsTimeSpanChange = [this] { m_reports->applyTimeSpan(); };
@@ -541,14 +545,14 @@ void TfrmMainForm::showMails()
 {
     auto* m = m_mails->ui();
     try {
-        mainform::MailTexts current{m->edtTopSendMailClientClientClientSubject->text(),
-                                    m->edtTopSendMailClientClientClientTestMail->text(),
-                                    m->memTopSendMailClientClientClientBody->toPlainText()};
+        // A key the company does not have gives an empty text, never the text another company left
+        // in the control. Showing the texts is no edit: nothing is stored until the user changes one.
         const mainform::MailTexts t = mainform::readMailTexts(
-            mainform::commonSettingsFile(appState().dataPath, companyList()->currentText()), current);
+            mainform::commonSettingsFile(appState().dataPath, companyList()->currentText()), {});
         m->edtTopSendMailClientClientClientSubject->setText(t.subject);
         m->edtTopSendMailClientClientClientTestMail->setText(t.testMail);
         m->memTopSendMailClientClientClientBody->setPlainText(t.body);
+        m->memTopSendMailClientClientClientBody->document()->setModified(false);
     } catch (const std::exception& e) {
         ui::messages().plainMessage(errorText(e));
     }

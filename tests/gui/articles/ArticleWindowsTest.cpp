@@ -11,7 +11,7 @@
 #include "gui/mainwindow/MainForm.h"
 #include "gui/widgets/GridView.h"
 #include "support/ModalTestHelpers.h"
-#include "support/MainFormStartup.h"
+#include "support/MainWindowStart.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -49,7 +49,7 @@ protected:
         tmp.write("data/DataBase/Standard/Article/4.INI", kBoard);
         form = std::make_unique<TfrmMainForm>();
         picker = &createArticlePicker(*form);
-        EXPECT_TRUE(startMainForm(*form, tmp.path(), clock.now()));
+        EXPECT_TRUE(startMainWindow(*form, tmp.path(), clock, 1280, 800));
         sessionRights() = RightSet::all(true);
     }
     ~ArticleWindowsTest() override

@@ -8,13 +8,12 @@
 #include "gui/mainwindow/tabs/CustomerTab.h"
 #include "core/store/Locks.h"
 #include "core/store/RecordReaders.h"
-#include "support/MainFormStartup.h"
+#include "support/MainWindowStart.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -50,7 +49,7 @@ protected:
         readBy(List::Invoice, RecordKind::Invoice);
         readBy(List::Measuring, RecordKind::Measuring);
         // The start-up runs on the first paint: the per-user folder, and so the data folder, is here.
-        EXPECT_TRUE(startMainForm(*form, tmp.path(), clock.now()));
+        EXPECT_TRUE(startMainWindow(*form, tmp.path(), clock, 1280, 800));
         EXPECT_EQ(appState().dataPath, tmp.path() + "data/");
         EXPECT_EQ(form->companyList()->currentText(), "Standard");
     }

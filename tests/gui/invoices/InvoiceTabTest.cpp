@@ -6,13 +6,12 @@
 #include "gui/mainwindow/GuardedTabWidget.h"
 #include "gui/mainwindow/MainForm.h"
 #include "gui/widgets/GridView.h"
-#include "support/StartupTestEnvironment.h"
+#include "support/MainWindowStart.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -52,16 +51,7 @@ protected:
         tmp.write(dir + "7.INI", invoice("R20240105001", "Malerei Kunz", 27, "5. Januar 2024"));    // second reminder
         tmp.write(dir + "8.INI", invoice("R20240106001", "Storno AG", 35, "6. Januar 2024"));       // cancelled
         form = std::make_unique<TfrmMainForm>();
-        form->setArguments({"Zolmar64"});
-        form->hooks().environment = [this] { return testEnvironment(tmp.path(), "data/", clock.now()); };
-        form->resize(1280, 800);
-        form->show();
-        QApplication::setActiveWindow(form.get());
-        QElapsedTimer t;
-        t.start();
-        while (!form->startupDone() && t.elapsed() < 5000)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        EXPECT_TRUE(form->startupDone());
+        EXPECT_TRUE(startMainWindow(*form, tmp.path(), clock, 1280, 800));
         binding = invoiceTabBinding(*form);
         binding->hooks().openEditor = [this](const invoices::InvoiceEditorCall& c) { editorCalls.push_back(c); };
     }

@@ -399,7 +399,8 @@ TEST_F(MainFormTest, MailTabReadsTheCompanyTexts)
     find<QLineEdit>("edtTopSendMailClientClientClientTestMail")->setText("ich@example.de");
     showTab("tshTopMails");
     EXPECT_EQ(find<QLineEdit>("edtTopSendMailClientClientClientSubject")->text(), "Frohe Feiertage");
-    EXPECT_EQ(find<QLineEdit>("edtTopSendMailClientClientClientTestMail")->text(), "ich@example.de");
+    // A key the company does not have is empty, not what the control showed before.
+    EXPECT_EQ(find<QLineEdit>("edtTopSendMailClientClientClientTestMail")->text(), "");
     EXPECT_EQ(find<QPlainTextEdit>("memTopSendMailClientClientClientBody")->toPlainText(),
               QString::fromUtf8("Hallo\nund tschüss"));
 }

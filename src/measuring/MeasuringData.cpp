@@ -1,0 +1,139 @@
+#include "measuring/MeasuringData.h"
+
+#include "core/common/Error.h"
+#include "core/common/Formats.h"
+#include "core/common/IniFile.h"
+#include "core/store/Locks.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace measuring {
+
+namespace {
+
+const QString LinesFile = QStringLiteral("Aufmass.ini");
+
+} // namespace
+
+Quantity quantityOf(const Line& line)
+{
+    Quantity q;
+    q.value = 1;
+    int measures = 0;
+    for (const QString* t : {&line.length, &line.width, &line.height}) {
+        if (t->trimmed().isEmpty())
+            continue;
+        const auto v = parseGermanNumber(t->trimmed());
+        if (!v)
+            return q;
+        q.value *= *v;
+        ++measures;
+    }
+    if (!line.count.trimmed().isEmpty()) {
+        const auto c = parseGermanNumber(line.count.trimmed());
+        if (!c)
+            return q;
+        q.value *= *c;
+    }
+    static const char* const units[] = {"Stk", "m", "m²", "m³"};
+    q.unit = QString::fromUtf8(units[measures]);
+    q.ok = true;
+    return q;
+}
+
+QString quantityText(const Line& line)
+{
+    const Quantity q = quantityOf(line);
+    return q.ok ? formatFixed(q.value, 2) + QLatin1Char(' ') + q.unit : QStringLiteral("?");
+}
+
+std::vector<Line> loadLines(const QString& dataFolder)
+{
+    std::vector<Line> lines;
+    const IniFile ini(dataFolder + LinesFile);
+    const int n = ini.readInteger(QStringLiteral("Lines"), QStringLiteral("Count"), 0);
+    for (int i = 1; i <= n; ++i) {
+        const QString s = QStringLiteral("Line%1").arg(i);
+        lines.push_back({ini.readString(s, QStringLiteral("Bezeichnung"), QString()),
+                         ini.readString(s, QStringLiteral("Laenge"), QString()),
+                         ini.readString(s, QStringLiteral("Breite"), QString()),
+                         ini.readString(s, QStringLiteral("Hoehe"), QString()),
+                         ini.readString(s, QStringLiteral("Anzahl"), QString())});
+    }
+    return lines;
+}
+
+void saveLines(const QString& dataFolder, const std::vector<Line>& lines)
+{
+    QString bare = dataFolder;
+    while (bare.endsWith(QLatin1Char('/')))
+        bare.chop(1);
+    if (QFileInfo(bare).isSymLink())
+        throw ZError(QStringLiteral("Der Aufmaß-Ordner \"%1\" ist ein Verweis und wird nicht beschrieben.").arg(bare));
+    if (!QFileInfo(bare).isDir() && !QDir().mkdir(bare))
+        throw ZError(QStringLiteral("Der Ordner \"%1\" konnte nicht angelegt werden.").arg(dataFolder));
+    IniFile ini(dataFolder + LinesFile, IniFile::Mode::Cached);
+    for (const QString& s : ini.readSections())
+        ini.eraseSection(s);
+    ini.writeInteger(QStringLiteral("Lines"), QStringLiteral("Count"), int(lines.size()));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const QString s = QStringLiteral("Line%1").arg(i + 1);
+        ini.writeString(s, QStringLiteral("Bezeichnung"), lines[i].name);
+        ini.writeString(s, QStringLiteral("Laenge"), lines[i].length);
+        ini.writeString(s, QStringLiteral("Breite"), lines[i].width);
+        ini.writeString(s, QStringLiteral("Hoehe"), lines[i].height);
+        ini.writeString(s, QStringLiteral("Anzahl"), lines[i].count);
+    }
+    ini.updateFile();
+}
+
+QString summaryText(const std::vector<Line>& lines)
+{
+    QStringList out;
+    for (const Line& l : lines) {
+        if (l.name.trimmed().isEmpty() && l.length.trimmed().isEmpty() && l.width.trimmed().isEmpty()
+            && l.height.trimmed().isEmpty())
+            continue;
+        const QString name = l.name.trimmed().isEmpty() ? QStringLiteral("(ohne Bezeichnung)") : l.name.trimmed();
+        out << name + QStringLiteral(": ") + quantityText(l);
+    }
+    const QString head = out.size() == 1 ? QStringLiteral("Aufmaß mit 1 Position")
+                                         : QStringLiteral("Aufmaß mit %1 Positionen").arg(out.size());
+    out.prepend(head);
+    return out.join(QStringLiteral("\r\n"));
+}
+
+bool writeRemark(const QString& measurementFolder, const QString& id, const QString& remark)
+{
+    FolderLock lock(measurementFolder, GetLocalComputerName());
+    if (!lock.held())
+        return false;
+    const QString file = measurementFolder + id + QStringLiteral(".INI");
+    if (!QFileInfo(file).isFile())
+        throw ZError(QStringLiteral("Die Aufmaß-Datei \"%1\" fehlt.").arg(file));
+    IniFile ini(file, IniFile::Mode::Cached);
+    ini.writeString(QStringLiteral("Data"), QStringLiteral("Remark"), remark);
+    ini.updateFile();
+    return true;
+}
+
+QString orderNumberOf(const QString& measurementFolder, const QString& id)
+{
+    const IniFile ini(measurementFolder + id + QStringLiteral(".INI"));
+    return ini.readString(QStringLiteral("TEdit"), QStringLiteral("OrderNumber"), QString());
+}
+
+QString customerOf(const QString& measurementFolder, const QString& id)
+{
+    const IniFile ini(measurementFolder + id + QStringLiteral(".INI"));
+    QStringList parts;
+    for (const char* key : {"Firma", "Name", "City"}) {
+        const QString v = ini.readString(QStringLiteral("Data"), QLatin1String(key), QString()).trimmed();
+        if (!v.isEmpty())
+            parts << v;
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+} // namespace measuring

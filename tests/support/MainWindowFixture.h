@@ -1,0 +1,76 @@
+#pragma once
+#include "core/common/AppState.h"
+#include "core/common/Seams.h"
+#include "gui/mainwindow/GuardedTabWidget.h"
+#include "gui/mainwindow/MainForm.h"
+#include "gui/widgets/GridView.h"
+#include "support/MainWindowStart.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <gtest/gtest.h>
+#include <memory>
+
+// The main window after its start-up on a data folder "data/" in a temporary folder with the
+// company "Standard", a fixed clock, scripted messages and progress. Lists are read by the store.
+class MainWindowFixture : public ::testing::Test {
+protected:
+    using List = TfrmMainForm::List;
+
+    MainWindowFixture() : clock(QDateTime(QDate(2024, 5, 17), QTime(10, 30, 15))), sleeper(&clock)
+    {
+        setAppClock(&clock);
+        setAppSleeper(&sleeper);
+        appState() = AppState{};
+    }
+    ~MainWindowFixture() override
+    {
+        form.reset();
+        setAppClock(nullptr);
+        setAppSleeper(nullptr);
+    }
+    // Creates and shows the window; write the fixture's files first.
+    void start()
+    {
+        form = std::make_unique<TfrmMainForm>();
+        ASSERT_TRUE(startMainWindow(*form, tmp.path(), clock, 1024, 700));
+    }
+    void showTab(const char* sheet)
+    {
+        form->pctTop()->setCurrentWidget(find(sheet));
+        QApplication::processEvents();
+    }
+    // Makes the row of the grid current as a click does.
+    void selectRow(const char* gridName, int row)
+    {
+        auto* view = find<GridView>(gridName);
+        view->setCurrentIndex(view->model()->index(row - 1, 0));
+        QApplication::processEvents();
+    }
+    template <class T = QWidget>
+    T* find(const char* name)
+    {
+        return form->findChild<T*>(QString::fromLatin1(name));
+    }
+    void focus(const char* name)
+    {
+        find(name)->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+    }
+    // Saves a picture of the window when $ZOLMAR_SCREENSHOT_DIR names a folder.
+    void screenshot(const char* name)
+    {
+        const QString dir = qEnvironmentVariable("ZOLMAR_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            form->grab().save(dir + QLatin1Char('/') + QLatin1String(name));
+    }
+
+    testsupport::TempFolder tmp;
+    FixedClock clock;
+    CountingSleeper sleeper;
+    testsupport::ScriptedMessages messages;
+    testsupport::FakeProgress progress;
+    testsupport::ScopedUserFolders userFolders{tmp};
+    std::unique_ptr<TfrmMainForm> form;
+};
