@@ -1,8 +1,10 @@
 #include "gui/articles/SelectArticleForm.h"
 #include "gui/dialogs/ChoiceDialogs.h"
 #include "gui/dialogs/CommonDialogs.h"
+#include "gui/documents/OutputBinding.h"
 #include "gui/mainwindow/MainForm.h"
 #include "gui/options/GetOptionsForm.h"
+#include "gui/widgets/ScreenFit.h"
 
 #include <QApplication>
 
@@ -11,6 +13,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zolmar64"));
     QApplication::setOrganizationName(QString());
+    installQtTranslations();
 
     // The windows in their order of creation: the main window first (its start-up runs only on its
     // first paint, inside the event loop), then the dialog windows that are created once and
@@ -22,7 +25,9 @@ int main(int argc, char* argv[])
     frmGetOptionsForm();
     createArticlePicker(mainForm);
     createChoiceDialogs(nullptr);  // the three creation-choice windows
+    printing::installOutputCommand();  // the editor's print and PDF buttons
 
+    fitToScreen(&mainForm, mainForm.size());
     mainForm.show();
     const int code = app.exec();
     destroyChoiceDialogs();

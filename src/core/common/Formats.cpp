@@ -171,8 +171,10 @@ double germanNumberOr(const QString& text, double fallback)
 
 QString formatStoredFloat(double value)
 {
+    // At most 15 significant digits, as the stored defaults show ("118,095238095238"): the 16th and
+    // 17th digits of the shortest exact form are only binary noise.
     char buf[64];
-    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
     if (ec != std::errc())
         return QStringLiteral("0");
     QString s = QString::fromLatin1(buf, int(ptr - buf));

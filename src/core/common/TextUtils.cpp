@@ -187,6 +187,16 @@ QString ThirdField(const QString& text, QChar separator)
     return cutAtFirst(afterFirst(afterFirst(text, separator), separator), separator);
 }
 
+QString TrimBlanksAndControls(const QString& s)
+{
+    int b = 0, e = int(s.size());
+    while (b < e && s[b].unicode() <= 32)
+        ++b;
+    while (e > b && s[e - 1].unicode() <= 32)
+        --e;
+    return s.mid(b, e - b);
+}
+
 QString PrefixIfNotEmpty(const QString& value, const QString& prefix)
 {
     return value.trimmed().isEmpty() ? QString() : prefix + value;

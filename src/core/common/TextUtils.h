@@ -39,6 +39,9 @@ QString TextBefore(const QString& text, QChar separator);
 QString SecondField(const QString& text, QChar separator);
 QString ThirdField(const QString& text, QChar separator);
 
+// The text without the blanks and control characters (code points up to 32) at both ends.
+QString TrimBlanksAndControls(const QString& s);
+
 // prefix + value when value holds more than blanks, else an empty text.
 QString PrefixIfNotEmpty(const QString& value, const QString& prefix);
 

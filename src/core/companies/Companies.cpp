@@ -156,6 +156,20 @@ void storeCompanyPosition(const QString& localIni, int position)
     }
 }
 
+int companyPositionAtNextStart(const QStringList& list, int index)
+{
+    if (index < 0 || index >= list.size())
+        return index;
+    const QString standard = QLatin1String(StandardCompany);
+    if (list[index] == standard)
+        return int(list.size()) - 1;
+    int position = 0;
+    for (int i = 0; i < index; ++i)
+        if (list[i] != standard)
+            ++position;
+    return position;
+}
+
 QString commonSettingsFile(const QString& dataPath, const QString& company)
 {
     return dataPath + QStringLiteral("SysData/") + checkedPathPart(company) + QStringLiteral("/CommonSettings.INI");

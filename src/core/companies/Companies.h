@@ -45,6 +45,10 @@ std::optional<QStringList> archiveCompany(const QString& sharedIni, const QStrin
 
 // Leaving the company list: "LastCompany" := position (errors shown, not thrown).
 void storeCompanyPosition(const QString& localIni, int position);
+// The position that the entry `index` of the running list will have at the next start, where the
+// list is built in file order with "Standard" last: a company added in this run stands behind
+// "Standard" now and before it then. An index outside the list is returned unchanged.
+int companyPositionAtNextStart(const QStringList& list, int index);
 
 // The four customer kinds of a company (section "Customerkind" of its "CommonSettings.INI"),
 // defaults for missing keys and for a missing file; a read error is shown and gives the defaults.

@@ -6,17 +6,6 @@
 
 namespace {
 
-// Leading and trailing blanks and control characters removed (what the line building tests).
-QString trimmedOfControls(const QString& s)
-{
-    int b = 0, e = int(s.size());
-    while (b < e && s[b].unicode() <= 32)
-        ++b;
-    while (e > b && s[e - 1].unicode() <= 32)
-        --e;
-    return s.mid(b, e - b);
-}
-
 QString trimmedBlanks(const QString& s)
 {
     int b = 0, e = int(s.size());
@@ -61,7 +50,7 @@ QString buildCustomerLine(const QStringList& values)
     QString line = values.value(ColCustomerFirma);
     for (int c : {ColCustomerName, ColCustomerPartner, ColCustomerAdressOne, ColCustomerAdressTwo, ColCustomerCity}) {
         const QString& text = values.value(c);
-        if (!trimmedOfControls(text).isEmpty())
+        if (!TrimBlanksAndControls(text).isEmpty())
             line += QStringLiteral(", ") + text;
     }
     line = trimmedBlanks(line);

@@ -127,7 +127,7 @@ void InvoiceListActions::openCurrent()
     StringGrid& g = m_tab.grid();
     if (rowIsEmpty(g, g.currentRow())) {
         if (m_hooks.newInvoice)
-            m_hooks.newInvoice();
+            m_hooks.newInvoice(false);
         return;
     }
     const QString id = g.cell(ColInvoiceId, g.currentRow());
@@ -148,7 +148,7 @@ void InvoiceListActions::openCurrent()
 void InvoiceListActions::startNewInvoice()
 {
     if (allowed(m_hooks.canCreateInvoice) && m_hooks.newInvoice)
-        m_hooks.newInvoice();
+        m_hooks.newInvoice(true);
 }
 
 void InvoiceListActions::deleteCurrent()

@@ -31,8 +31,9 @@ struct InvoiceEditorCall {
 struct InvoiceHooks {
     // Opens the document editor modally; the caller holds the record lock.
     std::function<void(const InvoiceEditorCall&)> openEditor;
-    // The invoice road of a new invoice (a double click or Select on an empty row).
-    std::function<void()> newInvoice;
+    // The invoice road of a new invoice: from the Insert button (`ownInsert`), or from a double click
+    // or Select on an empty row.
+    std::function<void(bool ownInsert)> newInvoice;
     // Hands a mail to the mail program and waits for it. False when the hand-over was refused (the
     // reason has been said); a program that cannot be started throws ZError.
     std::function<bool(const QString& to, const QString& subject, const QString& body)> sendMail;

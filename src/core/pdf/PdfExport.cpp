@@ -40,30 +40,55 @@ private:
 
 } // namespace
 
-bool SaveBitmapAsPdf(int quality, const Rgb32View& bitmap, const QString& fileName, int sliceHeight)
+namespace {
+
+// Writes the file with the pages `addPages` adds; errors are shown and give false.
+template <class AddPages>
+bool writePdf(int quality, const QString& fileName, AddPages addPages)
 {
-    using namespace pdfpage;
     try {
         TOstrapdf pdf(quality, 0, 1, 1);
         const std::string target = QFile::encodeName(fileName).toStdString();
         pdf.SetWorkFolder(QFile::encodeName(QFileInfo(fileName).absolutePath()).toStdString());
-        // Each slice goes to the encoder straight from the bitmap: no slice copy and no BMP file in
-        // between, and only one page's JPEG is being written at a time.
-        if (sliceHeight < 1 || bitmap.height <= sliceHeight) {
-            SliceRows slice(bitmap, 0, bitmap.height);
-            pdf.AddPage(2);
-            pdf.DrawImage(slice, "BMP", kMargin, kMargin, kImageWidth, kImageHeight);
-        } else {
-            for (int top = 0; top < bitmap.height; top += sliceHeight) {
-                SliceRows slice(bitmap, top, sliceHeight);
-                pdf.AddPage(2);
-                pdf.DrawImage(slice, "BMP", kMargin, kMargin, kImageWidth, kImageHeight);
-            }
-        }
+        addPages(pdf);
         pdf.SaveToFile(target);
         return true;
     } catch (const std::exception& e) {
         ui::messages().showMessage(QString::fromUtf8(e.what()));
         return false;
     }
+}
+
+void addSlice(TOstrapdf& pdf, const Rgb32View& bitmap, int top, int rows)
+{
+    using namespace pdfpage;
+    SliceRows slice(bitmap, top, rows);
+    pdf.AddPage(2);
+    pdf.DrawImage(slice, "BMP", kMargin, kMargin, kImageWidth, kImageHeight);
+}
+
+}  // namespace
+
+bool SaveBitmapAsPdf(int quality, const Rgb32View& bitmap, const QString& fileName, int sliceHeight)
+{
+    // Each slice goes to the encoder straight from the bitmap: no slice copy and no BMP file in
+    // between, and only one page's JPEG is being written at a time.
+    return writePdf(quality, fileName, [&](TOstrapdf& pdf) {
+        if (sliceHeight < 1 || bitmap.height <= sliceHeight) {
+            addSlice(pdf, bitmap, 0, bitmap.height);
+        } else {
+            for (int top = 0; top < bitmap.height; top += sliceHeight)
+                addSlice(pdf, bitmap, top, sliceHeight);
+        }
+    });
+}
+
+bool SavePagesAsPdf(int quality, const std::vector<Rgb32View>& pages, const QString& fileName)
+{
+    return writePdf(quality, fileName, [&](TOstrapdf& pdf) {
+        if (pages.empty())
+            addSlice(pdf, Rgb32View{}, 0, 0);  // fails as an empty bitmap does
+        for (const Rgb32View& page : pages)
+            addSlice(pdf, page, 0, page.height);
+    });
 }

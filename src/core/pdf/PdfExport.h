@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // A picture in memory as 32-bit words 0xffRRGGBB, one per pixel, rows `bytesPerLine` apart: the
 // layout of QImage::Format_RGB32 (and of ARGB32, whose alpha is ignored).
@@ -19,6 +20,8 @@ struct Rgb32View {
 // is padded white. Any failure is shown through ui::messages().showMessage and gives false; the
 // file is then not touched. True only when the file was written.
 bool SaveBitmapAsPdf(int quality, const Rgb32View& bitmap, const QString& fileName, int sliceHeight);
+// The same for a document kept as one picture per page: one PDF page per picture, in order.
+bool SavePagesAsPdf(int quality, const std::vector<Rgb32View>& pages, const QString& fileName);
 
 // Page geometry of the program's PDF files, in millimetres.
 namespace pdfpage {

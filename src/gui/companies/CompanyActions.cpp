@@ -146,7 +146,11 @@ void CompanyActions::companyListLeft()
     if (!m_list)
         return;
     const UserFiles files = UserFiles::current();
-    storeCompanyPosition(files.localIni, m_list->currentIndex());
+    QStringList names;
+    for (int i = 0; i < m_list->count(); ++i)
+        names << m_list->itemText(i);
+    // The position the company will have at the next start, so that a restart selects it.
+    storeCompanyPosition(files.localIni, companyPositionAtNextStart(names, m_list->currentIndex()));
     QStringList kinds = defaultCustomerKinds();
     try {
         kinds = readCustomerKinds(commonSettingsFile(appState().dataPath, m_list->currentText()));

@@ -164,7 +164,7 @@ void CustomerTabBinding::showCustomerDocuments(int target, const QString& id)
     ui::busy().processEvents();
     // A text no customer id equals, so that the id below is a change of the text.
     edit->setText(QStringLiteral("QUARKSTRUDELSAHNESCHNITTENFEST"));
-    m_form.pctTop()->setCurrentWidget(sheet);  // runs the tab change, which loads the list
+    m_form.pctTop()->showPage(sheet);  // runs the tab change, which loads the list
     edit->setText(id);
     ui::busy().processEvents();
 }

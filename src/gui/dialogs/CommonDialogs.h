@@ -29,6 +29,10 @@ private:
 // ui::busy(). Call after the QApplication and the main window exist.
 std::unique_ptr<CommonDialogs> installCommonDialogs();
 
+// Qt's own texts (the edits' right-click menu, the file, folder and print dialogs) in German,
+// whatever the process locale: loads Qt's German translations. False when they are not installed.
+bool installQtTranslations();
+
 // The windows of the running program (null before installCommonDialogs or after its end).
 TfrmGetAStringForm* frmGetAStringForm();
 TfrmProgressForm* frmProgressForm();

@@ -109,7 +109,7 @@ void TfrmMyMessageDLGForm::prepare(const QString& caption, const QString& msg, u
     resize(kDesignedWidth, kMessageStartHeight);
     relayout();
     const std::vector<MessageButtonInfo> infos = MessageButtonsInOrder(buttons);
-    const int w = MessageButtonWidth(m_ui->pnlBottom->width(), int(infos.size()), showCheckBox);
+    const int w = MessageButtonWidth(m_ui->pnlBottom->contentsRect().width(), int(infos.size()), showCheckBox);
     int x = 4;
     m_escapeResult = ui::mrCancel;
     bool hasNo = false;

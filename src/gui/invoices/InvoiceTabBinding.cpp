@@ -154,9 +154,9 @@ invoices::InvoiceHooks InvoiceTabBinding::liveHooks()
         if (m_hooks.openEditor)
             m_hooks.openEditor(c);
     };
-    h.newInvoice = [this] {
+    h.newInvoice = [this](bool ownInsert) {
         if (m_hooks.newInvoice)
-            m_hooks.newInvoice();
+            m_hooks.newInvoice(ownInsert);
     };
     h.sendMail = [this](const QString& to, const QString& subject, const QString& body) {
         if (!m_hooks.sendMail)

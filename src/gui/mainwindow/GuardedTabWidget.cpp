@@ -19,13 +19,12 @@ bool GuardedTabBar::event(QEvent* e)
     default:
         break;
     }
-    return QTabBar::event(e);
+    return FairTabBar::event(e);
 }
 
-GuardedTabWidget::GuardedTabWidget(QWidget* parent) : QTabWidget(parent), m_bar(new GuardedTabBar(this))
-{
-    setTabBar(m_bar);
-}
+GuardedTabWidget::GuardedTabWidget(QWidget* parent) : GuardedTabWidget(parent, new GuardedTabBar) {}
+
+GuardedTabWidget::GuardedTabWidget(QWidget* parent, GuardedTabBar* bar) : FairTabWidget(parent, bar), m_bar(bar) {}
 
 void GuardedTabWidget::keyPressEvent(QKeyEvent* e)
 {
@@ -36,5 +35,15 @@ void GuardedTabWidget::keyPressEvent(QKeyEvent* e)
         e->accept();
         return;
     }
+    if (ctrl && pageKey)
+        m_bar->setFocus(Qt::TabFocusReason);
     QTabWidget::keyPressEvent(e);
+}
+
+void GuardedTabWidget::showPage(QWidget* page)
+{
+    if (indexOf(page) < 0 || currentWidget() == page)
+        return;
+    m_bar->setFocus(Qt::OtherFocusReason);
+    setCurrentWidget(page);
 }

@@ -8,6 +8,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 namespace {
 
@@ -80,11 +81,37 @@ void applyButtonRow(QWidget* panel, const lists::ListSpec& spec)
 {
     if (!panel || panel->layout())
         return;
-    const auto places = lists::ButtonRowLayout(panel->width(), int(spec.buttons.size()));
-    for (size_t i = 0; i < spec.buttons.size(); ++i) {
-        if (auto* b = panel->findChild<QPushButton*>(spec.buttonName(spec.buttons[i])))
-            b->setGeometry(places[i].left, b->y(), places[i].width, b->height());
+    std::vector<QPushButton*> buttons;
+    for (lists::ListButton b : spec.buttons)
+        buttons.push_back(panel->findChild<QPushButton*>(spec.buttonName(b)));
+    const auto first = std::find_if(buttons.begin(), buttons.end(), [](QPushButton* b) { return b != nullptr; });
+    if (first == buttons.end())
+        return;
+    // The row as designed: the buttons share the panel's width in their order. Where a share is
+    // too narrow for a caption, the row wraps into as many rows as it takes, each row sharing the
+    // width the same way, and the panel grows by those rows.
+    const int top = (*first)->y();
+    const int height = (*first)->height();
+    const int designHeight = top + height + std::max(top, 1);  // one row with its margins
+    int need = 0;  // the widest caption with its icon and a little room at both ends
+    for (QPushButton* b : buttons)
+        if (b)
+            need = std::max(need, b->fontMetrics().horizontalAdvance(b->text()) +
+                                      (b->icon().isNull() ? 0 : b->iconSize().width() + 4) + 12);
+    const int count = int(buttons.size());
+    int rows = 1;
+    while (rows < count && panel->width() / ((count + rows - 1) / rows) < need)
+        ++rows;
+    const int perRow = (count + rows - 1) / rows;
+    const auto places = lists::ButtonRowLayout(panel->width(), perRow);
+    for (int i = 0; i < count; ++i) {
+        if (buttons[i])
+            buttons[i]->setGeometry(places[i % perRow].left, top + (i / perRow) * (height + 2), places[i % perRow].width,
+                                    height);
     }
+    const int panelHeight = designHeight + (rows - 1) * (height + 2);
+    if (panel->minimumHeight() != panelHeight || panel->maximumHeight() != panelHeight)
+        panel->setFixedHeight(panelHeight);
 }
 
 void ListTabBinding::layoutButtonRow()

@@ -1,9 +1,11 @@
 #include "gui/mainwindow/MainForm.h"
 #include "gui/articles/ArticleTabBinding.h"
 #include "gui/customers/CustomerTabBinding.h"
+#include "gui/calculations/CalculationTabBinding.h"
 #include "gui/invoices/InvoiceTabBinding.h"
 #include "gui/mails/MailsTabBinding.h"
 #include "gui/measurements/MeasuringTabBinding.h"
+#include "gui/figures/FiguresBinding.h"
 #include "gui/mainwindow/ListTabBinding.h"
 
 #include "core/common/AppState.h"
@@ -15,6 +17,8 @@
 #include "core/common/UiPorts.h"
 #include "gui/widgets/DesktopOpen.h"
 #include "gui/widgets/GridView.h"
+#include "gui/widgets/ScreenFit.h"
+#include "gui/widgets/TextStart.h"
 #include "gui/mainwindow/GuardedTabWidget.h"
 #include "core/startup/MainFormLogic.h"
 #include "gui/mainwindow/tabs/AboutTab.h"
@@ -50,6 +54,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QTabBar>
 #include <QTimer>
 
 namespace {
@@ -148,14 +154,25 @@ TfrmMainForm::TfrmMainForm(QWidget* parent) : QMainWindow(parent), m_ui(std::mak
     bindCustomerTab(*this);
     bindArticleTab(*this);
     bindInvoiceTab(*this);
+    bindCalculationTab(*this);
     bindMeasuringTab(*this);
     bindMailsTab(*this);
+    // The overview's figures and the reports tab.
+    installFigures(*this);
     // Both time spans show their dates once the start-up has run.
     m_hooks.overviewTimeSpanChange = [this] { m_overview->applyTimeSpan(); };
     m_hooks.reportsTimeSpanChange = [this] { m_reports->applyTimeSpan(); };
 
     auto* top = pctTop();
     top->setChangeAllowed([this] { return pctTopChanging(); });
+    // All eleven tabs stay in sight (the tabs share the width), also when the lists add their
+    // counts: a caption that does not fit is shortened at its end (its count stands first) and is
+    // shown whole as the tab's hint.
+    // A long customer line in the top label must not make the window wider than the screen.
+    lblTop()->setSizePolicy(QSizePolicy::Ignored, lblTop()->sizePolicy().verticalPolicy());
+    // The inner page controls too: a click on a tab takes the focus to their bar.
+    pctTopReminderClient()->tabBar()->setFocusPolicy(Qt::StrongFocus);
+    pctTopReportsClient()->tabBar()->setFocusPolicy(Qt::StrongFocus);
     // currentChanged also fires while pages are added or hidden: only changes after the
     // construction count, and the program's own page settings stay silent.
     connect(top, &QTabWidget::currentChanged, this, [this](int) {
@@ -195,7 +212,9 @@ TfrmMainForm::~TfrmMainForm()
 void TfrmMainForm::buildTabs()
 {
     auto place = [](QWidget* sheet, QWidget* content) {
-        sheet->layout()->addWidget(content);
+        // A page that does not fit the window scrolls, so that every control stays reachable from
+        // 1024 x 700 up; where it fits, it fills the sheet.
+        sheet->layout()->addWidget(scrollAreaAround(content, sheet->objectName() + QStringLiteral("Scroll")));
         return content;
     };
     m_overview = static_cast<OverviewTab*>(place(m_ui->tshTopOverview, new OverviewTab));
@@ -222,6 +241,9 @@ void TfrmMainForm::bindLists()
         for (int c = 0; c < g.colCount(); ++c)
             g.setColWidth(c, std::max(g.defaultColWidth(), fm.horizontalAdvance(g.cell(c, 0)) + 16));
         view->setGrid(&g);
+        // One caption and one look for the refresh button of every list.
+        refreshButton(l)->setText(QStringLiteral("Aktualisieren"));
+        refreshButton(l)->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
         connect(refreshButton(l), &QPushButton::clicked, this, [this, l] {
             guarded([this, l] {
                 // The handler may ask whether its own button started it (the reminder lists then read
@@ -281,9 +303,15 @@ QTabWidget* TfrmMainForm::tabWidgetOf(QWidget* sheet) const
 
 void TfrmMainForm::setListCaption(List l, const QString& caption)
 {
-    QWidget* sheet = listSheet(l);
-    if (QTabWidget* tw = tabWidgetOf(sheet))
+    setSheetCaption(listSheet(l), caption);
+}
+
+void TfrmMainForm::setSheetCaption(QWidget* sheet, const QString& caption)
+{
+    if (QTabWidget* tw = tabWidgetOf(sheet)) {
         tw->setTabText(tw->indexOf(sheet), caption);
+        tw->setTabToolTip(tw->indexOf(sheet), caption);
+    }
 }
 
 void TfrmMainForm::setRefreshHandler(List l, std::function<void()> handler)
@@ -428,6 +456,7 @@ void TfrmMainForm::FormPaint()
         }
         st.dataPath = r.dataPath;
         m_options->ui()->edtTopOptionsClientDataBase->setText(r.dataPath);
+        showTextStarts(m_options);
 
         m_rejectedCompanies = r.companyList.rejected;
         {
@@ -553,6 +582,7 @@ void TfrmMainForm::showMails()
         m->edtTopSendMailClientClientClientTestMail->setText(t.testMail);
         m->memTopSendMailClientClientClientBody->setPlainText(t.body);
         m->memTopSendMailClientClientClientBody->document()->setModified(false);
+        showTextStarts(m_mails);
     } catch (const std::exception& e) {
         ui::messages().plainMessage(errorText(e));
     }
@@ -598,9 +628,7 @@ void TfrmMainForm::ResetOverview(bool withCaptions)
     }
     if (withCaptions) {
         for (const SheetCaption& c : kListCaptions) {
-            QWidget* sheet = child<QWidget>(this, QLatin1String(c.sheet));
-            if (QTabWidget* tw = tabWidgetOf(sheet))
-                tw->setTabText(tw->indexOf(sheet), QString::fromUtf8(c.caption));
+            setSheetCaption(child<QWidget>(this, QLatin1String(c.sheet)), QString::fromUtf8(c.caption));
         }
     }
     ui::busy().processEvents();
@@ -618,6 +646,7 @@ void TfrmMainForm::btnTopOptionsClientDataBaseClick()
     if (chosen.isEmpty())
         return;
     m_options->ui()->edtTopOptionsClientDataBase->setText(chosen);
+    m_options->ui()->edtTopOptionsClientDataBase->setCursorPosition(0);
     appState().dataPath = withTrailingSlash(chosen);
     guarded([&] {
         IniFile local(appState().localSysDataPath + QStringLiteral("DEFAULTS.INI"));
@@ -636,19 +665,17 @@ void TfrmMainForm::btnTopOptionsClientDataBaseLokalClick()
     const QString folder = text.left(text.lastIndexOf(QLatin1Char('/')) + 1);
     if (folder.isEmpty())
         return;
-    if (m_hooks.openFolder)
-        m_hooks.openFolder(folder);
-    else
-        desktop::openFolder(folder);
+    const bool opened = m_hooks.openFolder ? m_hooks.openFolder(folder) : desktop::openFolder(folder);
+    if (!opened)
+        ui::messages().showMessage(desktop::folderNotOpenedText(folder));
 }
 
 void TfrmMainForm::lblPelworthClick()
 {
     const QString url = mainform::makerPageUrl(m_about->ui()->lblPelworth->text());
-    if (m_hooks.openWebPage)
-        m_hooks.openWebPage(url);
-    else
-        desktop::openWebPage(url);
+    const bool opened = m_hooks.openWebPage ? m_hooks.openWebPage(url) : desktop::openWebPage(url);
+    if (!opened)
+        ui::messages().showMessage(desktop::webPageNotOpenedText(url));
 }
 
 bool TfrmMainForm::eventFilter(QObject* watched, QEvent* e)

@@ -76,6 +76,8 @@ public:
     // The tab sheet whose caption counts the list (for the reminders: their sub-page).
     QWidget* listSheet(List l) const;
     void setListCaption(List l, const QString& caption);
+    // A tab's caption, also its hint (a long caption is shortened on the tab).
+    void setSheetCaption(QWidget* sheet, const QString& caption);
     // The list's refresh (its refresh button runs it too). Unset: nothing happens.
     void setRefreshHandler(List l, std::function<void()> handler);
     void refresh(List l);

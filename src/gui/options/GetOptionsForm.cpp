@@ -10,6 +10,8 @@
 #include "core/settings/PrintLayout.h"
 #include "gui/pdf/BitmapOutput.h"
 #include "ui_GetOptionsForm.h"
+#include "gui/widgets/ScreenFit.h"
+#include "gui/widgets/TextStart.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,16 +30,22 @@ namespace pl = pagelayout;
 
 namespace {
 
-// The colour names the frame colour box offers, with their colours.
+// The colours the frame colour box offers: the name the settings file stores, the name the user
+// reads, the colour.
 struct NamedColor {
     const char* name;
+    const char* shown;
     QRgb rgb;
 };
 const NamedColor kFrameColors[] = {
-    {"clBlack", 0x000000},  {"clMaroon", 0x800000}, {"clGreen", 0x008000},   {"clOlive", 0x808000},
-    {"clNavy", 0x000080},   {"clPurple", 0x800080}, {"clTeal", 0x008080},    {"clGray", 0x808080},
-    {"clSilver", 0xC0C0C0}, {"clRed", 0xFF0000},    {"clLime", 0x00FF00},    {"clYellow", 0xFFFF00},
-    {"clBlue", 0x0000FF},   {"clFuchsia", 0xFF00FF}, {"clAqua", 0x00FFFF},   {"clWhite", 0xFFFFFF},
+    {"clBlack", "Schwarz", 0x000000},         {"clMaroon", "Kastanienbraun", 0x800000},
+    {"clGreen", "Grün", 0x008000},            {"clOlive", "Olivgrün", 0x808000},
+    {"clNavy", "Marineblau", 0x000080},       {"clPurple", "Violett", 0x800080},
+    {"clTeal", "Blaugrün", 0x008080},         {"clGray", "Grau", 0x808080},
+    {"clSilver", "Silbergrau", 0xC0C0C0},     {"clRed", "Rot", 0xFF0000},
+    {"clLime", "Hellgrün", 0x00FF00},         {"clYellow", "Gelb", 0xFFFF00},
+    {"clBlue", "Blau", 0x0000FF},             {"clFuchsia", "Pink", 0xFF00FF},
+    {"clAqua", "Türkis", 0x00FFFF},           {"clWhite", "Weiß", 0xFFFFFF},
 };
 
 QIcon swatch(QRgb rgb)
@@ -106,9 +114,15 @@ TfrmGetOptionsForm::TfrmGetOptionsForm(QWidget* parent) : QDialog(parent), ui(ne
 {
     initOptionsResources();
     ui->setupUi(this);
+    // The pages scroll when the window is smaller than they are (a screen of 1024 x 700); the
+    // buttons below them stay in sight.
+    const int at = ui->lytOptionsMain->indexOf(ui->pctClient);
+    ui->lytOptionsMain->removeWidget(ui->pctClient);
+    ui->lytOptionsMain->insertWidget(at, scrollAreaAround(ui->pctClient, QStringLiteral("scrOptionsClient"), this), 1);
+    m_designedSize = size();
 
     for (const NamedColor& c : kFrameColors)
-        ui->cbxPrintClientSide1ClientColor->addItem(swatch(c.rgb), QLatin1String(c.name));
+        ui->cbxPrintClientSide1ClientColor->addItem(swatch(c.rgb), QString::fromUtf8(c.shown), QLatin1String(c.name));
     ui->cbxPrintClientSide1ClientColor->setCurrentIndex(0);
 
     for (int kind = 0; kind < 2; ++kind)
@@ -290,6 +304,8 @@ int TfrmGetOptionsForm::ExecuteOptions(const QString& iniFileName)
     // The colour read from the file reaches the box before the window shows, so that OK writes it
     // back even when the window was never painted.
     applyPendingFrameColor();
+    showTextStarts(this);
+    fitToScreen(this, m_designedSize);
 
     const int result = exec();
     return result == QDialog::Accepted ? ui::mrOk : ui::mrCancel;
@@ -352,10 +368,10 @@ void TfrmGetOptionsForm::applyPendingFrameColor()
     if (FPendingFrameColor.isEmpty())
         return;
     QComboBox* box = ui->cbxPrintClientSide1ClientColor;
-    int i = box->findText(FPendingFrameColor);
+    int i = box->findData(FPendingFrameColor, Qt::UserRole, Qt::MatchFixedString);
     if (i < 0) {
         // A name this box does not offer is kept, so that OK writes it back unchanged.
-        box->addItem(FPendingFrameColor);
+        box->addItem(FPendingFrameColor, FPendingFrameColor);
         i = box->count() - 1;
     }
     box->setCurrentIndex(i);
@@ -371,7 +387,7 @@ OptionsValues TfrmGetOptionsForm::valuesFromControls() const
 {
     OptionsValues v;
     v.printWithFrame = ui->cbxPrintClientSide1Client->isChecked();
-    v.frameColor = ui->cbxPrintClientSide1ClientColor->currentText();
+    v.frameColor = ui->cbxPrintClientSide1ClientColor->currentData().toString();
     v.frameWidth = ui->cbxPrintClientSide1ClientFrameWidth->currentText();
     v.bottomCount = QString::number(ui->edtBottomCount->value());
     v.overheadMaterial = ui->edtUSTGesamtKostenClientGemeinKostenM->text();

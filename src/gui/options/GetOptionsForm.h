@@ -2,6 +2,7 @@
 #include "core/settings/CommonSettings.h"
 
 #include <QDialog>
+#include <QSize>
 #include <QImage>
 #include <array>
 #include <functional>
@@ -102,6 +103,7 @@ private:
     QString FPendingFrameColor;
     std::array<double, commonsettings::PositionCount> FAddressPositions{};
     bool FUpdating = false;
+    QSize m_designedSize;  // the window's size as designed; smaller screens get less
     bool m_inExitCheck = false;
     std::function<QString()> m_pictureChooser;
 };

@@ -24,13 +24,14 @@ bool ResizeBitmap(QImage& bitmap, int width, int height)
     return true;
 }
 
-bool SaveBitmapAsPdf(int quality, const QImage& bitmap, const QString& fileName, int sliceHeight)
+namespace {
+
+// The writer reads 32-bit 0xffRRGGBB words; other formats are converted once into `converted`.
+Rgb32View viewOf(const QImage& image, QImage& converted)
 {
-    // The writer reads 32-bit 0xffRRGGBB words; other formats are converted once.
-    QImage converted;
-    const QImage* source = &bitmap;
-    if (bitmap.format() != QImage::Format_RGB32 && bitmap.format() != QImage::Format_ARGB32) {
-        converted = bitmap.convertToFormat(QImage::Format_RGB32);
+    const QImage* source = &image;
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32) {
+        converted = image.convertToFormat(QImage::Format_RGB32);
         source = &converted;
     }
     Rgb32View view;
@@ -38,5 +39,23 @@ bool SaveBitmapAsPdf(int quality, const QImage& bitmap, const QString& fileName,
     view.width = source->width();
     view.height = source->height();
     view.bytesPerLine = source->bytesPerLine();
-    return SaveBitmapAsPdf(quality, view, fileName, sliceHeight);
+    return view;
+}
+
+}  // namespace
+
+bool SaveBitmapAsPdf(int quality, const QImage& bitmap, const QString& fileName, int sliceHeight)
+{
+    QImage converted;
+    return SaveBitmapAsPdf(quality, viewOf(bitmap, converted), fileName, sliceHeight);
+}
+
+bool SavePagesAsPdf(int quality, const std::vector<QImage>& pages, const QString& fileName)
+{
+    std::vector<QImage> converted(pages.size());
+    std::vector<Rgb32View> views;
+    views.reserve(pages.size());
+    for (size_t i = 0; i < pages.size(); ++i)
+        views.push_back(viewOf(pages[i], converted[i]));
+    return SavePagesAsPdf(quality, views, fileName);
 }

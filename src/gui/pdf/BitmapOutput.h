@@ -1,6 +1,7 @@
 #pragma once
 #include <QImage>
 #include <QString>
+#include <vector>
 
 // Bitmap routines of the page output that work on QImage (zolmar_gui).
 
@@ -17,3 +18,6 @@ bool ResizeBitmap(QImage& bitmap, int width, int height);
 // the result is false. The program passes quality 87 and slice height 1748. Render the page bitmap
 // as Format_RGB32 (or ARGB32): other formats are converted into a full copy first.
 bool SaveBitmapAsPdf(int quality, const QImage& bitmap, const QString& fileName, int sliceHeight);
+
+// The same for a document kept as one image per page (RGB32): one PDF page per image, in order.
+bool SavePagesAsPdf(int quality, const std::vector<QImage>& pages, const QString& fileName);

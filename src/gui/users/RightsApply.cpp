@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -57,6 +58,21 @@ bool isPanelEditor(QWidget* w)
     return false;
 }
 
+// A frame whose controls a right has all hidden goes as well, so that no empty group box or
+// lone caption stays behind; it comes back with the first of them. Labels only explain their
+// neighbours and do not keep a frame.
+void tidyFrameOf(QWidget* w)
+{
+    auto* frame = w ? qobject_cast<QGroupBox*>(w->parentWidget()) : nullptr;
+    if (!frame)
+        return;
+    bool anyShown = false;
+    for (QWidget* c : frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!qobject_cast<QLabel*>(c) && c->isVisibleTo(frame))
+            anyShown = true;
+    frame->setVisible(anyShown);
+}
+
 } // namespace
 
 void EnablePanelEditors(bool enable, QWidget* panel)
@@ -84,8 +100,10 @@ void applyRightsToWindow(QWidget* window, const RightSet& rights)
                     w->setEnabled(on);
                 break;
             case Governs::Visible:
-                if (QWidget* w = window->findChild<QWidget*>(QLatin1String(t.objectName)))
+                if (QWidget* w = window->findChild<QWidget*>(QLatin1String(t.objectName))) {
                     w->setVisible(on);
+                    tidyFrameOf(w);
+                }
                 break;
             case Governs::PanelEditors:
                 EnablePanelEditors(on, window->findChild<QWidget*>(QLatin1String(t.objectName)));

@@ -149,11 +149,11 @@ TimeSpanPickers AddTimeSpanPickers(QWidget* panel, QComboBox* choice, const QStr
 {
     TimeSpanPickers p;
     QLayout* dates = panel->layout();
-    dates->addWidget(new QLabel(QStringLiteral("von"), panel));
+    dates->addWidget(new QLabel(QStringLiteral("Von:"), panel));
     p.from = new DatePicker(panel);
     p.from->setObjectName(fromName);
     dates->addWidget(p.from);
-    dates->addWidget(new QLabel(QStringLiteral("bis"), panel));
+    dates->addWidget(new QLabel(QStringLiteral("Bis:"), panel));
     p.to = new DatePicker(panel);
     p.to->setObjectName(toName);
     dates->addWidget(p.to);

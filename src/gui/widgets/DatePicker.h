@@ -57,7 +57,7 @@ private:
 // editable and keeps their dates.
 void SetTimeSpanDates(DatePicker* fromPicker, DatePicker* toPicker, const QComboBox* choice);
 
-// The "von"/"bis" pair of a time span, placed into `panel`'s layout behind `choice` in the tab order;
+// The "Von:"/"Bis:" pair of a time span, placed into `panel`'s layout behind `choice` in the tab order;
 // a choice in the combo box sets both dates.
 struct TimeSpanPickers {
     DatePicker* from = nullptr;

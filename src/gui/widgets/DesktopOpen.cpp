@@ -20,4 +20,19 @@ bool openWebPage(const QString& url)
     return QDesktopServices::openUrl(u);
 }
 
+QString folderNotOpenedText(const QString& folder)
+{
+    return QStringLiteral("Der Ordner \"%1\" konnte nicht geöffnet werden: Auf diesem Rechner ist kein "
+                          "Dateimanager eingerichtet, der Ordner anzeigt. Sie können den Ordner mit einem "
+                          "Dateimanager Ihrer Wahl öffnen.")
+        .arg(folder);
+}
+
+QString webPageNotOpenedText(const QString& url)
+{
+    return QStringLiteral("Die Seite \"%1\" konnte nicht geöffnet werden: Auf diesem Rechner ist kein "
+                          "Browser eingerichtet.")
+        .arg(url);
+}
+
 } // namespace desktop

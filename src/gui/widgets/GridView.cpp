@@ -30,8 +30,11 @@ void GridView::sortByTitleClick(int col)
         return;
     m_sortDescending = (col == m_sortCol) ? !m_sortDescending : false;
     m_sortCol = col;
+    // The title shows by which column and in which direction the list is sorted.
+    horizontalHeader()->setSortIndicatorShown(true);
+    horizontalHeader()->setSortIndicator(col, m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
     try {
-        SortGrid(*g, 1, g->rowCount() - 1, {col}, m_sortDescending);
+        SortGrid(*g, 1, g->rowCount() - 1 - m_fixedTrailingRows, {col}, m_sortDescending);
     } catch (const std::exception& e) {
         ui::messages().plainMessage(errorText(e));
     }

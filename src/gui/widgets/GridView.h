@@ -18,6 +18,9 @@ public:
     // Applies hidden rows, widths and the current row of the grid to the view.
     void syncFromGrid();
 
+    // Rows at the end of the grid that a click on a column title never moves (a row of sums).
+    void setFixedTrailingRows(int n) { m_fixedTrailingRows = n; }
+
 signals:
     // The user moved to another grid row (not emitted for changes made by the program).
     void currentGridRowChanged(int gridRow);
@@ -32,4 +35,5 @@ private:
     bool m_syncing = false;
     int m_sortCol = -1;
     bool m_sortDescending = false;
+    int m_fixedTrailingRows = 0;
 };

@@ -51,6 +51,19 @@ TEST(Formats, StoredFloatsRoundTripAndReadEitherSeparator)
     EXPECT_DOUBLE_EQ(parseStoredFloat("x", 9), 9);
 }
 
+TEST(Formats, StoredFloatsCarryAtMostFifteenSignificantDigits)
+{
+    // The address positions of the settings file: millimetres on the 1240 x 1748 page raster.
+    const struct {
+        double v;
+        const char* text;
+    } cases[] = {{20 * 1240 / 210.0, "118,095238095238"},  {10 * 1240 / 210.0, "59,0476190476191"},
+                 {268 * 1748 / 297.0, "1577,31986531987"}, {85 * 1748 / 297.0, "500,26936026936"},
+                 {0.1 + 0.2, "0,3"},                        {45678.125, "45678,125"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(formatStoredFloat(c.v), c.text) << c.text;
+}
+
 TEST(Formats, DatesAndDateTimes)
 {
     EXPECT_EQ(formatDate(QDate(2024, 3, 7)), "07.03.2024");

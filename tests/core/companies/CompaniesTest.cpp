@@ -155,6 +155,18 @@ TEST_F(CompaniesTest, StoredPosition)
     EXPECT_EQ(IniFile(localIni).readInteger("Common", "LastCompany", -1), 2);
 }
 
+TEST(CompanyPosition, CountsAsTheNextStartListsTheCompanies)
+{
+    // Running list: the stored companies, "Standard", then the ones added in this run.
+    const QStringList list = {"A", "B", "Standard", "C", "D"};
+    const struct {
+        int index, expected;
+    } cases[] = {{0, 0}, {1, 1}, {2, 4}, {3, 2}, {4, 3}, {-1, -1}, {5, 5}};
+    for (const auto& c : cases)
+        EXPECT_EQ(companyPositionAtNextStart(list, c.index), c.expected) << c.index;
+    EXPECT_EQ(companyPositionAtNextStart({"Standard"}, 0), 0);
+}
+
 TEST(CompanySwitchGrid, CutToTwoRowsAndEmptiedUpToTheIdColumn)
 {
     for (RecordKind kind : {RecordKind::Customer, RecordKind::Invoice}) {

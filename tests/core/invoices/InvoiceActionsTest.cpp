@@ -203,7 +203,10 @@ TEST_F(InvoiceActionsTest, EmptyRowStartsANewInvoiceOnlyWithTheRight)
 {
     readAll();  // empty folder: two rows, row 1 empty
     int roads = 0;
-    hooks.newInvoice = [&] { ++roads; };
+    hooks.newInvoice = [&](bool ownInsert) {
+        EXPECT_FALSE(ownInsert);
+        ++roads;
+    };
     bool may = false;
     hooks.canCreateInvoice = [&] { return may; };
     InvoiceListActions actions(*tab, hooks);

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextCursor>
 #include <gtest/gtest.h>
 
@@ -239,6 +240,21 @@ TEST_F(CustomerTabMainTest, Screenshot)
     const QString dir = qEnvironmentVariable("ZOLMAR_SCREENSHOT_DIR");
     if (!dir.isEmpty()) {
         EXPECT_TRUE(shot.save(dir + "/customers_tab_main.png"));
+        // The smallest and a large screen, on the customers and the options tab.
+        for (const QSize size : {QSize(1024, 700), QSize(1920, 1080)}) {
+            form->resize(size);
+            for (const char* sheet : {"tshTopCustomer", "tshTopOptions", "tshTopOverview", "tshTopMeasuring", "tshTopMails"}) {
+                form->pctTop()->setCurrentWidget(find(sheet));
+                QApplication::processEvents();
+                const QString name = QStringLiteral("/%1_%2x%3.png").arg(sheet).arg(size.width()).arg(size.height());
+                EXPECT_TRUE(form->grab().save(dir + name));
+            }
+            // The rights panel open on the options tab.
+            find("pnlTopOptionsClientBottom")->show();
+            QApplication::processEvents();
+            EXPECT_TRUE(form->grab().save(dir + QStringLiteral("/rights_%1x%2.png").arg(size.width()).arg(size.height())));
+            find("pnlTopOptionsClientBottom")->hide();
+        }
     }
 }
 
@@ -333,18 +349,51 @@ TEST_F(CustomerTabMainTest, ShowingAnotherTabLeavesTheField)
     EXPECT_TRUE(file("Customer/7.INI").contains("\r\nCity=Potsdam\r\n"));
 }
 
-// The eight buttons share the panel's width, left to right.
-TEST_F(CustomerTabMainTest, ButtonRowSharesThePanelWidth)
+TEST_F(CustomerTabMainTest, TypingIntoTheFilterKeepsTextAndCaret)
 {
     showCustomers();
-    const int w = find("pnlTopCustomerClientClientTop")->width() / 8;
-    ASSERT_GT(w, 50);
+    auto* filter = find<QLineEdit>("edtTopCustomerClientFilter");
+    focus("edtTopCustomerClientFilter");
+    // Each letter filters the list and selects its first row, which fills the detail panel.
+    QTest::keyClicks(filter, QString::fromUtf8("kiel"));
+    EXPECT_EQ(filter->text(), "kiel");
+    EXPECT_EQ(filter->cursorPosition(), 4);
+    EXPECT_EQ(shownRows(form->grid(List::Customer)), 1);
+    EXPECT_EQ(find<QLineEdit>("edtTopCustomerClientCompany")->text(), "Meyer GmbH");
+    // The detail fields filled by the selection show the start of their texts.
+    EXPECT_EQ(find<QLineEdit>("edtTopCustomerClientCompany")->cursorPosition(), 0);
+    QTest::keyClick(filter, Qt::Key_Backspace);
+    QTest::keyClicks(filter, QString::fromUtf8("l"));
+    EXPECT_EQ(filter->text(), "kiel");
+}
+
+// The eight buttons share the panel's width, left to right; where a share is too narrow for the
+// captions (a window of 1024 x 700), the row wraps and the panel grows.
+TEST_F(CustomerTabMainTest, ButtonRowSharesThePanelWidth)
+{
     const char* order[] = {"First", "Prior", "Next", "Last", "Insert", "Delete", "Refresh", "ToBill"};
+    auto button = [&](int i) {
+        return find<QPushButton>((QByteArray("btnTopCustomerClientClientTop") + order[i]).constData());
+    };
+    form->resize(1920, 1080);
+    showCustomers();
+    QWidget* panel = find("pnlTopCustomerClientClientTop");
+    const int w = panel->width() / 8;
+    ASSERT_GT(w, 50);
     for (int i = 0; i < 8; ++i) {
-        auto* b = find<QPushButton>((QByteArray("btnTopCustomerClientClientTop") + order[i]).constData());
-        EXPECT_EQ(b->x(), i * w + 2) << order[i];
-        EXPECT_EQ(b->width(), w) << order[i];
+        EXPECT_EQ(button(i)->geometry(), QRect(i * w + 2, 1, w, 30)) << order[i];
     }
+    EXPECT_EQ(panel->height(), 32);
+
+    form->resize(1024, 700);
+    QApplication::processEvents();
+    const int half = panel->width() / 4;
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(button(i)->geometry(), QRect((i % 4) * half + 2, 1 + (i / 4) * 32, half, 30)) << order[i];
+        EXPECT_GE(button(i)->width(), button(i)->fontMetrics().horizontalAdvance(button(i)->text()) + 20) << order[i];
+        EXPECT_LT(button(i)->geometry().bottom(), panel->height()) << order[i];
+    }
+    EXPECT_EQ(panel->height(), 64);
 }
 
 TEST_F(CustomerTabMainTest, UnsavedNewRowStaysNewWhenARefreshCouldNotRead)

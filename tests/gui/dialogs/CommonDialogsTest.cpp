@@ -4,9 +4,27 @@
 #include "gui/dialogs/ProgressForm.h"
 #include "gui/dialogs/SaveToForm.h"
 
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <memory>
+
+TEST(CommonDialogs, QtsOwnTextsAreGermanWhateverTheLocale)
+{
+    // The right-click menu of an edit, as the user meets it first.
+    ASSERT_TRUE(installQtTranslations());
+    QLineEdit edit;
+    const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QStringList texts;
+    for (QAction* a : menu->actions())
+        texts << a->text();
+    const QString all = texts.join('|').remove('&');
+    EXPECT_TRUE(all.contains(QString::fromUtf8("Rückgängig"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QString::fromUtf8("Einfügen"))) << all.toStdString();
+    EXPECT_FALSE(all.contains("Paste")) << all.toStdString();
+}
 
 TEST(CommonDialogs, InstallsTheWindowsBehindThePorts)
 {

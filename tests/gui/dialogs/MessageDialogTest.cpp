@@ -104,7 +104,10 @@ TEST(MessageDialog, ButtonsStandInTheirOrderAndShareTheWidth)
 
     // Two buttons and the check box: four shares, the box twice as wide as a button.
     form.prepare("Information", "x", ui::mtInformation, ui::mbYes | ui::mbNo, true, false);
-    const int bottom = form.findChild<QFrame*>("pnlBottom")->width();
+    // The shares come from the width inside the panel's sunken frame.
+    const QFrame* pnlBottom = form.findChild<QFrame*>("pnlBottom");
+    const int bottom = pnlBottom->contentsRect().width();
+    ASSERT_LT(bottom, pnlBottom->width());
     const int w = bottom / 4 - 8;
     ASSERT_EQ(form.buttons().size(), 2u);
     EXPECT_EQ(form.buttons()[0]->geometry(), QRect(4, 4, w, 30));

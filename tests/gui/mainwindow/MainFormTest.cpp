@@ -17,7 +17,9 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSysInfo>
 #include <QTabBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using List = TfrmMainForm::List;
@@ -120,6 +122,9 @@ TEST_F(MainFormTest, FirstPaintRunsTheStartUpOnce)
     EXPECT_EQ(appState().dataPath, tmp.path() + "xdg/Zolmar64/");
     EXPECT_EQ(find<QLineEdit>("edtTopOptionsClientDataBase")->text(), tmp.path() + "xdg/Zolmar64/");
     EXPECT_EQ(find<QLineEdit>("edtTopOptionsClientDataBaseLokal")->text(), tmp.path() + "xdg/Zolmar64/SysData/");
+    // Long folder texts show their start.
+    EXPECT_EQ(find<QLineEdit>("edtTopOptionsClientDataBase")->cursorPosition(), 0);
+    EXPECT_EQ(find<QLineEdit>("edtTopOptionsClientDataBaseLokal")->cursorPosition(), 0);
     EXPECT_EQ(form->pctTop()->currentWidget()->objectName(), "tshTopOverview");
     EXPECT_EQ(form->pctTopReminderClient()->currentWidget()->objectName(), "tshTopReminderClientCurrentReminder");
     EXPECT_EQ(form->pctTopReportsClient()->currentWidget()->objectName(), "tshTopReportsClientInvoice");
@@ -305,6 +310,12 @@ TEST_F(MainFormTest, RefreshButtonsRunTheirLists)
     find<QPushButton>("btnTopInVoiceClientClientTopRefresh")->click();
     find<QPushButton>("btnTopFirstReminderClientClientTopRefresh")->click();
     EXPECT_EQ(calls, (std::vector<List>{List::Invoice, List::FirstReminder}));
+    // Every list's refresh button has the same caption and icon.
+    for (int i = 0; i < TfrmMainForm::ListCount; ++i) {
+        QPushButton* b = form->refreshButton(List(i));
+        EXPECT_EQ(b->text(), "Aktualisieren") << b->objectName().toStdString();
+        EXPECT_FALSE(b->icon().isNull()) << b->objectName().toStdString();
+    }
 }
 
 TEST_F(MainFormTest, ResetOverviewRestoresFiguresAndCaptions)
@@ -332,6 +343,10 @@ TEST_F(MainFormTest, AboutTabAddsTheVersionOnceAndShowsMemory)
     EXPECT_TRUE(find<QLabel>("PhysMem")->text().endsWith(" KB"));
     EXPECT_TRUE(find<QLabel>("FreeRes")->text().endsWith(" %"));
     EXPECT_TRUE(find<QLabel>("lblFreeForApp")->text().endsWith(" KB"));
+    // The caption names the system the program runs on.
+    const QString caption = find<QLabel>("lblAboutPhysMem")->text();
+    EXPECT_FALSE(caption.contains("Windows"));
+    EXPECT_TRUE(caption.contains(QSysInfo::kernelType(), Qt::CaseInsensitive)) << caption.toStdString();
 }
 
 TEST_F(MainFormTest, ChoosingADataFolderUnloadsEveryListAndReadsItsCompanies)
@@ -374,6 +389,85 @@ TEST_F(MainFormTest, LocalFolderAndMakerPageGoToTheDesktop)
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(pages[0].startsWith("https://"));
     EXPECT_TRUE(pages[0].endsWith("?Zolmar64"));
+    EXPECT_TRUE(messages.all.isEmpty());
+
+    // A desktop that takes neither (no file manager, no browser) is no silent failure: the user is
+    // told, with the folder or the address.
+    form->hooks().openFolder = [](const QString&) { return false; };
+    form->hooks().openWebPage = [](const QString&) { return false; };
+    find<QPushButton>("btnTopOptionsClientDataBaseLokal")->click();
+    QApplication::sendEvent(link, &release);
+    ASSERT_EQ(messages.infos.size(), 2);
+    EXPECT_TRUE(messages.infos[0].contains(tmp.path() + "xdg/Zolmar64/SysData/"));
+    EXPECT_TRUE(messages.infos[0].contains(QString::fromUtf8("konnte nicht geöffnet werden")));
+    EXPECT_TRUE(messages.infos[1].contains(pages[0]));
+}
+
+TEST_F(MainFormTest, ATabClickTakesTheFocusToTheTabBarAndNoFieldIsLeftTwice)
+{
+    // A settings file that cannot be read: each run of the company list's exit handler says so.
+    tmp.write("xdg/Zolmar64/SysData/Standard/CommonSettings.INI/x", "");
+    form->FormPaint();
+    ASSERT_EQ(messages.plain.size(), 1);  // the start-up's own run
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_EQ(QApplication::focusWidget(), form->companyList());
+
+    QStringList focused;
+    QObject::connect(qApp, &QApplication::focusChanged, form.get(), [&](QWidget*, QWidget* now) {
+        if (now)
+            focused << now->objectName();
+    });
+    QTabBar* bar = form->pctTop()->tabBar();
+    const char* sheets[] = {"tshTopMails", "tshTopCustomer", "tshTopOverview", "tshTopOptions", "tshTopOverview",
+                            "tshTopAbout"};
+    for (const char* sheet : sheets) {
+        const int i = form->pctTop()->indexOf(find<QWidget>(sheet));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+        EXPECT_EQ(form->pctTop()->currentWidget()->objectName(), sheet);
+        EXPECT_EQ(QApplication::focusWidget(), bar) << sheet;
+    }
+    // The focus went to the tab bar once and stayed there; the company list was left once. The
+    // messages: the start-up's run, leaving the list, and the mail tab's own read of the file.
+    EXPECT_EQ(focused, QStringList{bar->objectName()});
+    EXPECT_EQ(messages.plain.size(), 3);
+}
+
+TEST_F(MainFormTest, AllElevenTabsAreInSightAt1280AndEveryPageFitsFrom1024x700)
+{
+    form->FormPaint();
+    // Counts as the lists give them once loaded.
+    form->setListCaption(List::Customer, "1234 Kunden");
+    form->setListCaption(List::Article, "2345 Artikel");
+    form->setListCaption(List::Calculation, QString::fromUtf8("3456 Kalkulationen/Angebote/Auftragsbestätigungen"));
+    form->setListCaption(List::Invoice, "4567 Rechnungen mit einem Nettowert von 1234567,89");
+    form->setListCaption(List::Measuring, QString::fromUtf8("567 Aufmaße"));
+    form->resize(1280, 800);
+    form->show();
+    QApplication::processEvents();
+    QTabBar* bar = form->pctTop()->tabBar();
+    ASSERT_EQ(bar->count(), 11);
+    for (int i = 0; i < bar->count(); ++i) {
+        EXPECT_TRUE(bar->rect().contains(bar->tabRect(i))) << bar->tabText(i).toStdString();
+        EXPECT_EQ(bar->tabToolTip(i).isEmpty(), i == 0 || i > 6) << bar->tabText(i).toStdString();
+    }
+    EXPECT_EQ(bar->tabToolTip(3), QString::fromUtf8("3456 Kalkulationen/Angebote/Auftragsbestätigungen"));
+    // Only the long captions are shortened; the short ones stand whole.
+    for (int i : {0, 1, 2, 5, 6, 7, 8, 9, 10})
+        EXPECT_GE(bar->tabRect(i).width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i)))
+            << bar->tabText(i).toStdString();
+
+    // At 1024 x 700 the window keeps that size; a page that does not fit scrolls, and a long
+    // customer line in the top label is cut rather than widening the window.
+    form->lblTop()->setText("Aktuelle Firma: Standard, aktueller Kunde: " + QString(200, 'x'));
+    form->resize(1024, 700);
+    QApplication::processEvents();
+    EXPECT_LE(form->minimumSizeHint().width(), 1024);
+    EXPECT_LE(form->minimumSizeHint().height(), 700);
+    EXPECT_EQ(form->size(), QSize(1024, 700));
+    for (int i = 0; i < bar->count(); ++i)
+        EXPECT_TRUE(bar->rect().contains(bar->tabRect(i))) << bar->tabText(i).toStdString();
 }
 
 TEST_F(MainFormTest, ReturnPressesTheDefaultButtonOfTheTabShown)

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -166,6 +167,35 @@ TEST_F(OptionsForm, FrameWidthNotInTheListLeavesNoItemAndIsWrittenEmpty)
     EXPECT_EQ(back.readString("Frames", "cbxPrintClientSide1Client", "x"), "1");
 }
 
+TEST_F(OptionsForm, GermanColourNamesTextStartsAndASmallScreen)
+{
+    t.write(rel("C", "CommonSettings.INI"), "[Frames]\ncbxPrintClientSide1ClientColor=clNavy\n");
+    run("C", "btnBottomOK", [&] {
+        auto* box = get<QComboBox>("cbxPrintClientSide1ClientColor");
+        EXPECT_EQ(box->currentText(), "Marineblau");
+        for (int i = 0; i < box->count(); ++i)
+            EXPECT_FALSE(box->itemText(i).startsWith("cl")) << box->itemText(i).toStdString();
+        box->setCurrentIndex(box->findText("Rot"));
+        // The window fits a screen of 1024 x 700 with its frame; its pages scroll, and the tabs
+        // of its page controls stay in sight.
+        EXPECT_LE(form.minimumSizeHint().width(), 1000);
+        EXPECT_LE(form.minimumSizeHint().height(), 650);
+        form.resize(1000, 650);
+        QCoreApplication::processEvents();
+        for (const char* n : {"pctClient", "pctPrintClient"}) {
+            QTabBar* bar = get<QTabWidget>(n)->tabBar();
+            for (int i = 0; i < bar->count(); ++i)
+                EXPECT_TRUE(bar->rect().contains(bar->tabRect(i))) << n << " " << i;
+        }
+        // Long texts show their start.
+        for (const char* n : {"edtClientTopIICalcHelpShowRespiteText1", "edtClientTopIICalcHelpShowDiscountText1"}) {
+            EXPECT_FALSE(get<QLineEdit>(n)->text().isEmpty()) << n;
+            EXPECT_EQ(get<QLineEdit>(n)->cursorPosition(), 0) << n;
+        }
+    });
+    EXPECT_EQ(IniFile(ini("C")).readString("Frames", "cbxPrintClientSide1ClientColor", "x"), "clRed");
+}
+
 TEST_F(OptionsForm, MemoTextsRoundTrip)
 {
     t.write(rel("M", "CommonSettings.INI"),
@@ -226,8 +256,9 @@ TEST_F(OptionsForm, PositionsShowWholeMillimetresAndATypedValueIsWritten)
     });
     EXPECT_EQ(markerSleeps, 3);
     const IniFile back(ini("P"));
-    EXPECT_EQ(back.readString("PrintFrames", "Side1ClientAdressValuesCompanyLeftCalc", ""), "147,61904761904762");
-    EXPECT_DOUBLE_EQ(back.readFloat("PrintFrames", "Side1ClientAdressValuesNameTopCalc", 0), 64 * 5.885521885521886);
+    // Positions carry 15 significant digits, as the file's stored defaults do.
+    EXPECT_EQ(back.readString("PrintFrames", "Side1ClientAdressValuesCompanyLeftCalc", ""), "147,619047619048");
+    EXPECT_NEAR(back.readFloat("PrintFrames", "Side1ClientAdressValuesNameTopCalc", 0), 64 * 5.885521885521886, 1e-9);
     run("P", "btnBottomCancel", [&] {
         EXPECT_EQ(get<QSpinBox>("edtPrintClientSide1ClientAdressValuesCompanyLeft")->value(), 25);
         EXPECT_EQ(get<QTabWidget>("pctPrintClient")->currentIndex(), 0);  // inner pages back to the first

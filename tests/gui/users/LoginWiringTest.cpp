@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <iostream>
 
 using List = TfrmMainForm::List;
@@ -172,13 +173,56 @@ TEST_F(LoginWiringTest, InvalidCompanyNamesAreShownNowhereAndTheUserIsToldOnce)
 TEST_F(LoginWiringTest, EveryControlTheRightsGovernExists)
 {
     start();
-    QStringList missing;
-    for (const QString& n : allGovernedObjectNames())
-        if (!form->findChild<QWidget*>(n))
-            missing << n;
-    // Controls of tabs that are still being built are reported, not failed.
-    if (!missing.isEmpty())
-        std::cout << "Controls not there yet: " << missing.join(", ").toStdString() << std::endl;
-    for (const char* n : {"tshTopCustomer", "tshTopReports", "cbxTopOverviewClientCompany", "btnTopOptionsClientOptions"})
-        EXPECT_NE(form->findChild<QWidget*>(n), nullptr) << n;
+    // The tab still being built (articles): its missing controls are reported,
+    // not failed. Every other control a right governs must exist, or the right governs nothing.
+    const QStringList stillBuilt = {"btnTopArticle", "pnlTopArticle"};
+    auto isStillBuilt = [&](const QString& n) {
+        return std::any_of(stillBuilt.begin(), stillBuilt.end(), [&](const QString& p) { return n.startsWith(p); });
+    };
+    QStringList notYet;
+    for (const QString& n : allGovernedObjectNames()) {
+        if (form->findChild<QWidget*>(n))
+            continue;
+        if (isStillBuilt(n))
+            notYet << n;
+        else
+            ADD_FAILURE() << "a right governs the missing control " << n.toStdString();
+    }
+    if (!notYet.isEmpty())
+        std::cout << "Controls not there yet: " << notYet.join(", ").toStdString() << std::endl;
+}
+
+TEST_F(LoginWiringTest, WhatARightHidesLeavesNoEmptyFrame)
+{
+    // A user without the reports and settings rights.
+    writeShared("[PWD]\r\nAdministrator=" + StrToHex("geheim1").toLatin1() + "\r\nMeier=" +
+                StrToHex("sonne77").toLatin1() + "\r\n[Meier]\r\ncbxTopOptionsClientBottomBottomCustomerView=1\r\n");
+    input.answers = {{true, "Meier"}, {true, "sonne77"}};
+    start();
+    // Shown on its tab sheet, whichever tab is current.
+    auto shown = [&](const char* name) {
+        QWidget* w = form->findChild<QWidget*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        QWidget* sheet = w;
+        while (sheet && form->pctTop()->indexOf(sheet) < 0)
+            sheet = sheet->parentWidget();
+        return w && sheet && w->isVisibleTo(sheet);
+    };
+    EXPECT_FALSE(shown("grpTopOptionsClientDataBase"));
+    EXPECT_FALSE(shown("grpTopOptionsClientOptions"));
+    EXPECT_FALSE(shown("lblTopOptionsClientOptions"));
+    EXPECT_TRUE(shown("btnTopOptionsClientRights"));
+    EXPECT_FALSE(shown("pnlClientClient"));
+    EXPECT_FALSE(shown("lblTopOverviewClientBillOpenSum"));
+    EXPECT_TRUE(shown("cbxTopOverviewClientCompany"));
+
+    // The administrator gets everything back.
+    auto* panel = form->findChild<RightsPanel*>();
+    input.answers = {{true, "geheim1"}, {true, "Administrator"}, {true, "#MasterKey77"}};
+    panel->toggleRightsPanel();
+    panel->toggleRightsPanel();
+    EXPECT_TRUE(shown("pnlClientClient"));
+    for (const char* n : {"grpTopOptionsClientDataBase", "grpTopOptionsClientOptions", "lblTopOptionsClientOptions",
+                          "btnTopOptionsClientOptions", "edtTopOptionsClientDataBaseLokal"})
+        EXPECT_TRUE(shown(n)) << n;
 }

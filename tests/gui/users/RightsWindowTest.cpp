@@ -312,6 +312,11 @@ TEST_F(RightsWindowTest, CompanyAddSwitchArchiveAndLeavingTheList)
     EXPECT_EQ(w.reportGrid.colCount(), 2);
     EXPECT_EQ(w.reportGrid.rowCount(), 2);
     EXPECT_EQ(IniFile(tf.file("data/SysData/DEFAULTS.INI")).readString("Companies", "3", ""), "West");
+    // Leaving the list remembers West where the next start will list it (Nord, Sued, West, Standard).
+    w.actions->companyListLeft();
+    const int stored = IniFile(tf.file("local/DEFAULTS.INI")).readInteger("Common", "LastCompany", -1);
+    EXPECT_EQ(stored, 2);
+    EXPECT_EQ(readCompanyList(tf.file("data/SysData/DEFAULTS.INI"), false).names.value(stored), "West");
 
     // Archiving the current company.
     msgs.answers = {ui::mrYes, ui::mrYes};

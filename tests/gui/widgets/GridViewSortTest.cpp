@@ -27,6 +27,29 @@ TEST(GridViewSort, TitleClickSortsAndSecondClickReverses)
     EXPECT_EQ(g.cell(0, 1), "a");
 }
 
+TEST(GridViewSort, TheColumnTitleShowsTheSortDirection)
+{
+    StringGrid g(2, 3);
+    g.setRowTexts(0, {"Name", "Netto"});
+    g.setRowTexts(1, {"b", "1"});
+    g.setRowTexts(2, {"a", "2"});
+    GridView view;
+    view.setGrid(&g);
+    QHeaderView* h = view.horizontalHeader();
+    EXPECT_FALSE(h->isSortIndicatorShown());  // nothing sorted by a title yet
+    const struct {
+        int col;
+        Qt::SortOrder order;
+    } clicks[] = {{1, Qt::AscendingOrder}, {1, Qt::DescendingOrder}, {0, Qt::AscendingOrder}, {0, Qt::DescendingOrder}};
+    for (const auto& c : clicks) {
+        emit h->sectionClicked(c.col);
+        EXPECT_TRUE(h->isSortIndicatorShown());
+        EXPECT_EQ(h->sortIndicatorSection(), c.col);
+        EXPECT_EQ(h->sortIndicatorOrder(), c.order);
+    }
+    EXPECT_EQ(g.cell(0, 1), "b");
+}
+
 TEST(GridViewSort, FontMeasurerStaysCloseToTheFontsOwnWidth)
 {
     GridView view;

@@ -2,9 +2,15 @@
 
 #include "ui_AboutTab.h"
 
+#include <QSysInfo>
+
 AboutTab::AboutTab(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::AboutTab>())
 {
     m_ui->setupUi(this);
+    // The memory figures are those of the system the program runs on, and the caption names it.
+    const QString kernel = QSysInfo::kernelType();
+    const QString system = kernel.isEmpty() ? QStringLiteral("the System") : kernel.left(1).toUpper() + kernel.mid(1);
+    m_ui->lblAboutPhysMem->setText(QStringLiteral("Physical Memory Available to %1:").arg(system));
 }
 
 AboutTab::~AboutTab() = default;

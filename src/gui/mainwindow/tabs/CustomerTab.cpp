@@ -6,6 +6,7 @@
 #include "gui/widgets/FocusLeave.h"
 #include "gui/widgets/GridView.h"
 #include "gui/widgets/MemoText.h"
+#include "gui/widgets/ScreenFit.h"
 #include "gui/dialogs/ChoiceDialogs.h"
 #include "core/customers/CustomerFields.h"
 #include "core/store/GridLayouts.h"
@@ -13,7 +14,10 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QBoxLayout>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 
 namespace {
@@ -27,6 +31,20 @@ CustomerTab::CustomerTab(QWidget* parent) : QWidget(parent), m_ui(std::make_uniq
 {
     m_ui->setupUi(this);
     auto& u = *m_ui;
+
+    // Where the window is low, the detail side scrolls on its own and the list keeps its height.
+    if (auto* row = qobject_cast<QBoxLayout*>(layout())) {
+        QWidget* right = u.pnlTopCustomerClientRight;
+        const int at = row->indexOf(right);
+        const int stretch = row->stretch(at);
+        row->removeWidget(right);
+        QScrollArea* scroll = scrollAreaAround(right, QStringLiteral("scrTopCustomerClientRight"), this);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        row->insertWidget(at, scroll, stretch);
+        const int bar = scroll->verticalScrollBar()->sizeHint().width();
+        scroll->setMinimumWidth(std::max(right->minimumWidth(), right->minimumSizeHint().width()) + bar);
+        scroll->setMaximumWidth(std::max(right->maximumWidth(), right->minimumSizeHint().width()) + bar);
+    }
 
     auto makeGroup = [this](QGroupBox* box, const QString& prefix, int count) {
         auto* g = new QButtonGroup(box);
@@ -176,7 +194,12 @@ void CustomerTab::stgTopCustomerClientClientClientClientAfterSelection()
     setGroupIndex(m_kind, customerItemIndex(cell(ColCustomerKind)));
     setMemoText(u.memTopCustomerClientRemark, customerRemarkToMemo(cell(ColCustomerRemark)));
     u.edtTopCustomerClientLastChange->setText(cell(ColCustomerLastChanged));
-    for (QLineEdit* e : findChildren<QLineEdit*>())
+    // A long text shows its start. Only the fields filled here: the filter edit, and any field the
+    // user is typing in, keep their text and caret.
+    for (QLineEdit* e : {u.edtTopCustomerClientCompany, u.edtTopCustomerClientName, u.edtTopCustomerClientPartner,
+                         u.edtTopCustomerClientAdress0, u.edtTopCustomerClientAdress1, u.edtTopCustomerClientCity,
+                         u.edtTopCustomerClientCountry, u.edtTopCustomerClientEMail, u.edtTopCustomerClientNumber,
+                         u.edtTopCustomerClientSalutation, u.edtTopCustomerClientLastChange})
         e->setCursorPosition(0);
     rebuildCustomerLine();
 }

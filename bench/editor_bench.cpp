@@ -1,0 +1,195 @@
+// Document editor benchmark on an invoice of 300 position rows (100 in each group), offscreen.
+// Prints best and median of several rounds (process CPU time), each beside its floor measured in the same run:
+// - opening the document and showing it, against reading and parsing its record file plus
+//   creating as many plain widgets as the editor holds (target: at most 0,5 s and 3 x the floor);
+// - saving it, against an atomic write of the same bytes (target: at most 2 x);
+// - typing one character into a row (the row, its group, the totals and the repaint; median and
+//   worst, target under 16 ms);
+// - adding, deleting and swapping a row (target: each under 50 ms).
+#include "core/common/AppState.h"
+#include "core/common/AtomicFile.h"
+#include "core/common/IniFile.h"
+#include "core/common/UiPorts.h"
+#include "core/documents/DocumentRecord.h"
+#include "gui/documents/DoCalculationForm.h"
+#include "gui/documents/DocumentLauncher.h"
+#include "EditorBenchData.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int RowsPerGroup = 100;
+constexpr int Rounds = 7;
+
+struct Stats {
+    double best = 0, median = 0, worst = 0;
+};
+Stats stats(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return {v.front(), v[v.size() / 2], v.back()};
+}
+
+// Milliseconds of this process's CPU time: the machine the benchmarks run on is shared, and wall time
+// there mostly measures the neighbours. (Writes are measured the same way on both sides.)
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double ms(const std::function<void()>& f)
+{
+    const double start = cpuMs();
+    f();
+    return cpuMs() - start;
+}
+
+// Counts the paint events of a widget, to show that a measurement includes the repaint.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+class SilentMessages : public ui::MessagePort {
+public:
+    int messageDlg(const QString&, ui::MsgKind, ui::MsgButtons) override { return ui::mrNo; }
+    int showMessage(const QString&) override { return ui::mrOk; }
+    int showMessageOnce(const QString&, bool, bool) override { return ui::mrOk; }
+    void plainMessage(const QString&) override {}
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    SilentMessages silent;
+    ui::setMessages(&silent);
+    QTemporaryDir tmp;
+    const EditorBenchData data = writeEditorBenchData(tmp.path(), RowsPerGroup);
+    const QString folder = data.recordFolder;
+    const DocumentEditorRequest r = data.request;
+
+    // Opening and showing.
+    std::vector<double> open, floor;
+    int widgets = 0;
+    for (int i = 0; i < Rounds; ++i) {
+        open.push_back(ms([&] {
+            auto e = CreateDocumentEditor(r);
+            e->show();
+            QApplication::processEvents();
+            widgets = e->controls().size();
+        }));
+        QApplication::processEvents();
+        floor.push_back(ms([&] {
+            IniFile ini(folder + "5.INI");
+            int n = 0;
+            for (const QString& s : ini.readSections())
+                for (const QString& line : ini.readSectionValues(s))
+                    n += int(line.size());
+            QWidget parent;
+            for (int w = 0; w < widgets; ++w)
+                new QWidget(&parent);
+            (void)n;
+        }));
+    }
+    const Stats o = stats(open), f = stats(floor);
+    std::printf("open 300 rows and show: best %.1f ms, median %.1f ms (target <= 500 ms)\n", o.best, o.median);
+    std::printf("  floor (read+parse record, create %d plain widgets): best %.1f ms, median %.1f ms; ratio %.2f (target <= 3)\n",
+                widgets, f.best, f.median, o.median / f.median);
+
+    auto e = CreateDocumentEditor(r);
+    e->resize(1432, 976);
+    e->show();
+    QApplication::processEvents();
+
+    // Saving.
+    std::vector<double> save, write;
+    QByteArray saved;
+    for (int i = 0; i < Rounds; ++i) {
+        save.push_back(ms([&] { e->SaveDocumentRecord(); }));
+        QFile file(folder + "5.INI");
+        file.open(QIODevice::ReadOnly);
+        saved = file.readAll();
+        write.push_back(ms([&] { writeFileAtomically(folder + "copy.INI", saved); }));
+    }
+    const Stats s = stats(save), w = stats(write);
+    std::printf("save: best %.2f ms, median %.2f ms; atomic write of the same %lld bytes: median %.2f ms; ratio %.2f (target <= 2)\n",
+                s.best, s.median, (long long)saved.size(), w.median, s.median / w.median);
+
+    // Typing into row 50 of the material group, on the calculation tab, scrolled into view.
+    e->findChild<QTabWidget*>("pctClient")->setCurrentIndex(1);
+    auto* edit = e->control<QLineEdit>("edtClientTopPurchasePrice50");
+    e->findChild<QScrollArea*>("sbxClient")->ensureWidgetVisible(edit);
+    QApplication::processEvents();
+    QWidget* scroll = e->findChild<QWidget*>("sbxClient");
+    QWidget* top = e->findChild<QWidget*>("pnlClientTop");
+    QWidget* totals = e->findChild<QWidget*>("pnlClientBottom");
+    PaintCounter counter;
+    edit->installEventFilter(&counter);
+    e->control<QLineEdit>("edtClientBottonTotal")->installEventFilter(&counter);
+    std::vector<double> typing;
+    for (int i = 0; i < 60; ++i) {
+        typing.push_back(ms([&] {
+            if (i % 2 == 0)
+                edit->insert("1");
+            else
+                edit->backspace();
+            // The frame that follows: the visible rows, the heading and the totals are painted now
+            // (more than the changed cells, so an upper bound).
+            scroll->repaint();
+            top->repaint();
+            totals->repaint();
+        }));
+    }
+    const Stats t = stats(typing);
+    std::printf("type one character in a row: median %.2f ms, worst %.2f ms (target < 16 ms); %d paints of the edit and the net\n",
+                t.median, t.worst, counter.paints);
+
+    std::vector<double> add, del, swap;
+    for (int i = 0; i < Rounds; ++i) {
+        add.push_back(ms([&] {
+            e->control<QToolButton>("sbtNewMaterial")->click();
+            QApplication::processEvents();
+        }));
+        const int n = e->rowCount(documents::RowGroup::Material);
+        swap.push_back(ms([&] {
+            e->control<QToolButton>(QString("sbtClientTopMaterialChange%1").arg(50 + i))->click();
+            QApplication::processEvents();
+        }));
+        del.push_back(ms([&] {
+            e->control<QToolButton>(QString("sbtClientTopMaterialDelete%1").arg(n))->click();
+            QApplication::processEvents();
+        }));
+    }
+    std::printf("add a row: median %.2f ms, worst %.2f ms; delete: median %.2f ms, worst %.2f ms; swap: median %.2f ms, "
+                "worst %.2f ms (target < 50 ms each)\n",
+                stats(add).median, stats(add).worst, stats(del).median, stats(del).worst, stats(swap).median,
+                stats(swap).worst);
+    ui::setMessages(nullptr);
+    return 0;
+}

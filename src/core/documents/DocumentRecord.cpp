@@ -1,0 +1,192 @@
+#include "core/documents/DocumentRecord.h"
+#include "core/documents/RecordSections.h"
+
+#include "core/common/Formats.h"
+#include "core/common/IniFile.h"
+#include "core/common/TextUtils.h"
+#include "core/common/UiPorts.h"
+#include "core/store/Locks.h"
+
+namespace documents {
+
+namespace {
+const QString kReminderMemo = QStringLiteral("memClientTopReminderTopComments");
+constexpr int MaxClearedRows = 127;
+
+bool isGroupPanel(const QString& name)
+{
+    for (RowGroup g : AllGroups)
+        if (groupNames(g).groupPanel == name)
+            return true;
+    return false;
+}
+}  // namespace
+
+EkValues ekValues(const QString& materialSum, const QString& vat)
+{
+    EkValues ek;
+    ek.netto = materialSum.isEmpty() ? QStringLiteral("0") : materialSum;
+    if (vat.isEmpty()) {
+        ek.brutto = materialSum;
+        return ek;
+    }
+    const auto v = parseGermanNumber(vat);
+    const auto m = parseGermanNumber(materialSum);
+    if (!v || !m)
+        return {QStringLiteral("0"), QStringLiteral("0")};
+    // Purchases carry 19 % VAT also when the document shows none.
+    ek.brutto = *v != 0 ? formatAmount((*v / 100 + 1) * *m) : formatAmount(*m * 1.19);
+    return ek;
+}
+
+int stateForSave(int state, const QString& paymentTarget)
+{
+    return paymentTarget == QLatin1String("0") ? (state | 4) : state;
+}
+
+void writeDocumentRecord(const QString& file, RecordFields& f, const ControlSnapshot& c, const QDateTime& now)
+{
+    IniFile ini(file, IniFile::Mode::Cached);
+    // Row keys: the panels and the position numbers of rows that may no longer exist. A position key
+    // that the walk below writes again keeps its line (only its place in the section would differ).
+    ini.eraseSection(section::TPanel);
+    for (int i = 1; i <= MaxClearedRows; ++i)
+        for (RowGroup g : AllGroups) {
+            const QString key = groupNames(g).position + QString::number(i);
+            if (!c.find(key) && ini.valueExists(section::TEdit, key))
+                ini.deleteKey(section::TEdit, key);
+        }
+
+    ini.writeBool(section::CalculationSettings, QStringLiteral("ShowMaterial"), f.showMaterial);
+
+    for (RowGroup g : AllGroups)
+        ini.writeString(section::TEdit, groupNames(g).overheadEdit, c.text(groupNames(g).overheadEdit));
+    ini.writeString(section::TEdit, QStringLiteral("edtClientBottonTotalUST"), c.text(QStringLiteral("edtClientBottonTotalUST")));
+    ini.writeString(section::TEdit, QStringLiteral("OrderNumber"), c.text(QStringLiteral("edtClientTopOrderNumber")));
+    ini.writeString(section::TEdit, printDateKey(f.docKind), c.text(QStringLiteral("edtClientTopOrderPrintDate")));
+    f.state = stateForSave(f.state, c.text(QStringLiteral("edtClientTopCommonTopInvoiceTarget")));
+    ini.writeString(section::TEdit, QStringLiteral("State"), QString::number(f.state));
+    ini.writeString(section::TEdit, QStringLiteral("Respite"), QString::number(f.respite));
+    ini.writeString(section::TEdit, QStringLiteral("Discount"), QString::number(f.discount));
+    ini.writeString(section::TEdit, QStringLiteral("DiscountDays"), QString::number(f.discountDays));
+
+    const QString stamp = formatDateTime(now);
+    ini.writeString(QStringLiteral("Access"), QStringLiteral("Changed"), stamp);
+
+    const std::pair<const char*, const QString*> address[] = {
+        {"Firma", &f.firma},   {"Name", &f.name},       {"Partner", &f.partner}, {"AdressOne", &f.adressOne},
+        {"AdressTwo", &f.adressTwo}, {"City", &f.city}, {"Country", &f.country}, {"EMail", &f.eMail},
+        {"Number", &f.number}, {"Salutation", &f.salutation}};
+    for (const auto& [key, value] : address)
+        ini.writeString(section::Data, QString::fromLatin1(key), *value);
+    ini.writeString(section::Data, QStringLiteral("Remark"), EscapeLineBreaks(c.text(QStringLiteral("memTopCalculationClientRemark"))));
+    ini.writeString(section::Data, QStringLiteral("Netto"), c.text(QStringLiteral("edtClientBottonTotal")));
+    ini.writeString(section::Data, QStringLiteral("Brutto"), c.text(QStringLiteral("edtClientBottonTotalKomplett")));
+    const EkValues ek = ekValues(c.text(groupNames(RowGroup::Material).sumEdit), c.text(QStringLiteral("edtClientBottonTotalUST")));
+    ini.writeString(section::Data, QStringLiteral("EKNetto"), ek.netto);
+    ini.writeString(section::Data, QStringLiteral("EKBrutto"), ek.brutto);
+    if (ini.readString(section::Data, QStringLiteral("CreateDate"), {}).isEmpty())
+        ini.writeString(section::Data, QStringLiteral("CreateDate"), stamp);
+    ini.writeString(section::Data, QStringLiteral("LastChanged"), stamp);
+    ini.writeString(section::Data, QStringLiteral("CustomerID"), f.customerId);
+
+    for (const ControlEntry& e : c.entries()) {
+        switch (e.kind) {
+        case ControlKind::ComboBox:
+            ini.writeString(section::TComboBox, e.name, e.text);
+            break;
+        case ControlKind::Edit:
+            ini.writeString(section::TEdit, e.name, e.text);
+            break;
+        case ControlKind::Panel:
+            if (isGroupPanel(e.parentName))
+                ini.writeString(section::TPanel, e.name, e.ownVisible ? QStringLiteral("True") : QStringLiteral("False"));
+            break;
+        case ControlKind::Memo:
+            if (e.name != kReminderMemo)
+                ini.writeString(section::TMemo, e.name, EscapeLineBreaks(e.text));
+            break;
+        default:
+            break;
+        }
+    }
+    const QString memoKey = reminderMemoKey(f.docKind);
+    if (!memoKey.isEmpty())
+        ini.writeString(section::TMemo, memoKey, EscapeLineBreaks(c.text(kReminderMemo)));
+    ini.updateFile();
+}
+
+bool SaveDocumentRecord(const QString& saveFolder, const QString& saveFile, RecordFields& fields,
+                        const ControlSnapshot& controls, const QDateTime& now)
+{
+    ui::BusyCursor busy;
+    FolderLock lock(saveFolder, GetLocalComputerName(), EditorSaveLockTests);
+    if (!lock.held()) {
+        ShowFolderLockMessage(saveFolder, lock.worker(), lock.since());
+        return false;
+    }
+    try {
+        writeDocumentRecord(saveFolder + saveFile, fields, controls, now);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+const QStringList& rowFieldNames(RowGroup g)
+{
+    static const QStringList material{QStringLiteral("edtClientTopMaterialPosition"), QStringLiteral("edtClientMaterialCount"),
+                                      QStringLiteral("edtClientTopPurchasePrice"), QStringLiteral("edtClientTopWaste"),
+                                      QStringLiteral("edtClientTopMarge"), QStringLiteral("memClientTopMaterial")};
+    static const QStringList earning{QStringLiteral("edtClientTopEarningPosition"), QStringLiteral("cbxClientEarningGroup"),
+                                     QStringLiteral("edtClientTopEarningPrice"), QStringLiteral("edtClientTopEarningPerHour"),
+                                     QStringLiteral("edtClientTopMargeEarning"), QStringLiteral("memClientTopEarning")};
+    static const QStringList strange{QStringLiteral("edtClientTopStrangePosition"), QStringLiteral("edtClientTopStrangePrice"),
+                                     QStringLiteral("edtClientTopStrangePerUnit"), QStringLiteral("edtClientTopStrangeMarge"),
+                                     QStringLiteral("memClientTopStrange")};
+    return g == RowGroup::Material ? material : g == RowGroup::Earning ? earning : strange;
+}
+
+std::vector<StoredRow> loadGroupRows(const IniFile& record, RowGroup g)
+{
+    std::vector<StoredRow> rows;
+    const GroupNames& names = groupNames(g);
+    const QStringList& fields = rowFieldNames(g);
+    for (int k = 1;; ++k) {
+        const QString flag = record.readString(section::TPanel, names.rowPanel + QString::number(k), {});
+        if (flag.isEmpty())
+            break;
+        if (flag != QLatin1String("True"))
+            continue;
+        StoredRow row;
+        for (const QString& field : fields) {
+            const QString key = field + QString::number(k);
+            const QString section = field.startsWith(QLatin1String("mem"))   ? section::TMemo
+                                    : field.startsWith(QLatin1String("cbx")) ? section::TComboBox
+                                                                             : section::TEdit;
+            if (!record.valueExists(section, key)) {
+                row.values.emplace_back(std::nullopt);
+                continue;
+            }
+            const QString value = record.readString(section, key, {});
+            row.values.emplace_back(section == section::TMemo ? UnescapeLineBreaks(value).trimmed() : value);
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+CommentTexts loadCommentMemos(const IniFile& record, DocKind kind)
+{
+    CommentTexts t;
+    t.common = UnescapeLineBreaks(record.readString(section::TMemo, QStringLiteral("memClientTopCommonTopComments"), {}));
+    const QString key = reminderMemoKey(kind);
+    if (!key.isEmpty()) {
+        const QString stored = UnescapeLineBreaks(record.readString(section::TMemo, key, {}));
+        if (!stored.isEmpty())
+            t.reminder = stored;
+    }
+    return t;
+}
+
+}  // namespace documents

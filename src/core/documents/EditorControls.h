@@ -1,0 +1,116 @@
+#pragma once
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// The document editor's named controls, as logic sees them.
+//
+// The editor finds its controls by name (group prefix plus row number for the position rows), and
+// the record stores each control's value under its name in a section named after the control's
+// class. The names are therefore part of the record format.
+//
+// - `ControlRegistry`: the editor's own ordered list of named controls: the designed controls first,
+//   then the controls of each position row in the order the rows were made. It is the only way the
+//   editor walks its controls (Qt's child search would also find the unnamed inner edits of combo
+//   and spin boxes). The window registers every control when it creates it.
+// - `ControlSnapshot`: the registry's state at one moment as plain values (name, kind, parent, text,
+//   own visibility, height), in registry order. Saving the record and laying out pages work on a
+//   snapshot and never touch a widget.
+namespace documents {
+
+// What a control is; decides the record section (Edit "TEdit", ComboBox "TComboBox", Memo "TMemo",
+// Panel "TPanel"), never the name's prefix ("cbx" names both check boxes and combo boxes).
+enum class ControlKind { Edit, ComboBox, Memo, Panel, CheckBox, Label, Button, Other };
+
+// One control in a snapshot.
+struct ControlEntry {
+    QString name;
+    ControlKind kind = ControlKind::Other;
+    QString parentName;  // the registered parent control; empty when the parent is no registered control
+    // Edits and combo boxes: the text as shown. Memos: the text with CR LF between lines.
+    // Check boxes: "1" ticked, "0" not. Labels and buttons: the caption. Panels: empty.
+    QString text;
+    // The control's own visibility flag: a row in a hidden group is still "visible" here (it is
+    // saved as "True" and counted in its group's sum). Never whether it is on screen now.
+    bool ownVisible = true;
+    int height = 0;  // pixels; memos and panels
+};
+
+// The controls in registry order, with a lookup by name.
+class ControlSnapshot {
+public:
+    void append(ControlEntry e);
+    const std::vector<ControlEntry>& entries() const { return m_entries; }
+    // nullptr when no control of that name was registered.
+    const ControlEntry* find(const QString& name) const;
+    // The text of a control, empty when there is none.
+    QString text(const QString& name) const;
+    // Own flag of the control and of every registered parent up to the top.
+    bool visibleUpTo(const QString& name, const QString& top = {}) const;
+
+private:
+    std::vector<ControlEntry> m_entries;
+    QHash<QString, int> m_index;
+};
+
+// The editor's ordered registry of named controls. Holds the control objects (widgets on the window
+// side) without owning them.
+class ControlRegistry {
+public:
+    struct Entry {
+        QString name;
+        ControlKind kind;
+        QString parentName;
+        QPointer<QObject> object;
+    };
+    // Registers a control; a name may be registered once (ZError otherwise: a second control of the
+    // same name would be saved under the same key).
+    void add(const QString& name, ControlKind kind, QObject* object, const QString& parentName = {});
+    const std::vector<Entry>& entries() const { return m_entries; }
+    QObject* object(const QString& name) const;
+    template <class T>
+    T* get(const QString& name) const
+    {
+        return qobject_cast<T*>(object(name));
+    }
+    bool contains(const QString& name) const { return m_index.contains(name); }
+    int size() const { return int(m_entries.size()); }
+
+private:
+    std::vector<Entry> m_entries;
+    QHash<QString, int> m_index;
+};
+
+// The digits at the end of a name as a number; 0 when the name does not end with a digit
+// ("edtClientMaterialCount12" gives 12, "pnlClientTopMaterialTopTop" 0).
+int TrailingNumber(const QString& name);
+
+// The three groups of position rows.
+enum class RowGroup { Material, Earning, Strange };
+constexpr RowGroup AllGroups[] = {RowGroup::Material, RowGroup::Earning, RowGroup::Strange};
+
+// Names of a group's designed controls and the name prefixes of its row controls (append the row
+// number). The header panel and the sum panel are children of the group panel like the rows.
+struct GroupNames {
+    QString groupPanel;     // "pnlClientTopMaterialTop"
+    QString headerPanel;    // "pnlClientTopMaterialTopTop"
+    QString sumPanel;       // "pnlClientTopMaterialTopBottom"
+    QString rowPanel;       // "pnlClientTopMaterialTopDynamic"
+    QString caption;        // "Material"
+    QString overheadEdit;   // "edtClientTopMaterialTopOverheadRate"
+    QString sumEdit;        // "edtClientTopTotalMaterialPrices"
+    QString newButton;      // "sbtNewMaterial"
+    QString position;       // "edtClientTopMaterialPosition"
+    QString memo;           // "memClientTopMaterial"
+    QString rowTotal;       // "edtClientTopTotalPrice"
+    QString rowDelete, rowNew, rowChange;  // "sbtClientTopMaterialDelete" ..
+    QString posLabel;       // the row-1 "Posten" label ("lblClientMaterialPos1")
+    // The inputs a swap exchanges, in order (memo first).
+    QStringList swapFields;
+};
+const GroupNames& groupNames(RowGroup g);
+
+}  // namespace documents

@@ -1,0 +1,1197 @@
+#include "gui/documents/DoCalculationForm.h"
+
+#include "core/common/DateUtils.h"
+#include "core/common/Error.h"
+#include "core/common/IniFile.h"
+#include "core/common/Seams.h"
+#include "core/common/TextUtils.h"
+#include "core/common/UiPorts.h"
+#include "core/store/RecordIds.h"
+#include "gui/articles/SelectArticleForm.h"
+#include "gui/documents/UpDownButtons.h"
+#include "gui/widgets/MemoText.h"
+
+#include "ui_DoCalculationForm.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QScopeGuard>
+
+using namespace documents;
+
+namespace {
+
+constexpr int EndTimerMs = 6300000;  // 105 minutes
+constexpr int BusyRecheckMs = 1000;
+const char* const kExitRole = "zolmarExit";  // "customer" or "number"
+
+pricing::Group pricingGroup(RowGroup g)
+{
+    return g == RowGroup::Material ? pricing::Group::Material
+           : g == RowGroup::Earning ? pricing::Group::Wage
+                                    : pricing::Group::BoughtIn;
+}
+
+pricing::DocumentKind pricingKind(DocKind k)
+{
+    switch (k) {
+    case DocKind::OrderConfirmation:
+        return pricing::DocumentKind::OrderConfirmation;
+    case DocKind::FirstReminder:
+        return pricing::DocumentKind::FirstReminder;
+    case DocKind::SecondReminder:
+        return pricing::DocumentKind::SecondReminder;
+    case DocKind::Invoice:
+        return pricing::DocumentKind::Invoice;
+    default:
+        return pricing::DocumentKind::Offer;
+    }
+}
+
+ControlKind kindOf(const QObject* o)
+{
+    if (qobject_cast<const QLabel*>(o))
+        return ControlKind::Label;
+    if (qobject_cast<const QPlainTextEdit*>(o))
+        return ControlKind::Memo;
+    if (qobject_cast<const QLineEdit*>(o))
+        return ControlKind::Edit;
+    if (qobject_cast<const QComboBox*>(o))
+        return ControlKind::ComboBox;
+    if (qobject_cast<const QCheckBox*>(o))
+        return ControlKind::CheckBox;
+    if (qobject_cast<const QAbstractButton*>(o))
+        return ControlKind::Button;
+    if (o->metaObject() == &QFrame::staticMetaObject)
+        return ControlKind::Panel;
+    return ControlKind::Other;
+}
+
+// A column of a position row.
+struct Column {
+    const char* name;      // control name without the row number
+    ControlKind kind;
+    int width;             // 0: stretches (the description)
+    const char* caption;   // label above the column in row 1 ("" none)
+    const char* label;     // the label's name ("" none)
+    bool readOnly;
+    bool number;           // a number input: formatted when left
+};
+
+const std::vector<Column>& columns(RowGroup g)
+{
+    static const std::vector<Column> material{
+        {"edtClientTopMaterialPosition", ControlKind::Edit, 44, "Posten", "lblClientMaterialPos1", true, false},
+        {"memClientTopMaterial", ControlKind::Memo, 0, "Material", "lblClientMaterialSmall1", false, false},
+        {"btnClientTopMaterial", ControlKind::Button, 28, "", "", false, false},
+        {"edtClientMaterialCount", ControlKind::Edit, 72, "Menge", "lblClientMaterialCount1", false, true},
+        {"edtClientTopPurchasePrice", ControlKind::Edit, 96, "Einkaufspreis", "lblClientPurchasePrice1", false, true},
+        {"edtClientTopWaste", ControlKind::Edit, 84, "Verschnitt %", "lblClientWaste1", false, true},
+        {"edtClientTopMarge", ControlKind::Edit, 84, "Aufschlag %", "lblClientMarge1", false, true},
+        {"edtClientTopPriceForOne", ControlKind::Edit, 96, "Einzelpreis", "lblClientPriceForOne1", true, false},
+        {"edtClientTopTotalPrice", ControlKind::Edit, 100, "Gesamt", "lblClientPriceTotal1", true, false}};
+    static const std::vector<Column> earning{
+        {"edtClientTopEarningPosition", ControlKind::Edit, 44, "Posten", "lblClientEarninglPos", true, false},
+        {"memClientTopEarning", ControlKind::Memo, 0, "Bezeichnung", "lblClientEarningSmall", false, false},
+        {"cbxClientEarningGroup", ControlKind::ComboBox, 180, "Lohngruppe", "lblClientEarningGroup", false, false},
+        {"edtClientTopEarningPrice", ControlKind::Edit, 72, "Minuten", "lblClientEarningMinutes", false, true},
+        {"edtClientTopEarningPerHour", ControlKind::Edit, 96, "Stundenlohn", "lblClientEarningPerHour", false, true},
+        {"edtClientTopMargeEarning", ControlKind::Edit, 84, "Aufschlag %", "lblClientEarningMarge", false, true},
+        {"edtClientTopEarningPriceForOne", ControlKind::Edit, 96, "Einzelpreis", "lblClientEarningPriceForOne", true, false},
+        {"edtClientTopEarningTotalPrice", ControlKind::Edit, 100, "Gesamt", "lblClientEarningPriceTotal", true, false}};
+    static const std::vector<Column> strange{
+        {"edtClientTopStrangePosition", ControlKind::Edit, 44, "Posten", "lblClientStrangePos", true, false},
+        {"memClientTopStrange", ControlKind::Memo, 0, "Bezeichnung", "lblClientStrangeSmall", false, false},
+        {"edtClientTopStrangePrice", ControlKind::Edit, 72, "Einheiten", "lblClientStrangeUnits", false, true},
+        {"edtClientTopStrangePerUnit", ControlKind::Edit, 124, "Kosten pro Einheit", "lblClientStrangePerUnit", false, true},
+        {"edtClientTopStrangeMarge", ControlKind::Edit, 84, "Aufschlag %", "lblClientStrangeMarge", false, true},
+        {"edtClientTopStrangePriceForOne", ControlKind::Edit, 96, "Einzelpreis", "lblClientStrangePriceForOne", true, false},
+        {"edtClientTopStrangeTotalPrice", ControlKind::Edit, 100, "Gesamt", "lblClientStrangePriceTotal", true, false}};
+    return g == RowGroup::Material ? material : g == RowGroup::Earning ? earning : strange;
+}
+
+RowGroup groupOfName(const QString& name, bool* found = nullptr)
+{
+    const std::pair<const char*, RowGroup> keys[] = {
+        {"Material", RowGroup::Material}, {"Earning", RowGroup::Earning}, {"Strange", RowGroup::Strange}};
+    if (found)
+        *found = true;
+    for (const auto& [key, g] : keys)
+        if (name.contains(QLatin1String(key)))
+            return g;
+    if (found)
+        *found = false;
+    return RowGroup::Material;
+}
+
+// The calendar of the print-date button.
+bool runCalendar(QWidget* parent, QDate& date)
+{
+    QDialog dlg(parent);
+    dlg.setObjectName(QStringLiteral("CalendarDialog"));
+    dlg.setWindowTitle(QStringLiteral("Druckdatum wählen"));
+    auto* lay = new QVBoxLayout(&dlg);
+    auto* cal = new QCalendarWidget(&dlg);
+    cal->setSelectedDate(date);
+    cal->setGridVisible(true);
+    lay->addWidget(cal);
+    auto* box = new QDialogButtonBox(&dlg);
+    box->addButton(QStringLiteral("&Ok"), QDialogButtonBox::AcceptRole);
+    box->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
+    lay->addWidget(box);
+    QObject::connect(box, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    QObject::connect(cal, &QCalendarWidget::activated, &dlg, &QDialog::accept);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    date = cal->selectedDate();
+    return true;
+}
+
+TfrmDoCalculationForm::OutputCommand& outputCommand()
+{
+    static TfrmDoCalculationForm::OutputCommand command;
+    return command;
+}
+
+}  // namespace
+
+void TfrmDoCalculationForm::setOutputCommand(OutputCommand command) { outputCommand() = std::move(command); }
+
+TfrmDoCalculationForm::TfrmDoCalculationForm(QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TfrmDoCalculationForm>()), m_endTimer(new QTimer(this))
+{
+    ui->setupUi(this);
+    m_textHeight = [](const QPlainTextEdit* m) { return QFontMetrics(m->font()).height(); };
+    m_displayedLines = [](const QPlainTextEdit* m) {
+        const QString text = m->toPlainText();
+        if (!m->isVisible() || m->viewport()->width() <= 0)
+            return text.isEmpty() ? 0 : int(text.split(QLatin1Char('\n')).size());
+        int lines = 0;
+        const qreal width = m->viewport()->width() - 2 * m->document()->documentMargin();
+        for (QTextBlock b = m->document()->begin(); b.isValid(); b = b.next()) {
+            QTextLayout layout(b.text(), m->font());
+            layout.beginLayout();
+            int n = 0;
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width);
+                ++n;
+            }
+            layout.endLayout();
+            lines += std::max(1, n);
+        }
+        return text.isEmpty() ? 0 : lines;
+    };
+    m_calendar = [this](QDate& d) { return runCalendar(this, d); };
+
+    registerDesignedControls();
+    for (RowGroup g : AllGroups)
+        createRow(g, 1, true);
+    wireDesignedControls();
+
+    m_endTimer->setObjectName(QStringLiteral("timEndTimer"));
+    m_endTimer->setSingleShot(true);
+    connect(m_endTimer, &QTimer::timeout, this, &TfrmDoCalculationForm::timEndTimerTimer);
+    m_endTimer->start(EndTimerMs);
+}
+
+TfrmDoCalculationForm::~TfrmDoCalculationForm() = default;
+
+void TfrmDoCalculationForm::setEndTimerIntervals(int firstMs, int retryMs)
+{
+    m_retryMs = retryMs;
+    m_endTimer->start(firstMs);
+}
+
+// ---- registry and wiring
+
+void TfrmDoCalculationForm::registerDesignedControls()
+{
+    // One walk over the designed widget tree, in the form's order. The inner parts of edits, combo
+    // and spin boxes, memos and up-downs are never entered, and Qt's own unnamed or "qt_" helpers
+    // are passed through without being registered.
+    std::function<void(QWidget*, const QString&)> walk = [&](QWidget* w, const QString& parentName) {
+        for (QObject* o : w->children()) {
+            auto* child = qobject_cast<QWidget*>(o);
+            if (!child)
+                continue;
+            const QString name = child->objectName();
+            QString next = parentName;
+            if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_"))) {
+                m_controls.add(name, kindOf(child), child, parentName);
+                next = name;
+            }
+            if (qobject_cast<QLineEdit*>(child) || qobject_cast<QComboBox*>(child) ||
+                qobject_cast<QAbstractSpinBox*>(child) || qobject_cast<QPlainTextEdit*>(child) ||
+                qobject_cast<UpDownButtons*>(child))
+                continue;
+            walk(child, next);
+        }
+    };
+    walk(this, QString());
+}
+
+void TfrmDoCalculationForm::wireInput(QWidget* w)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        connect(e, &QLineEdit::textChanged, this, [this, e](const QString& t) { inputChanged(e, t); });
+    else if (auto* c = qobject_cast<QComboBox*>(w))
+        connect(c, &QComboBox::currentTextChanged, this, [this, c](const QString& t) { inputChanged(c, t); });
+}
+
+void TfrmDoCalculationForm::wireDesignedControls()
+{
+    connect(qApp, &QApplication::focusChanged, this, &TfrmDoCalculationForm::focusLeft);
+
+    // Inputs of the pricing: overhead rates, VAT, the closing panel's payment edits.
+    for (RowGroup g : AllGroups) {
+        auto* e = control<QLineEdit>(groupNames(g).overheadEdit);
+        wireInput(e);
+        e->setProperty(kExitRole, QStringLiteral("number"));
+        connect(control<QToolButton>(groupNames(g).newButton), &QToolButton::clicked, this,
+                [this, g] { ui::guarded([&] { sbtNewRowClick(control<QObject>(groupNames(g).newButton)); }); });
+    }
+    auto* vat = ui->edtClientBottonTotalUST;
+    wireInput(vat);
+    vat->setProperty(kExitRole, QStringLiteral("number"));
+    wireInput(ui->edtClientBottonTotalUSTEUR);
+    for (QLineEdit* e : {ui->edtClientTopCommonTopInvoiceTarget, ui->edtClientTopCommonTopDiscount,
+                         ui->edtClientTopCommonTopDiscountDays}) {
+        wireInput(e);
+    }
+    const std::pair<UpDownButtons*, QLineEdit*> updowns[] = {
+        {ui->uodClientTopCommonTopInvoiceTarget, ui->edtClientTopCommonTopInvoiceTarget},
+        {ui->uodClientTopCommonTopDiscount, ui->edtClientTopCommonTopDiscount},
+        {ui->uodClientTopCommonTopDiscountDays, ui->edtClientTopCommonTopDiscountDays},
+        {ui->uodBottomCount, ui->edtBottomCount}};
+    for (const auto& [u, e] : updowns)
+        u->setBuddy(e);
+    ui->uodClientTopCommonTopInvoiceTarget->setRange(0, 365);
+    ui->uodClientTopCommonTopDiscount->setRange(0, 99);
+    ui->uodClientTopCommonTopDiscountDays->setRange(0, 365);
+    ui->uodBottomCount->setRange(1, 10);
+
+    // Leaving these refreshes the editor's address, payment and state fields.
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             ui->edtTopCustomerClientCompany, ui->edtTopCustomerClientName, ui->edtTopCustomerClientPartner,
+             ui->edtTopCustomerClientAdress0, ui->edtTopCustomerClientAdress1, ui->edtTopCustomerClientCity,
+             ui->edtTopCustomerClientCountry, ui->edtTopCustomerClientEMail, ui->memTopCalculationClientRemark,
+             ui->cbxTopInvoiceClientStateCreated, ui->cbxTopInvoiceClientStatePrinted, ui->cbxTopInvoiceClientStatePayed,
+             ui->cbxTopInvoiceClientStateFirstReminder, ui->cbxTopInvoiceClientStateSecondReminder,
+             ui->cbxTopInvoiceClientStateCancelled, ui->edtClientTopCommonTopInvoiceTarget,
+             ui->edtClientTopCommonTopInvoiceText, ui->edtClientTopCommonTopDiscount,
+             ui->edtClientTopCommonTopDiscountDays, ui->edtClientTopCommonTopDiscountText})
+        w->setProperty(kExitRole, QStringLiteral("customer"));
+
+    for (QPlainTextEdit* m : {ui->memClientTopCommonTopComments, ui->memClientTopReminderTopComments}) {
+        m->document()->setDocumentMargin(2);
+        m->setTabChangesFocus(true);
+        connect(m, &QPlainTextEdit::textChanged, this, [this, m] { memChange(m); });
+    }
+    ui->memTopCalculationClientRemark->setTabChangesFocus(true);
+
+    connect(ui->cbxClientTopOrderShowMaterial, &QCheckBox::toggled, this,
+            [this] { ui::guarded([&] { cbxClientTopOrderShowMaterialChange(); }); });
+    connect(ui->btnClientTopOrderNumber, &QPushButton::clicked, this,
+            [this] { ui::guarded([&] { btnClientTopOrderNumberClick(); }); });
+    connect(ui->btnClientTopOrderPrintDate, &QPushButton::clicked, this,
+            [this] { ui::guarded([&] { btnClientTopOrderPrintDateClick(); }); });
+    for (QPushButton* b : {ui->btnBottomPrint, ui->btnBottomPrintPDF, ui->btnBottomPrintPDFAndSend})
+        connect(b, &QPushButton::clicked, this, [this, b] {
+            ui::guarded([&] {
+                if (outputCommand())
+                    outputCommand()(*this, b);
+            });
+        });
+    connect(ui->btnBottomOK, &QPushButton::clicked, this, &TfrmDoCalculationForm::accept);
+    connect(ui->btnBottomCancel, &QPushButton::clicked, this, &TfrmDoCalculationForm::reject);
+    ui->btnBottomCancel->setAutoDefault(false);
+    ui->btnBottomExport->setVisible(false);
+    for (QPushButton* b : {ui->btnBottomPrint, ui->btnBottomPrintPDF, ui->btnBottomPrintPDFAndSend,
+                           ui->btnClientTopOrderNumber, ui->btnClientTopOrderPrintDate})
+        b->setAutoDefault(false);
+}
+
+// ---- rows
+
+QFrame* TfrmDoCalculationForm::rowPanel(RowGroup g, int n) const
+{
+    return control<QFrame>(groupNames(g).rowPanel + QString::number(n));
+}
+
+bool TfrmDoCalculationForm::rowVisible(RowGroup g, int n) const
+{
+    const QFrame* p = rowPanel(g, n);
+    return p && !p->isHidden();
+}
+
+void TfrmDoCalculationForm::createRow(RowGroup g, int n, bool withLabels)
+{
+    const GroupNames& names = groupNames(g);
+    auto* group = control<QFrame>(names.groupPanel);
+    auto* panel = new QFrame(group);
+    const QString number = QString::number(n);
+    panel->setObjectName(names.rowPanel + number);
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setFrameShadow(QFrame::Sunken);
+    m_controls.add(panel->objectName(), ControlKind::Panel, panel, names.groupPanel);
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(4, 2, 4, 2);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(1);
+    const int inputRow = withLabels ? 1 : 0;
+    int col = 0;
+    for (const Column& c : columns(g)) {
+        const QString name = QString::fromLatin1(c.name) + number;
+        QWidget* w = nullptr;
+        switch (c.kind) {
+        case ControlKind::Memo: {
+            auto* m = new QPlainTextEdit(panel);
+            m->setTabChangesFocus(true);
+            m->document()->setDocumentMargin(2);
+            m->setFixedHeight(23);
+            m->setMinimumWidth(120);
+            connect(m, &QPlainTextEdit::textChanged, this, [this, m] { memChange(m); });
+            w = m;
+            break;
+        }
+        case ControlKind::ComboBox: {
+            // Made editable when it is first entered (an editable combo box costs many times more to
+            // create, which counts with hundreds of rows) or when it must hold a text of its own.
+            auto* cb = new QComboBox(panel);
+            cb->setInsertPolicy(QComboBox::NoInsert);
+            cb->addItems(F.wageNames);
+            cb->setCurrentIndex(-1);
+            cb->setPlaceholderText(QStringLiteral("Bitte einen Wert wählen"));
+            cb->installEventFilter(this);
+            wireInput(cb);
+            w = cb;
+            break;
+        }
+        case ControlKind::Button: {
+            auto* b = new QPushButton(QStringLiteral("..."), panel);
+            b->setToolTip(QStringLiteral("Artikel wählen"));
+            b->setAutoDefault(false);
+            connect(b, &QPushButton::clicked, this, [this, b] { ui::guarded([&] { btnClientTopMaterial1Click(b); }); });
+            w = b;
+            break;
+        }
+        default: {
+            auto* e = new QLineEdit(panel);
+            e->setReadOnly(c.readOnly);
+            e->setAlignment(c.readOnly && col == 0 ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter);
+            if (c.readOnly)
+                e->setFocusPolicy(Qt::NoFocus);
+            if (c.number)
+                e->setProperty(kExitRole, QStringLiteral("number"));
+            wireInput(e);
+            w = e;
+            break;
+        }
+        }
+        w->setObjectName(name);
+        if (c.width > 0)
+            w->setFixedWidth(c.width);
+        grid->addWidget(w, inputRow, col, Qt::AlignTop);
+        if (withLabels && *c.caption) {
+            auto* l = new QLabel(QString::fromUtf8(c.caption), panel);
+            l->setObjectName(QString::fromLatin1(c.label));
+            if (c.width > 0)
+                l->setFixedWidth(c.width);
+            l->setAlignment(c.kind == ControlKind::Edit && col > 0 ? Qt::AlignRight | Qt::AlignBottom
+                                                                    : Qt::AlignLeft | Qt::AlignBottom);
+            grid->addWidget(l, 0, col);
+            m_controls.add(l->objectName(), ControlKind::Label, l, panel->objectName());
+        }
+        m_controls.add(name, c.kind, w, panel->objectName());
+        ++col;
+    }
+    grid->setColumnStretch(1, 1);
+    // The row's speed buttons.
+    const std::tuple<QString, QString, QString> buttons[] = {
+        {names.rowDelete, QStringLiteral("×"), QStringLiteral("Posten löschen")},
+        {names.rowNew, QStringLiteral("+"), QStringLiteral("Neuer Posten")},
+        {names.rowChange, QStringLiteral("↕"), QStringLiteral("Zeilen vertauschen")}};
+    for (const auto& [prefix, glyph, hint] : buttons) {
+        auto* b = new QToolButton(panel);
+        b->setObjectName(prefix + number);
+        b->setText(glyph);
+        b->setToolTip(hint);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setFixedSize(24, 23);
+        grid->addWidget(b, inputRow, col++, Qt::AlignTop);
+        m_controls.add(b->objectName(), ControlKind::Button, b, panel->objectName());
+        const QString p = prefix;
+        connect(b, &QToolButton::clicked, this, [this, b, p, names] {
+            ui::guarded([&] {
+                if (p == names.rowDelete)
+                    sbtDeleteMaterialClick(b);
+                else if (p == names.rowNew)
+                    sbtNewRowClick(b);
+                else
+                    sbtChangeClick(b);
+            });
+        });
+    }
+    // The row goes in front of the group's sum panel.
+    auto* lay = qobject_cast<QVBoxLayout*>(group->layout());
+    lay->insertWidget(lay->count() - 1, panel);
+    m_rowCount[size_t(g)] = std::max(m_rowCount[size_t(g)], n);
+    panel->setFixedHeight(23 + (withLabels ? 33 : 18));
+}
+
+int TfrmDoCalculationForm::appendRow(RowGroup g)
+{
+    const int n = m_rowCount[size_t(g)] + 1;
+    createRow(g, n, false);
+    return n;
+}
+
+void TfrmDoCalculationForm::sbtNewRowClick(QObject* sender)
+{
+    const QString name = sender ? sender->objectName() : QString();
+    bool found = false;
+    const RowGroup g = groupOfName(name, &found);
+    if (!found)
+        return;
+    QWidget* newControl = nullptr;
+    {
+        const bool wasLoading = F.loading;
+        F.loading = true;
+        try {
+            const int n = appendRow(g);
+            newControl = g == RowGroup::Material ? control<QWidget>(QStringLiteral("btnClientTopMaterial") + QString::number(n))
+                                                 : rowPanel(g, n);
+        } catch (...) {
+            F.loading = wasLoading;
+            throw;
+        }
+        F.loading = wasLoading;
+    }
+    ResizeGroupPanels();
+    RenumberPositions();
+    if (isVisible() && newControl) {
+        ui->sbxClient->ensureWidgetVisible(newControl);
+        if (qobject_cast<QPushButton*>(newControl))
+            newControl->setFocus();
+    }
+}
+
+void TfrmDoCalculationForm::sbtDeleteMaterialClick(QObject* sender)
+{
+    const QString name = sender->objectName();
+    const RowGroup g = groupOfName(name);
+    const int n = TrailingNumber(name);
+    if (n == 1) {
+        ui::messages().showMessage(QStringLiteral("Die erste Zeile einer Leistungsgruppe kann nicht gelöscht werden. ") +
+                                   QStringLiteral("\r\n") +
+                                   QStringLiteral("Wenn diese und alle anderen Zeilen der Gruppe leer sind, wird die Gruppe "
+                                                  "im Ausdruck nicht berücksichtigt."));
+        return;
+    }
+    QFrame* panel = rowPanel(g, n);
+    if (!panel)
+        return;
+    panel->hide();
+    ResizeGroupPanels();
+    if (!F.loading) {
+        F.loading = true;
+        try {
+            applyUpdates(m_pricing.changeRowVisible(pricingGroup(g), n, false));
+        } catch (...) {
+        }
+        F.loading = false;
+    } else {
+        m_pricing.setRowVisible(pricingGroup(g), n, false);
+    }
+    RenumberPositions();
+}
+
+void TfrmDoCalculationForm::sbtChangeClick(QObject* sender)
+{
+    const QString name = sender->objectName();
+    const RowGroup g = groupOfName(name);
+    const GroupNames& names = groupNames(g);
+    const int n = TrailingNumber(name);
+    const int d = n == 1 ? 1 : -1;
+    int k = n + d;
+    while (k >= 1 && m_controls.contains(names.rowChange + QString::number(k))) {
+        if (rowVisible(g, k))
+            break;
+        k += d;
+    }
+    if (k < 1 || !m_controls.contains(names.rowChange + QString::number(k)))
+        return;
+    // Both rows are read first, then every field is written with recomputation (and so the wage
+    // group's hourly wage lookup) held back, then both rows are priced: a custom hourly wage stays
+    // with its row.
+    auto read = [&](int row) {
+        QStringList values;
+        for (const QString& field : names.swapFields) {
+            QObject* o = m_controls.object(field + QString::number(row));
+            if (auto* m = qobject_cast<QPlainTextEdit*>(o))
+                values << memoText(m);
+            else if (auto* c = qobject_cast<QComboBox*>(o))
+                values << c->currentText();
+            else if (auto* e = qobject_cast<QLineEdit*>(o))
+                values << e->text();
+            else
+                values << QString();
+        }
+        return values;
+    };
+    const QStringList a = read(n), b = read(k);
+    const bool wasLoading = F.loading;
+    F.loading = true;
+    try {
+        for (int i = 0; i < names.swapFields.size(); ++i) {
+            setControlText(names.swapFields[i] + QString::number(n), b[i]);
+            setControlText(names.swapFields[i] + QString::number(k), a[i]);
+        }
+        if (!wasLoading) {
+            applyUpdates(m_pricing.recomputeRow(pricingGroup(g), n));
+            applyUpdates(m_pricing.recomputeRow(pricingGroup(g), k));
+        }
+    } catch (...) {
+    }
+    F.loading = wasLoading;
+}
+
+void TfrmDoCalculationForm::RenumberPositions()
+{
+    for (RowGroup g : AllGroups) {
+        const GroupNames& names = groupNames(g);
+        int position = 0;
+        for (int n = 1; n <= m_rowCount[size_t(g)]; ++n) {
+            auto* e = control<QLineEdit>(names.position + QString::number(n));
+            if (!e)
+                continue;
+            e->setText(rowVisible(g, n) ? QString::number(++position) : QString::number(n));
+        }
+    }
+}
+
+void TfrmDoCalculationForm::ResizeGroupPanels()
+{
+    for (RowGroup g : AllGroups) {
+        const GroupNames& names = groupNames(g);
+        for (int n = 1; n <= m_rowCount[size_t(g)]; ++n) {
+            QFrame* panel = rowPanel(g, n);
+            auto* memo = control<QPlainTextEdit>(names.memo + QString::number(n));
+            if (!panel || panel->isHidden() || !memo)
+                continue;
+            panel->setFixedHeight(memo->minimumHeight() + (n == 1 ? 33 : 18));
+        }
+    }
+}
+
+// ---- memos
+
+int TfrmDoCalculationForm::memoHeightFor(const QString& text, int textHeight, int currentHeight)
+{
+    // Lines as a list of text lines counts them: a final line break starts no new line.
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    int lines = 0;
+    if (!t.isEmpty()) {
+        lines = int(t.count(QLatin1Char('\n'))) + 1;
+        if (t.endsWith(QLatin1Char('\n')))
+            --lines;
+    }
+    return pages::memoHeight(t, textHeight, lines, currentHeight);
+}
+
+void TfrmDoCalculationForm::memChange(QObject* sender)
+{
+    auto* memo = qobject_cast<QPlainTextEdit*>(sender);
+    if (!memo)
+        return;
+    const QString name = memo->objectName();
+    QWidget* panel = memo->parentWidget();
+    while (panel && !m_controls.contains(panel->objectName()))
+        panel = panel->parentWidget();
+    if (name == QLatin1String("memClientTopReminderTopComments"))
+        panel = ui->pnlClientTopReminderTop;
+    else if (name == QLatin1String("memClientTopCommonTopComments"))
+        panel = ui->pnlClientTopCommonTop;
+    if (m_displayedLines(memo) >= 5 && !ui::progress().isActive() && panel && !panel->isHidden())
+        ui::messages().showMessageOnce(
+            QStringLiteral("Mehrzeilige Artikelbezeichnungen können (und werden) den Ausdruck deutlich weniger "
+                           "ansprechend machen. Bitte beschränken Sie sich auf maximal vier Zeilen!"),
+            true, false);
+    sizeMemo(memo);
+    if (name == QLatin1String("memClientTopReminderTopComments")) {
+        if (F.isOrderConfirmation)
+            ui->pnlClientTopReminderTop->setFixedHeight(memo->minimumHeight() + 56);
+    } else if (name == QLatin1String("memClientTopCommonTopComments")) {
+        // Room for the payment-target and discount rows when they are shown; the caption and the
+        // memo only otherwise.
+        const bool paymentRows = isInvoiceFamily(F.kind()) && (F.showRespiteText || F.showDiscountText);
+        ui->pnlClientTopCommonTop->setFixedHeight(memo->minimumHeight() + (paymentRows ? 140 : 56));
+    } else if (panel && !panel->isHidden()) {
+        // The row's panel follows its memo (the other rows keep their heights).
+        panel->setFixedHeight(memo->minimumHeight() + (TrailingNumber(name) == 1 ? 33 : 18));
+    }
+}
+
+void TfrmDoCalculationForm::sizeMemo(QPlainTextEdit* memo)
+{
+    const int current = memo->minimumHeight() > 0 ? memo->minimumHeight() : 23;
+    memo->setFixedHeight(memoHeightFor(memo->toPlainText(), m_textHeight(memo), current));
+}
+
+void TfrmDoCalculationForm::AdjustAllMemoHeights()
+{
+    for (const auto& e : m_controls.entries()) {
+        if (e.kind != ControlKind::Memo)
+            continue;
+        for (RowGroup g : AllGroups)
+            if (e.name.startsWith(groupNames(g).memo) && TrailingNumber(e.name) > 0)
+                memChange(e.object);
+    }
+    memChange(ui->memClientTopCommonTopComments);
+    memChange(ui->memClientTopReminderTopComments);
+}
+
+void TfrmDoCalculationForm::ApplyShowMaterial()
+{
+    ui->pnlClientTopEarningTop->setHidden(!F.showMaterial);
+    ui->pnlClientTopStrangeTop->setHidden(!F.showMaterial);
+    const QString caption = F.showMaterial ? QStringLiteral("Material") : QString();
+    ui->lblClientMaterial1->setText(caption);
+    if (auto* l = control<QLabel>(QStringLiteral("lblClientMaterialSmall1")))
+        l->setText(caption);
+}
+
+void TfrmDoCalculationForm::cbxClientTopOrderShowMaterialChange()
+{
+    if (!F.loading)
+        F.showMaterial = !F.showMaterial;
+    ApplyShowMaterial();
+    edtChange(ui->cbxClientTopOrderShowMaterial);
+}
+
+// ---- pricing
+
+void TfrmDoCalculationForm::applyUpdates(const pricing::TextUpdates& updates)
+{
+    for (const auto& [name, text] : updates) {
+        if (name == QLatin1String(pricing::names::Heading)) {
+            ui->lblClientOffer->setText(text);
+            continue;
+        }
+        if (auto* e = control<QLineEdit>(name); e && e->text() != text) {
+            e->setText(text);
+            e->setCursorPosition(0);  // long texts show their beginning
+        }
+    }
+}
+
+void TfrmDoCalculationForm::inputChanged(QObject* sender, const QString& text)
+{
+    if (F.loading) {
+        m_pricing.setText(sender->objectName(), text);
+        return;
+    }
+    edtChange(sender);
+}
+
+void TfrmDoCalculationForm::edtChange(QObject* sender)
+{
+    if (F.loading || !sender)
+        return;
+    F.loading = true;
+    try {
+        if (sender == ui->cbxClientTopOrderShowMaterial) {
+            applyUpdates(m_pricing.changeDetailed(F.showMaterial));
+        } else {
+            QString text;
+            if (auto* e = qobject_cast<QLineEdit*>(sender))
+                text = e->text();
+            else if (auto* c = qobject_cast<QComboBox*>(sender))
+                text = c->currentText();
+            applyUpdates(m_pricing.change(sender->objectName(), text));
+        }
+    } catch (...) {
+        // A failed recomputation leaves its cells as they were.
+    }
+    F.loading = false;
+}
+
+void TfrmDoCalculationForm::edtExit(QObject* sender)
+{
+    auto* e = qobject_cast<QLineEdit*>(sender);
+    if (!e || e->isReadOnly())
+        return;
+    const QString text = pricing::leftNumberText(e->text());
+    if (text != e->text())
+        e->setText(text);
+}
+
+// ---- field handlers
+
+void TfrmDoCalculationForm::btnClientTopMaterial1Click(QObject* sender)
+{
+    const QString n = QString::number(TrailingNumber(sender->objectName()));
+    const auto article = pickArticle();
+    if (!article)
+        return;
+    setMemoText(control<QPlainTextEdit>(QStringLiteral("memClientTopMaterial") + n), article->text());
+    control<QLineEdit>(QStringLiteral("edtClientTopPurchasePrice") + n)->setText(article->price);
+    auto* count = control<QLineEdit>(QStringLiteral("edtClientMaterialCount") + n);
+    if (count->text().isEmpty())
+        count->setText(QStringLiteral("1"));
+    count->setFocus();
+}
+
+int TfrmDoCalculationForm::numberKind() const { return documentNumberKind(F.kind()); }
+
+void TfrmDoCalculationForm::btnClientTopOrderNumberClick()
+{
+    ui->edtClientTopOrderNumber->setText(GetNextDocumentNumber(F.saveFolder, F.saveFile, numberKind()));
+}
+
+void TfrmDoCalculationForm::btnClientTopOrderPrintDateClick()
+{
+    QDate d = appClock().today();
+    if (m_calendar(d))
+        ui->edtClientTopOrderPrintDate->setText(DateToLongText(d));
+}
+
+void TfrmDoCalculationForm::edtTopCustomerEditExit(QObject* sender)
+{
+    if (sender == ui->edtTopCustomerClientEMail) {
+        const QString mail = ui->edtTopCustomerClientEMail->text().trimmed();
+        if (!mail.isEmpty() && !IsValidMailAddress(mail))
+            ui::messages().showMessage(QStringLiteral("Die E-Mail-Adresse scheint ungültig zu sein!"));
+    }
+    copyAddressFields();
+    F.respite = wholeNumberOr(ui->edtClientTopCommonTopInvoiceTarget->text(), 14);
+    F.discount = wholeNumberOr(ui->edtClientTopCommonTopDiscount->text(), 3);
+    F.discountDays = wholeNumberOr(ui->edtClientTopCommonTopDiscountDays->text(), 5);
+    F.state = stateFromBoxes({ui->cbxTopInvoiceClientStateCreated->isChecked(),
+                              ui->cbxTopInvoiceClientStatePrinted->isChecked(),
+                              ui->cbxTopInvoiceClientStatePayed->isChecked(),
+                              ui->cbxTopInvoiceClientStateFirstReminder->isChecked(),
+                              ui->cbxTopInvoiceClientStateSecondReminder->isChecked(),
+                              ui->cbxTopInvoiceClientStateCancelled->isChecked()});
+}
+
+void TfrmDoCalculationForm::copyAddressFields()
+{
+    F.firma = ui->edtTopCustomerClientCompany->text();
+    F.name = ui->edtTopCustomerClientName->text();
+    F.partner = ui->edtTopCustomerClientPartner->text();
+    F.adressOne = ui->edtTopCustomerClientAdress0->text();
+    F.adressTwo = ui->edtTopCustomerClientAdress1->text();
+    F.city = ui->edtTopCustomerClientCity->text();
+    F.country = ui->edtTopCustomerClientCountry->text();
+    F.eMail = ui->edtTopCustomerClientEMail->text();
+    F.number = ui->edtTopCustomerClientNumber->text();
+    F.salutation = ui->edtTopCustomerClientSalutation->text();
+    F.remark = memoText(ui->memTopCalculationClientRemark);
+}
+
+void TfrmDoCalculationForm::focusLeft(QWidget* old, QWidget* now)
+{
+    // Leaving a control inside this window for another control of it; window deactivation and
+    // pop-ups are no leaving.
+    if (!old || !now || m_inExit || old->window() != this || now->window() != this)
+        return;
+    const QString role = old->property(kExitRole).toString();
+    if (role.isEmpty())
+        return;
+    m_inExit = true;
+    ui::guarded([&] {
+        if (role == QLatin1String("number"))
+            edtExit(old);
+        else
+            edtTopCustomerEditExit(old);
+    });
+    m_inExit = false;
+}
+
+void TfrmDoCalculationForm::timEndTimerTimer()
+{
+    // Never while another window runs over the editor or an output command runs: look again soon.
+    if (!isVisible() || QApplication::activeModalWidget() != this || m_outputRunning || m_saving) {
+        m_endTimer->start(std::min(BusyRecheckMs, m_retryMs));
+        return;
+    }
+    accept();
+    if (isVisible())
+        m_endTimer->start(m_retryMs);  // the save failed: try again later, the work stays
+}
+
+// ---- set-up
+
+void TfrmDoCalculationForm::setControlText(const QString& name, const QString& text)
+{
+    QObject* o = m_controls.object(name);
+    if (auto* m = qobject_cast<QPlainTextEdit*>(o))
+        setMemoText(m, text);
+    else if (auto* c = qobject_cast<QComboBox*>(o))
+        setComboText(c, text);
+    else if (auto* e = qobject_cast<QLineEdit*>(o))
+        e->setText(text);
+}
+
+void TfrmDoCalculationForm::makeComboEditable(QComboBox* c)
+{
+    if (c->isEditable())
+        return;
+    {
+        // The text stays what it is: no wage lookup may run for it.
+        const QSignalBlocker block(c);
+        const QString text = c->currentText();
+        c->setEditable(true);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        c->lineEdit()->setPlaceholderText(QStringLiteral("Bitte einen Wert wählen"));
+        c->setEditText(text);
+    }
+}
+
+void TfrmDoCalculationForm::setComboText(QComboBox* c, const QString& text)
+{
+    if (!c->isEditable()) {
+        const int i = text.isEmpty() ? -1 : c->findText(text, Qt::MatchExactly);
+        if (text.isEmpty() || i >= 0) {
+            c->setCurrentIndex(i);
+            return;
+        }
+        makeComboEditable(c);
+    }
+    c->setEditText(text);
+}
+
+bool TfrmDoCalculationForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress ||
+         event->type() == QEvent::KeyPress) &&
+        watched->objectName().startsWith(QLatin1String("cbxClientEarningGroup")))
+        if (auto* c = qobject_cast<QComboBox*>(watched))
+            makeComboEditable(c);
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmDoCalculationForm::loadRows(const IniFile& record, RowGroup g)
+{
+    const std::vector<StoredRow> rows = loadGroupRows(record, g);
+    const QStringList& fieldNames = rowFieldNames(g);
+    int j = 1;
+    for (const StoredRow& row : rows) {
+        if (!rowPanel(g, j)) {
+            // As the new-row button does; sizes and position numbers follow once all rows are in.
+            appendRow(g);
+        }
+        for (int i = 0; i < fieldNames.size(); ++i)
+            if (row.values[size_t(i)])
+                setControlText(fieldNames[i] + QString::number(j), *row.values[size_t(i)]);
+        ++j;
+    }
+}
+
+void TfrmDoCalculationForm::setUp(const EditorSetup& s, const PagePictures& pictures)
+{
+    ui::BusyCursor busy;
+    const DocKind kind = s.kind();
+    const DocumentEditorRequest& r = s.request;
+    // 1. Address block and payment values.
+    ui->pctClient->setCurrentWidget(ui->tshCustomer);
+    ui->edtTopCustomerClientCompany->setText(r.firma);
+    ui->edtTopCustomerClientName->setText(r.name);
+    ui->edtTopCustomerClientPartner->setText(r.partner);
+    ui->edtTopCustomerClientAdress0->setText(r.adressOne);
+    ui->edtTopCustomerClientAdress1->setText(r.adressTwo);
+    ui->edtTopCustomerClientCity->setText(r.city);
+    ui->edtTopCustomerClientCountry->setText(r.country);
+    ui->edtTopCustomerClientEMail->setText(r.eMail);
+    ui->edtTopCustomerClientNumber->setText(r.number);
+    ui->edtTopCustomerClientSalutation->setText(r.salutation);
+    setMemoText(ui->memTopCalculationClientRemark, UnescapeLineBreaks(r.remark));
+    copyAddressFields();
+    F.respite = r.respite;
+    F.discount = r.discount;
+    F.discountDays = r.discountDays;
+    F.state = r.state;
+    // 2. Status boxes.
+    const std::array<QCheckBox*, 6> boxes{ui->cbxTopInvoiceClientStateCreated, ui->cbxTopInvoiceClientStatePrinted,
+                                          ui->cbxTopInvoiceClientStatePayed, ui->cbxTopInvoiceClientStateFirstReminder,
+                                          ui->cbxTopInvoiceClientStateSecondReminder,
+                                          ui->cbxTopInvoiceClientStateCancelled};
+    for (int i = 0; i < 6; ++i)
+        boxes[size_t(i)]->setChecked(stateBoxTicked(r.state, i));
+    // 3. Lists, folders, page rows and pictures.
+    F.wageNames = s.launcher.wageNames;
+    F.wageRates = s.launcher.wageRates;
+    F.loadFolder = s.paths.loadFolder;
+    F.settingsFile = s.paths.settingsFile;
+    F.loadFile = s.paths.loadFile;
+    F.saveFolder = s.paths.saveFolder;
+    F.saveFile = s.paths.saveFile;
+    F.customerId = r.customerId;
+    F.gFirstPageUpper = s.launcher.pageRows[0];
+    F.gFirstPageLower = s.launcher.pageRows[1];
+    F.gSecondPageUpper = s.launcher.pageRows[2];
+    F.gSecondPageLower = s.launcher.pageRows[3];
+    F.gThirdPageUpper = s.launcher.pageRows[4];
+    F.gThirdPageLower = s.launcher.pageRows[5];
+    F.pageHeight = s.pageHeight;
+    m_pictures = pictures;
+    if (auto* c = control<QComboBox>(QStringLiteral("cbxClientEarningGroup1"))) {
+        const QSignalBlocker block(c);
+        c->clear();
+        c->addItems(F.wageNames);
+        c->setCurrentIndex(-1);
+    }
+    F.isInvoiceKind = r.isInvoiceKind;
+    F.isFirstReminder = r.isFirstReminder;
+    F.isSecondReminder = r.isSecondReminder;
+    F.isOrderConfirmation = r.isOrderConfirmation;
+    m_pricing.setKind(pricingKind(kind));
+    m_pricing.setWageGroups(F.wageNames, F.wageRates);
+
+    // 4. Company settings.
+    EditorSettings es;
+    {
+        IniFile settings(s.paths.settingsFile);
+        es = readEditorSettings(settings, kind);
+    }
+    static_cast<EditorSettings&>(F) = es;
+    F.showMaterial = es.showMaterial;
+    m_pricing.setRespiteTexts(F.respiteText1, F.respiteText2, F.respiteText3);
+    m_pricing.setDiscountTexts(F.discountText1, F.discountText2);
+    const PaymentTexts pay = initialPaymentTexts(es, r.respite, r.discount, r.discountDays);
+    ui->edtClientTopCommonTopInvoiceTarget->setText(pay.target);
+    ui->edtClientTopCommonTopDiscount->setText(pay.discount);
+    ui->edtClientTopCommonTopDiscountDays->setText(pay.discountDays);
+    applyUpdates(m_pricing.respiteUpdate());
+    applyUpdates(m_pricing.discountUpdate());
+    // 5. Reminder panel.
+    if (kind == DocKind::OrderConfirmation || kind == DocKind::FirstReminder || kind == DocKind::SecondReminder) {
+        setMemoText(ui->memClientTopReminderTopComments, F.kindText);
+        if (kind == DocKind::OrderConfirmation)
+            ui->lblClientReminder->setText(QStringLiteral("Text der Auftragsbestätigung"));
+        ui->pnlClientTopReminderTop->setHidden(false);
+        sizeMemo(ui->memClientTopReminderTopComments);
+    } else {
+        ui->memClientTopReminderTopComments->clear();
+        ui->pnlClientTopReminderTop->setHidden(true);
+    }
+    ui->edtBottomCount->setText(es.bottomCount);
+    ui->edtClientTopMaterialTopOverheadRate->setText(es.overheadMaterial);
+    ui->edtClientTopEarningTopOverheadRate->setText(es.overheadEarning);
+    ui->edtClientTopStrangeTopOverheadRate->setText(es.overheadStrange);
+    ui->edtClientBottonTotalUST->setText(es.vat);
+
+    // 6.-8. The record: header values, rows and comments.
+    {
+        IniFile record(s.paths.loadFolder + s.paths.loadFile);
+        RecordHeader current;
+        current.showMaterial = F.showMaterial;
+        current.overheadMaterial = es.overheadMaterial;
+        current.overheadEarning = es.overheadEarning;
+        current.overheadStrange = es.overheadStrange;
+        current.vat = es.vat;
+        current.orderNumber = ui->edtClientTopOrderNumber->text();
+        current.printDate = ui->edtClientTopOrderPrintDate->text();
+        const RecordHeader h = readRecordHeader(record, kind, current, appClock().today());
+        F.showMaterial = h.showMaterial;
+        ui->edtClientTopMaterialTopOverheadRate->setText(h.overheadMaterial);
+        ui->edtClientTopEarningTopOverheadRate->setText(h.overheadEarning);
+        ui->edtClientTopStrangeTopOverheadRate->setText(h.overheadStrange);
+        ui->edtClientBottonTotalUST->setText(h.vat);
+        ui->edtClientTopOrderNumber->setText(h.orderNumber);
+        ui->edtClientTopOrderPrintDate->setText(h.printDate);
+        if (!r.isExisting) {
+            btnClientTopOrderNumberClick();
+            ui->edtClientTopOrderPrintDate->setText(DateToLongText(appClock().today()));
+        }
+        F.loading = true;
+        setUpdatesEnabled(false);
+        // The group layouts are laid out once when all rows are in, not once per row.
+        std::vector<QLayout*> paused;
+        for (RowGroup g : AllGroups)
+            if (QLayout* l = control<QWidget>(groupNames(g).groupPanel)->layout(); l && l->isEnabled()) {
+                l->setEnabled(false);
+                paused.push_back(l);
+            }
+        const auto resume = qScopeGuard([&] {
+            for (QLayout* l : paused) {
+                l->setEnabled(true);
+                l->invalidate();
+            }
+        });
+        try {
+            for (RowGroup g : AllGroups)
+                loadRows(record, g);
+            const CommentTexts comments = loadCommentMemos(record, kind);
+            setMemoText(ui->memClientTopCommonTopComments, comments.common);
+            if (comments.reminder)
+                setMemoText(ui->memClientTopReminderTopComments, *comments.reminder);
+            AdjustAllMemoHeights();
+        } catch (...) {
+            F.loading = false;
+            setUpdatesEnabled(true);
+            throw;
+        }
+        F.loading = false;
+        setUpdatesEnabled(true);
+    }
+    // 9. Positions, prices, position numbers.
+    F.positions = s.launcher.positions;
+    m_pricing.setDetailed(F.showMaterial);
+    // Inputs whose text was already in place when it was set again fired no change: hand the
+    // pricing every input once before everything is computed.
+    for (const auto& c : m_controls.entries()) {
+        if (auto* edit = qobject_cast<QLineEdit*>(c.object.data()))
+            m_pricing.setText(c.name, edit->text());
+        else if (auto* combo = qobject_cast<QComboBox*>(c.object.data()))
+            m_pricing.setText(c.name, combo->currentText());
+    }
+    F.loading = true;
+    applyUpdates(m_pricing.recomputeAll());
+    F.loading = false;
+    RenumberPositions();
+    // 10. Controls of the kind.
+    const bool invoice = isInvoiceFamily(kind);
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             ui->lblClientTopCommonTopInvoiceTarget, ui->edtClientTopCommonTopInvoiceTarget,
+             ui->uodClientTopCommonTopInvoiceTarget, ui->lblTopCustomerClientInvoiceText,
+             ui->edtClientTopCommonTopInvoiceText})
+        w->setHidden(!(invoice && F.showRespiteText));
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             ui->lblClientTopCommonTopDiscount, ui->edtClientTopCommonTopDiscount, ui->uodClientTopCommonTopDiscount,
+             ui->lblTopCustomerClientDiscountText, ui->edtClientTopCommonTopDiscountText,
+             ui->lblClientTopCommonTopDiscountDays, ui->edtClientTopCommonTopDiscountDays,
+             ui->uodClientTopCommonTopDiscountDays})
+        w->setHidden(!(invoice && F.showDiscountText));
+    ui->lblClientCommon->setText(commonPanelCaption(invoice, F.showRespiteText, F.showDiscountText));
+    ui->lblTopInvoiceClientState->setHidden(!invoice);
+    for (QCheckBox* b : boxes)
+        b->setHidden(!invoice);
+    ui->pctClient->setTabText(ui->pctClient->indexOf(ui->tshOffer), offerTabCaption(kind));
+    ui->lblClientTopOrderNumber->setText(numberLabelText(kind));
+    if (ui->edtClientTopOrderNumber->text().isEmpty())
+        btnClientTopOrderNumberClick();
+    // 11. The detailed switch and the totals.
+    F.loading = true;
+    ui->cbxClientTopOrderShowMaterial->setChecked(F.showMaterial);
+    F.loading = false;
+    ApplyShowMaterial();
+    F.loading = true;
+    applyUpdates(m_pricing.recomputeTotals());
+    F.loading = false;
+}
+
+int TfrmDoCalculationForm::runModal()
+{
+    m_result = ResultNoSave;
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect avail = screen->availableGeometry();
+        resize(std::min(1432, avail.width()), std::min(976, avail.height()));
+        move(avail.center() - rect().center());
+    }
+    exec();
+    return m_result;
+}
+
+int TfrmDoCalculationForm::ExecuteDocumentEditor(const EditorSetup& setup, const PagePictures& pictures)
+{
+    setUp(setup, pictures);
+    return runModal();
+}
+
+void TfrmDoCalculationForm::accept()
+{
+    if (m_saving)
+        return;
+    m_saving = true;
+    edtTopCustomerEditExit(nullptr);
+    const bool saved = SaveDocumentRecord();
+    m_saving = false;
+    if (saved) {
+        m_result = ResultOk;
+        m_endTimer->stop();
+        QDialog::accept();
+        return;
+    }
+    // The window stays open after the message, so that no work is lost.
+    ui::messages().showMessage(saveFailedMessage(F.kind()));
+}
+
+void TfrmDoCalculationForm::reject()
+{
+    if (m_saving)
+        return;
+    if (!ui::messages().ask(QStringLiteral("Soll der Dialog ohne Speichern verlassen werden?")))
+        return;
+    m_result = ResultNoSave;
+    m_endTimer->stop();
+    QDialog::reject();
+}
+
+// ---- record
+
+ControlSnapshot TfrmDoCalculationForm::snapshot() const
+{
+    ControlSnapshot snap;
+    for (const auto& e : m_controls.entries()) {
+        auto* w = qobject_cast<QWidget*>(e.object.data());
+        if (!w)
+            continue;
+        ControlEntry c;
+        c.name = e.name;
+        c.kind = e.kind;
+        c.parentName = e.parentName;
+        c.ownVisible = !w->isHidden();
+        // Heights matter for memos and panels only; a fixed height is the one set for it.
+        if (c.kind == ControlKind::Memo || c.kind == ControlKind::Panel)
+            c.height = w->minimumHeight() > 0 && w->minimumHeight() == w->maximumHeight() ? w->minimumHeight()
+                                                                                           : w->height();
+        if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+            c.text = memoText(m);
+        else if (auto* ed = qobject_cast<QLineEdit*>(w))
+            c.text = ed->text();
+        else if (auto* cb = qobject_cast<QComboBox*>(w))
+            c.text = cb->currentText();
+        else if (auto* ch = qobject_cast<QCheckBox*>(w))
+            c.text = ch->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+        else if (auto* l = qobject_cast<QLabel*>(w))
+            c.text = l->text();
+        else if (auto* b = qobject_cast<QAbstractButton*>(w))
+            c.text = b->text();
+        snap.append(std::move(c));
+    }
+    return snap;
+}
+
+bool TfrmDoCalculationForm::SaveDocumentRecord()
+{
+    RecordFields rf = F;
+    rf.docKind = F.kind();
+    const bool ok = documents::SaveDocumentRecord(F.saveFolder, F.saveFile, rf, snapshot(), appClock().now());
+    F.state = rf.state;
+    return ok;
+}
+
+QString TfrmDoCalculationForm::GetDocumentTitle() const
+{
+    return documentTitle(F.kind(), F.firma, F.name, F.adressOne, F.adressTwo);
+}

@@ -1,0 +1,169 @@
+#pragma once
+#include "core/documents/DocumentRecord.h"
+#include "core/documents/EditorControls.h"
+#include "core/documents/EditorFields.h"
+#include "core/documents/Pricing.h"
+#include "gui/documents/PageComposer.h"
+
+#include <QDate>
+#include <QDialog>
+#include <QImage>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QTimer;
+namespace Ui {
+class TfrmDoCalculationForm;
+}
+
+// The three page background pictures of a document: page one, following pages, last page (the page
+// composition's own type).
+using PagePictures = pages::PagePictures;
+
+// The document editor "Kalkulations- und Rechnungshilfe": one calculation, offer, order
+// confirmation, invoice or reminder is priced, written and saved here. The launcher
+// (`OpenDocumentEditor`) creates it for one document, runs `ExecuteDocumentEditor` and destroys it.
+//
+// Every control is registered by name in `controls()` (designed controls first, then the position
+// rows in the order they were made); `snapshot()` hands their state to the record save and to page
+// composition. Position rows are made at run time: row n of a group is the panel
+// "pnlClientTopMaterialTopDynamic" n (and its wage and bought-in twins) whose controls all end in n.
+// Deleting a row hides it; it is saved as "False" and dropped when the record is opened again.
+//
+// Prices: the window mirrors its inputs into a `pricing::DocumentPricing` and shows the texts it
+// computes; `Loading` (fields().loading) keeps the change handler from recomputing while rows are
+// loaded or made.
+class TfrmDoCalculationForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmDoCalculationForm(QWidget* parent = nullptr);
+    ~TfrmDoCalculationForm() override;
+
+    // Result of ExecuteDocumentEditor.
+    static constexpr int ResultOk = 1;       // left with OK (a save was made)
+    static constexpr int ResultNoSave = 2;   // left without saving
+
+    // Set-up, modal run and save: the editor's whole use.
+    int ExecuteDocumentEditor(const documents::EditorSetup& setup, const PagePictures& pictures);
+    // The set-up alone (steps in the specified order), without showing the window.
+    void setUp(const documents::EditorSetup& setup, const PagePictures& pictures);
+    // The modal run alone: shows the window until it is left with OK (and saved) or without saving.
+    int runModal();
+
+    // "Rechnung für Firma, Name, Straße" without the characters file names cannot hold.
+    QString GetDocumentTitle() const;
+    // Writes the record file; false after a lock message or an error while writing.
+    bool SaveDocumentRecord();
+
+    const documents::ControlRegistry& controls() const { return m_controls; }
+    documents::ControlSnapshot snapshot() const;
+    const documents::EditorFields& fields() const { return F; }
+    documents::EditorFields& fields() { return F; }
+    const PagePictures& pictures() const { return m_pictures; }
+    const pricing::DocumentPricing& pricingModel() const { return m_pricing; }
+
+    // A control by name (nullptr when there is none).
+    template <class T>
+    T* control(const QString& name) const
+    {
+        return m_controls.get<T>(name);
+    }
+    // The highest row number of a group (rows are never removed, only hidden).
+    int rowCount(documents::RowGroup g) const { return m_rowCount[size_t(g)]; }
+
+    // Event handlers (the window wires them; public for tests and for the output command).
+    void edtChange(QObject* sender);
+    void edtExit(QObject* sender);
+    void sbtNewRowClick(QObject* sender);
+    void sbtDeleteMaterialClick(QObject* sender);
+    void sbtChangeClick(QObject* sender);
+    void btnClientTopMaterial1Click(QObject* sender);
+    void memChange(QObject* sender);
+    void cbxClientTopOrderShowMaterialChange();
+    void btnClientTopOrderNumberClick();
+    void btnClientTopOrderPrintDateClick();
+    void edtTopCustomerEditExit(QObject* sender);
+    void timEndTimerTimer();
+
+    void ApplyShowMaterial();
+    void AdjustAllMemoHeights();
+    void ResizeGroupPanels();
+    void RenumberPositions();
+
+    // Seams for tests.
+    // Height of one text line of a memo (default: the memo font's line height).
+    void setTextHeightFunction(std::function<int(const QPlainTextEdit*)> f) { m_textHeight = std::move(f); }
+    // Lines a memo shows, wrapped lines included (default: laid out at the memo's width when the
+    // memo is on screen, else its text lines).
+    void setDisplayedLinesFunction(std::function<int(const QPlainTextEdit*)> f) { m_displayedLines = std::move(f); }
+    // The print-date calendar; true with the chosen date on OK.
+    void setCalendarFunction(std::function<bool(QDate&)> f) { m_calendar = std::move(f); }
+    // End timer interval (105 minutes) and the pause before it tries again after a failed save or
+    // while another window runs over the editor.
+    void setEndTimerIntervals(int firstMs, int retryMs);
+    QTimer* endTimer() const { return m_endTimer; }
+    // Set by the output command while it runs: the end timer waits.
+    void setOutputRunning(bool on) { m_outputRunning = on; }
+
+    // The output command behind "Drucken", "PDF-Datei erstellen" and "PDF-Datei erstellen und
+    // versenden": one program-wide handler, called with the window and the button pressed (it
+    // marks itself running through setOutputRunning). Without one the buttons do nothing.
+    using OutputCommand = std::function<void(TfrmDoCalculationForm&, QObject* sender)>;
+    static void setOutputCommand(OutputCommand command);
+
+    // The memo height rule: max(23, T x L + 8), one line more when the text ends with a line break
+    // or another control character, unchanged when it ends with a blank.
+    static int memoHeightFor(const QString& text, int textHeight, int currentHeight);
+
+    void accept() override;
+    void reject() override;
+
+    // A wage combo box takes typed text from its first use on; before, it only picks.
+    void makeComboEditable(QComboBox* c);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void registerDesignedControls();
+    void wireDesignedControls();
+    void wireInput(QWidget* w);
+    void createRow(documents::RowGroup g, int n, bool withLabels);
+    // Makes the group's next row (hidden rows count) and returns its number.
+    int appendRow(documents::RowGroup g);
+    QFrame* rowPanel(documents::RowGroup g, int n) const;
+    bool rowVisible(documents::RowGroup g, int n) const;
+    void applyUpdates(const pricing::TextUpdates& updates);
+    void inputChanged(QObject* sender, const QString& text);
+    void loadRows(const IniFile& record, documents::RowGroup g);
+    void setControlText(const QString& name, const QString& text);
+    void setComboText(QComboBox* c, const QString& text);
+    void sizeMemo(QPlainTextEdit* memo);
+    void focusLeft(QWidget* old, QWidget* now);
+    // The address block and the remark from their edits into the editor's fields.
+    void copyAddressFields();
+    int numberKind() const;
+
+    std::unique_ptr<Ui::TfrmDoCalculationForm> ui;
+    documents::ControlRegistry m_controls;
+    documents::EditorFields F;
+    PagePictures m_pictures;
+    pricing::DocumentPricing m_pricing;
+    std::array<int, 3> m_rowCount{};
+    QTimer* m_endTimer;
+    int m_retryMs = 1000;
+    bool m_outputRunning = false;
+    bool m_inExit = false;
+    bool m_saving = false;
+    int m_result = ResultNoSave;
+    std::function<int(const QPlainTextEdit*)> m_textHeight;
+    std::function<int(const QPlainTextEdit*)> m_displayedLines;
+    std::function<bool(QDate&)> m_calendar;
+};

@@ -1,0 +1,232 @@
+#include "core/common/IniFile.h"
+#include "core/documents/DocumentRecord.h"
+#include "support/StoreFixture.h"
+
+#include <QDir>
+
+using namespace documents;
+
+namespace {
+ControlEntry entry(const char* name, ControlKind kind, const QString& text = {}, const char* parent = "",
+                   bool visible = true)
+{
+    ControlEntry e;
+    e.name = QString::fromLatin1(name);
+    e.kind = kind;
+    e.text = text;
+    e.parentName = QString::fromLatin1(parent);
+    e.ownVisible = visible;
+    return e;
+}
+
+// A small invoice: two material rows of which the second is deleted, and a third row.
+ControlSnapshot invoiceControls()
+{
+    ControlSnapshot s;
+    s.append(entry("edtTopCustomerClientCompany", ControlKind::Edit, "Bau GmbH"));
+    s.append(entry("memTopCalculationClientRemark", ControlKind::Memo, "erste\r\nzweite"));
+    s.append(entry("cbxTopInvoiceClientStatePayed", ControlKind::CheckBox, "0"));
+    s.append(entry("edtClientTopOrderNumber", ControlKind::Edit, "R20240517001"));
+    s.append(entry("edtClientTopOrderPrintDate", ControlKind::Edit, "17. Mai 2024"));
+    s.append(entry("memClientTopReminderTopComments", ControlKind::Memo, "Bitte zahlen"));
+    s.append(entry("pnlClientTopMaterialTop", ControlKind::Panel));
+    s.append(entry("pnlClientTopMaterialTopTop", ControlKind::Panel, {}, "pnlClientTopMaterialTop"));
+    s.append(entry("edtClientTopMaterialTopOverheadRate", ControlKind::Edit, "35,00", "pnlClientTopMaterialTopTop"));
+    s.append(entry("edtClientTopEarningTopOverheadRate", ControlKind::Edit, "15,00"));
+    s.append(entry("edtClientTopStrangeTopOverheadRate", ControlKind::Edit, "15,00"));
+    s.append(entry("edtClientTopTotalMaterialPrices", ControlKind::Edit, "100,00"));
+    s.append(entry("edtClientTopCommonTopInvoiceTarget", ControlKind::Edit, "14"));
+    s.append(entry("memClientTopCommonTopComments", ControlKind::Memo, "Danke"));
+    s.append(entry("edtClientBottonTotal", ControlKind::Edit, "100,00"));
+    s.append(entry("edtClientBottonTotalUST", ControlKind::Edit, "19,00"));
+    s.append(entry("edtClientBottonTotalKomplett", ControlKind::Edit, "119,00"));
+    s.append(entry("sbxClient", ControlKind::Other));
+    for (int n = 1; n <= 3; ++n) {
+        const QByteArray p = "pnlClientTopMaterialTopDynamic" + QByteArray::number(n);
+        const QByteArray num = QByteArray::number(n);
+        s.append(entry(p.constData(), ControlKind::Panel, {}, "pnlClientTopMaterialTop", n != 2));
+        s.append(entry(("edtClientTopMaterialPosition" + num).constData(), ControlKind::Edit, QString::number(n), p));
+        s.append(entry(("memClientTopMaterial" + num).constData(), ControlKind::Memo, "Posten " + num + "\r\nZeile", p));
+        s.append(entry(("edtClientMaterialCount" + num).constData(), ControlKind::Edit, num, p));
+        s.append(entry(("edtClientTopPurchasePrice" + num).constData(), ControlKind::Edit, "10,00", p));
+        s.append(entry(("lblRow" + num).constData(), ControlKind::Label, "Posten", p));
+    }
+    s.append(entry("cbxClientEarningGroup1", ControlKind::ComboBox, "Meister"));
+    s.append(entry("pnlClientTopMaterialTopBottom", ControlKind::Panel, {}, "pnlClientTopMaterialTop"));
+    return s;
+}
+
+RecordFields invoiceFields(DocKind kind = DocKind::Invoice)
+{
+    RecordFields f;
+    f.docKind = kind;
+    f.firma = "Bau GmbH";
+    f.name = "Meier";
+    f.customerId = "7";
+    f.state = 1;
+    f.respite = 14;
+    f.discount = 2;
+    f.discountDays = 5;
+    return f;
+}
+}  // namespace
+
+class DocumentRecordTest : public StoreFixture {
+protected:
+    DocumentRecordTest() { makeDataFolder(); }
+    QString file(const char* name = "5.INI") const { return folder + QString::fromLatin1(name); }
+};
+
+TEST_F(DocumentRecordTest, SaveWritesSectionsAndKeysInOrder)
+{
+    RecordFields f = invoiceFields();
+    ASSERT_TRUE(SaveDocumentRecord(folder, "5.INI", f, invoiceControls(), clock.now()));
+    IniFile ini(file());
+    EXPECT_EQ(ini.readSections(), (QStringList{"CalculationSettings", "TEdit", "Access", "Data", "TMemo", "TPanel", "TComboBox"}));
+    EXPECT_EQ(ini.readSection("TEdit").mid(0, 10),
+              (QStringList{"edtClientTopMaterialTopOverheadRate", "edtClientTopEarningTopOverheadRate",
+                           "edtClientTopStrangeTopOverheadRate", "edtClientBottonTotalUST", "OrderNumber", "PrintDate",
+                           "State", "Respite", "Discount", "DiscountDays"}));
+    EXPECT_EQ(ini.readSection("Data"),
+              (QStringList{"Firma", "Name", "Partner", "AdressOne", "AdressTwo", "City", "Country", "EMail", "Number",
+                           "Salutation", "Remark", "Netto", "Brutto", "EKNetto", "EKBrutto", "CreateDate",
+                           "LastChanged", "CustomerID"}));
+    EXPECT_EQ(ini.readString("Data", "Remark", ""), "erste<#13><#10>zweite");
+    EXPECT_EQ(ini.readString("Data", "EKBrutto", ""), "119,00");
+    EXPECT_EQ(ini.readString("Access", "Changed", ""), "17.05.2024 10:00:00");
+    EXPECT_EQ(ini.readString("TEdit", "Discount", ""), "2");
+    EXPECT_EQ(ini.readString("TEdit", "edtTopCustomerClientCompany", ""), "Bau GmbH");
+    EXPECT_EQ(ini.readString("TComboBox", "cbxClientEarningGroup1", ""), "Meister");
+    // Panels below a group panel only; check boxes, labels and other controls are not stored.
+    EXPECT_EQ(ini.readSectionValues("TPanel"),
+              (QStringList{"pnlClientTopMaterialTopTop=True", "pnlClientTopMaterialTopDynamic1=True",
+                           "pnlClientTopMaterialTopDynamic2=False", "pnlClientTopMaterialTopDynamic3=True",
+                           "pnlClientTopMaterialTopBottom=True"}));
+    EXPECT_FALSE(ini.valueExists("TEdit", "cbxTopInvoiceClientStatePayed"));
+    EXPECT_FALSE(ini.valueExists("TEdit", "lblRow1"));
+    // An invoice has no reminder memo key, and the reminder memo is never stored under its own name.
+    EXPECT_EQ(ini.readSection("TMemo"),
+              (QStringList{"memTopCalculationClientRemark", "memClientTopCommonTopComments", "memClientTopMaterial1",
+                           "memClientTopMaterial2", "memClientTopMaterial3"}));
+    EXPECT_FALSE(tmp.exists("data/DataBase/Firma/Invoice/BLOCKED.TXT"));
+}
+
+TEST_F(DocumentRecordTest, RoundTripDropsTheDeletedRow)
+{
+    RecordFields f = invoiceFields();
+    ASSERT_TRUE(SaveDocumentRecord(folder, "5.INI", f, invoiceControls(), clock.now()));
+    IniFile ini(file());
+    const auto rows = loadGroupRows(ini, RowGroup::Material);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].values[0], QString("3"));           // the former row 3 comes second
+    EXPECT_EQ(rows[1].values[1], QString("3"));           // its quantity
+    EXPECT_EQ(rows[1].values[5], QString("Posten 3\r\nZeile"));
+    EXPECT_FALSE(rows[0].values[3].has_value());          // no waste stored: the control keeps its text
+    EXPECT_TRUE(loadGroupRows(ini, RowGroup::Earning).empty());
+    const CommentTexts c = loadCommentMemos(ini, DocKind::Invoice);
+    EXPECT_EQ(c.common, "Danke");
+    EXPECT_FALSE(c.reminder.has_value());
+}
+
+TEST_F(DocumentRecordTest, StoredRowsStopAtTheFirstMissingPanelKey)
+{
+    tmp.write("data/DataBase/Firma/Invoice/6.INI",
+              "[TPanel]\r\npnlClientTopStrangeTopDynamic1=False\r\npnlClientTopStrangeTopDynamic2=True\r\n"
+              "pnlClientTopStrangeTopDynamic4=True\r\n[TMemo]\r\nmemClientTopStrange2=  Gerüst<#13><#10> \r\n");
+    IniFile ini(file("6.INI"));
+    const auto rows = loadGroupRows(ini, RowGroup::Strange);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].values.back(), QString("Gerüst"));
+}
+
+TEST_F(DocumentRecordTest, EkValues)
+{
+    struct Case {
+        const char *m, *v, *netto, *brutto;
+    };
+    const Case cases[] = {
+        {"100,00", "19,00", "100,00", "119,00"},
+        {"100,00", "0,00", "100,00", "119,00"},  // purchases carry 19 % also without VAT on the document
+        {"100,00", "", "100,00", "100,00"},
+        {"", "", "0", ""},
+        {"", "19,00", "0", "0"},
+        {"100,00", "abc", "0", "0"},
+        {"7,50", "19", "7,50", "8,93"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.m) + " / " + c.v);
+        const EkValues ek = ekValues(c.m, c.v);
+        EXPECT_EQ(ek.netto, c.netto);
+        EXPECT_EQ(ek.brutto, c.brutto);
+    }
+}
+
+TEST_F(DocumentRecordTest, PaymentTargetZeroAddsThePaidBit)
+{
+    ControlSnapshot s = invoiceControls();
+    ControlSnapshot zero;
+    for (ControlEntry e : s.entries()) {
+        if (e.name == "edtClientTopCommonTopInvoiceTarget")
+            e.text = "0";
+        zero.append(e);
+    }
+    RecordFields f = invoiceFields();
+    ASSERT_TRUE(SaveDocumentRecord(folder, "5.INI", f, zero, clock.now()));
+    EXPECT_EQ(f.state, 5);
+    EXPECT_EQ(IniFile(file()).readString("TEdit", "State", ""), "5");
+    f = invoiceFields();
+    ASSERT_TRUE(SaveDocumentRecord(folder, "5.INI", f, s, clock.now()));
+    EXPECT_EQ(IniFile(file()).readString("TEdit", "State", ""), "1");
+}
+
+TEST_F(DocumentRecordTest, ReminderSaveKeepsTheInvoicesDateAndStoresItsOwnText)
+{
+    tmp.write("data/DataBase/Firma/Invoice/5.INI",
+              "[Data]\r\nCreateDate=01.05.2024 08:00:00\r\nCalculationID=3\r\nPayedValue=10\r\n"
+              "[TEdit]\r\nPrintDate=1. Mai 2024\r\n");
+    RecordFields f = invoiceFields(DocKind::FirstReminder);
+    ASSERT_TRUE(SaveDocumentRecord(folder, "5.INI", f, invoiceControls(), clock.now()));
+    IniFile ini(file());
+    EXPECT_EQ(ini.readString("TEdit", "PrintDate", ""), "1. Mai 2024");
+    EXPECT_EQ(ini.readString("TEdit", "PrintDateRemI", ""), "17. Mai 2024");
+    EXPECT_EQ(ini.readString("TMemo", "memClientTopReminderTopCommentsFR", ""), "Bitte zahlen");
+    EXPECT_EQ(ini.readString("Data", "CreateDate", ""), "01.05.2024 08:00:00");
+    EXPECT_EQ(ini.readString("Data", "CalculationID", ""), "3");
+    EXPECT_EQ(ini.readString("Data", "PayedValue", ""), "10");
+    EXPECT_EQ(loadCommentMemos(ini, DocKind::FirstReminder).reminder, QString("Bitte zahlen"));
+}
+
+TEST_F(DocumentRecordTest, OldRowPositionsAreClearedBeforeTheSave)
+{
+    tmp.write("data/DataBase/Firma/Invoice/5.INI",
+              "[TPanel]\r\npnlClientTopEarningTopDynamic9=True\r\n[TEdit]\r\nedtClientTopEarningPosition9=9\r\n"
+              "edtClientTopMaterialPosition127=1\r\n");
+    RecordFields f = invoiceFields();
+    ASSERT_TRUE(SaveDocumentRecord(folder, "5.INI", f, invoiceControls(), clock.now()));
+    IniFile ini(file());
+    EXPECT_FALSE(ini.valueExists("TEdit", "edtClientTopEarningPosition9"));
+    EXPECT_FALSE(ini.valueExists("TEdit", "edtClientTopMaterialPosition127"));
+    EXPECT_FALSE(ini.valueExists("TPanel", "pnlClientTopEarningTopDynamic9"));
+}
+
+TEST_F(DocumentRecordTest, LockedFolderWritesNothingAfterTenWaits)
+{
+    tmp.write("data/DataBase/Firma/Invoice/BLOCKED.TXT", lockText("ANDERER", clock.now()));
+    tmp.write("data/DataBase/Firma/Invoice/5.INI", "[Data]\r\nName=alt\r\n");
+    RecordFields f = invoiceFields();
+    EXPECT_FALSE(SaveDocumentRecord(folder, "5.INI", f, invoiceControls(), clock.now()));
+    EXPECT_EQ(sleeper.calls, 10);
+    EXPECT_EQ(tmp.read("data/DataBase/Firma/Invoice/5.INI"), "[Data]\r\nName=alt\r\n");
+    EXPECT_FALSE(messages.all.isEmpty());  // the lock message
+    EXPECT_TRUE(messages.all.join(' ').contains("ANDERER"));
+}
+
+TEST_F(DocumentRecordTest, WriteErrorReportsFalseAndGivesTheLockBack)
+{
+    // A folder where the record file should be: the write fails, the folder stays as it was.
+    ASSERT_TRUE(QDir().mkpath(file()));
+    RecordFields f = invoiceFields();
+    EXPECT_FALSE(SaveDocumentRecord(folder, "5.INI", f, invoiceControls(), clock.now()));
+    EXPECT_FALSE(tmp.exists("data/DataBase/Firma/Invoice/BLOCKED.TXT"));
+    EXPECT_TRUE(messages.all.isEmpty());
+}

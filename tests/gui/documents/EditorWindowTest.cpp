@@ -1,0 +1,332 @@
+#include "EditorFixture.h"
+
+#include "core/store/Locks.h"
+#include "gui/options/GetOptionsForm.h"
+#include "support/ModalTestHelpers.h"
+
+#include <QDialog>
+#include <QFontMetrics>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+using namespace documents;
+
+class EditorWindowTest : public EditorFixture {};
+
+TEST_F(EditorWindowTest, DesignedControlsCarryTheirNamesAndCaptions)
+{
+    TfrmDoCalculationForm e;
+    EXPECT_EQ(e.windowTitle(), "Kalkulations- und Rechnungshilfe");
+    const std::pair<const char*, const char*> captions[] = {
+        {"lblTopCustomerClientCompany", "Firma:"}, {"lblTopCustomerClientName", "Vor- und Zunahme:"},
+        {"lblTopCalculationClientRemark", "Int. Bemerkungen:"}, {"cbxTopInvoiceClientStateFirstReminder", "I. Mahnung"},
+        {"cbxTopInvoiceClientStateCancelled", "Storniert"}, {"cbxClientTopOrderShowMaterial", "Detailiertes Angebot/Rechnung"},
+        {"lblClientTopOrderPrintDate", "Druckdatum:"}, {"lblClientReminder", "Text der Mahnung"},
+        {"lblClientBottonTotal", "Netto EUR:"}, {"lblClientBottonTotalKomplett", "Brutto EUR:"},
+        {"btnBottomOK", "Ok"}, {"btnBottomCancel", "Abbruch"}, {"btnBottomPrintPDFAndSend", "PDF-Datei erstellen und versenden"},
+        {"lblBottomCount", "Anzahl Exemplare:"}, {"sbtNewStrange", "Neuer Posten"}, {"lblClientMaterialCount1", "Menge"},
+        {"lblClientStrangePerUnit", "Kosten pro Einheit"}, {"lblClientEarningGroup", "Lohngruppe"}};
+    const ControlSnapshot snap = e.snapshot();
+    for (const auto& [name, caption] : captions) {
+        const ControlEntry* entry = snap.find(name);
+        ASSERT_TRUE(entry) << name;
+        if (entry->kind == ControlKind::CheckBox)
+            EXPECT_EQ(e.control<QCheckBox>(name)->text(), QString::fromUtf8(caption)) << name;
+        else
+            EXPECT_EQ(entry->text, QString::fromUtf8(caption)) << name;
+    }
+    auto* tabs = e.findChild<QTabWidget*>("pctClient");
+    EXPECT_EQ(tabs->tabText(0), "Kunden und Objektdaten");
+    EXPECT_EQ(tabs->tabText(1), "Kalkulation");
+    EXPECT_TRUE(e.findChild<QPushButton*>("btnBottomExport")->isHidden());
+    EXPECT_EQ(e.endTimer()->objectName(), "timEndTimer");
+    EXPECT_EQ(e.endTimer()->remainingTime() > 6000000, true);
+}
+
+TEST_F(EditorWindowTest, RegistryHoldsNamedControlsOnlyAndKindsByClass)
+{
+    TfrmDoCalculationForm e;
+    const ControlSnapshot snap = e.snapshot();
+    QSet<QString> names;
+    for (const ControlEntry& c : snap.entries()) {
+        EXPECT_FALSE(c.name.isEmpty());
+        EXPECT_FALSE(c.name.startsWith("qt_")) << c.name.toStdString();
+        EXPECT_FALSE(names.contains(c.name)) << c.name.toStdString();
+        names.insert(c.name);
+    }
+    EXPECT_EQ(snap.find("cbxTopInvoiceClientStatePayed")->kind, ControlKind::CheckBox);
+    EXPECT_EQ(snap.find("cbxClientEarningGroup1")->kind, ControlKind::ComboBox);
+    EXPECT_EQ(snap.find("memClientTopStrange1")->kind, ControlKind::Memo);
+    EXPECT_EQ(snap.find("pnlClientTopEarningTopDynamic1")->kind, ControlKind::Panel);
+    EXPECT_EQ(snap.find("pnlClientTopEarningTopDynamic1")->parentName, "pnlClientTopEarningTop");
+    EXPECT_EQ(snap.find("pnlClientTopEarningTopTop")->parentName, "pnlClientTopEarningTop");
+    EXPECT_EQ(snap.find("lblClientOffer")->kind, ControlKind::Label);
+    // Designed controls come before the rows.
+    const auto& entries = snap.entries();
+    const auto pos = [&](const char* n) {
+        return std::find_if(entries.begin(), entries.end(), [&](const ControlEntry& x) { return x.name == n; }) -
+               entries.begin();
+    };
+    EXPECT_LT(pos("btnBottomCancel"), pos("pnlClientTopMaterialTopDynamic1"));
+}
+
+TEST_F(EditorWindowTest, LauncherDefaultsWithoutSettingsAndBuiltInPictures)
+{
+    bool ran = false;
+    setDocumentEditorRunner([&](TfrmDoCalculationForm& e) {
+        ran = true;
+        const EditorFields& f = e.fields();
+        EXPECT_EQ(f.gFirstPageLower, 1608);
+        EXPECT_EQ(f.gThirdPageLower, 1154);
+        EXPECT_EQ(f.wageNames, QStringList(6, QString()));
+        EXPECT_NEAR(f.positions[20], 59.0476190476191, 1e-9);
+        EXPECT_EQ(f.loadFolder, invoiceFolder());
+        EXPECT_EQ(f.saveFile, "12.INI");
+        EXPECT_EQ(e.pictures().first, TfrmGetOptionsForm::builtInPicture(true, 0));
+        EXPECT_EQ(e.pictures().last, TfrmGetOptionsForm::builtInPicture(true, 2));
+        EXPECT_EQ(text(e, "edtClientTopMaterialTopOverheadRate"), "35,00");
+        EXPECT_EQ(text(e, "edtClientBottonTotalUST"), "19,00");
+        EXPECT_EQ(text(e, "edtBottomCount"), "2");
+        EXPECT_FALSE(frameColorDraws(f.frameColor));
+        return 2;
+    });
+    OpenDocumentEditor(invoice("12", false));
+    setDocumentEditorRunner({});
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(messages.all.isEmpty()) << messages.all.join('|').toStdString();
+}
+
+TEST_F(EditorWindowTest, NotConfiguredLayoutRefusesInvoicesOnly)
+{
+    writeSettings("[PrintFrames]\ngFirstPageUpperBill=0\n");
+    int runs = 0;
+    setDocumentEditorRunner([&](TfrmDoCalculationForm&) { return ++runs, 2; });
+    OpenDocumentEditor(invoice("12"));
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(messages.infos, QStringList{"Der Ausdruck ist noch nicht konfiguriert oder es kann nicht auf die "
+                                          "Konfiguration zugegriffen werden!"});
+    OpenDocumentEditor(calculation("12"));
+    EXPECT_EQ(runs, 1);
+    setDocumentEditorRunner({});
+}
+
+TEST_F(EditorWindowTest, UnsafeCompanyOrIdOpensNoEditor)
+{
+    appState().currentCompany = "../Andere";
+    EXPECT_EQ(open(invoice("12")), nullptr);
+    appState().currentCompany = "Firma";
+    EXPECT_EQ(open(invoice("12/../3")), nullptr);
+    EXPECT_EQ(messages.infos.size(), 2);
+}
+
+TEST_F(EditorWindowTest, CompanyPictureIsUsedAndDamagedOneIsAnError)
+{
+    QImage own(1240, 1748, QImage::Format_RGB32);
+    own.fill(Qt::red);
+    QDir().mkpath(tmp.file("data/SysData/Firma"));
+    ASSERT_TRUE(own.save(tmp.file("data/SysData/Firma/CalcSide2.png")));
+    auto e = open(calculation("3"));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->pictures().following.pixel(5, 5), QColor(Qt::red).rgb());
+    EXPECT_EQ(e->pictures().first, TfrmGetOptionsForm::builtInPicture(false, 0));
+    tmp.write("data/SysData/Firma/CalcSide1.png", "kein Bild");
+    EXPECT_THROW(open(calculation("3")), std::exception);
+}
+
+TEST_F(EditorWindowTest, NewInvoiceFromAnOfferGetsNumberDateAndCompanyDefaults)
+{
+    writeCalculation("7", "[TEdit]\nOrderNumber=A20240101001\nPrintDate=1. Januar 2024\n"
+                          "edtClientMaterialCount1=2\nedtClientTopPurchasePrice1=10,00\n"
+                          "[TPanel]\npnlClientTopMaterialTopDynamic1=True\n");
+    writeInvoice("4", "[Data]\nCreateDate=17.05.2024 08:00:00\n[TEdit]\nOrderNumber=R20240517001\n");
+    DocumentEditorRequest r = invoice("12", false);
+    r.fromOffer = true;
+    r.sourceId = "7";
+    r.respite = -1;
+    r.discount = -1;
+    auto e = open(r);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(text(*e, "edtClientTopOrderNumber"), "R20240517002");
+    EXPECT_EQ(text(*e, "edtClientTopOrderPrintDate"), "17. Mai 2024");
+    EXPECT_EQ(text(*e, "edtClientTopCommonTopInvoiceTarget"), "14");
+    EXPECT_EQ(text(*e, "edtClientTopCommonTopDiscount"), "3");
+    EXPECT_EQ(text(*e, "edtClientTopCommonTopDiscountDays"), "5");
+    EXPECT_EQ(text(*e, "edtClientTopCommonTopInvoiceText"),
+              "Bitte begleichen Sie den Rechnungsbetrag binnen 14 Tagen, vielen Dank.");
+    EXPECT_EQ(text(*e, "edtClientTopCommonTopDiscountText"),
+              "Bei Zahlung binnen 5 Tagen werden 3 Prozent Skonto gewährt.");
+    EXPECT_EQ(text(*e, "edtClientMaterialCount1"), "2");
+    EXPECT_EQ(text(*e, "edtClientTopPriceForOne1"), "13,50");
+    EXPECT_EQ(text(*e, "edtClientBottonTotal"), "27,00");
+    EXPECT_EQ(text(*e, "lblClientOffer"), "Rechnung kalkulieren, Gesamtkosten: 27,00 Netto");
+    auto* tabs = e->findChild<QTabWidget*>("pctClient");
+    EXPECT_EQ(tabs->currentWidget()->objectName(), "tshCustomer");
+    EXPECT_EQ(tabs->tabText(1), "Rechnung");
+    EXPECT_EQ(text(*e, "lblClientTopOrderNumber"), "Rechnungsnummer");
+    EXPECT_FALSE(e->control<QCheckBox>("cbxTopInvoiceClientStateCreated")->isHidden());
+    EXPECT_TRUE(e->control<QCheckBox>("cbxTopInvoiceClientStateCreated")->isChecked());
+    EXPECT_EQ(text(*e, "lblClientCommon"), "Abschließender Kommentar, Zahlungsziel und Skonto");
+    EXPECT_EQ(e->GetDocumentTitle(), "Rechnung für Bau GmbH Meier Hauptstr 5");
+    // The offer itself is never written.
+    ASSERT_TRUE(e->SaveDocumentRecord());
+    EXPECT_FALSE(tmp.read("data/DataBase/Firma/Calculation/7.INI").contains("LastChanged"));
+    EXPECT_EQ(record(invoiceFolder(), "12").readString("TEdit", "edtClientTopPurchasePrice1", ""), "10,00");
+}
+
+TEST_F(EditorWindowTest, ExistingDocumentKeepsItsNumberOrGetsOneWhenEmpty)
+{
+    writeCalculation("3", "[TEdit]\nOrderNumber=A20240101004\nPrintDate=2. Januar 2024\n");
+    auto e = open(calculation("3"));
+    EXPECT_EQ(text(*e, "edtClientTopOrderNumber"), "A20240101004");
+    EXPECT_EQ(text(*e, "edtClientTopOrderPrintDate"), "2. Januar 2024");
+    EXPECT_TRUE(e->control<QCheckBox>("cbxTopInvoiceClientStatePayed")->isHidden());
+    EXPECT_TRUE(e->control<QLineEdit>("edtClientTopCommonTopInvoiceTarget")->isHidden());
+    EXPECT_EQ(text(*e, "lblClientCommon"), "Abschließender Kommentar");
+    EXPECT_TRUE(e->control<QWidget>("pnlClientTopReminderTop")->isHidden());
+
+    writeCalculation("5", "[Data]\nName=x\n");
+    e = open(calculation("5"));
+    EXPECT_EQ(text(*e, "edtClientTopOrderNumber"), "A20240517001");
+    EXPECT_EQ(text(*e, "edtClientTopOrderPrintDate"), "17. Mai 2024");
+}
+
+TEST_F(EditorWindowTest, ReminderShowsItsTextAndHidesPaymentControls)
+{
+    writeSettings("[CalculationSettings]\nmemClientTopIICalcHelpSecondReminderText=Zweite<#13><#10>Mahnung\n");
+    writeInvoice("5", "[TEdit]\nOrderNumber=R20240501001\nPrintDate=1. Mai 2024\n");
+    DocumentEditorRequest r = invoice("5");
+    r.isSecondReminder = true;
+    r.state = 1 + 2 + 16;
+    auto e = open(r);
+    EXPECT_EQ(text(*e, "memClientTopReminderTopComments"), "Zweite\nMahnung");
+    EXPECT_FALSE(e->control<QWidget>("pnlClientTopReminderTop")->isHidden());
+    EXPECT_TRUE(e->control<QWidget>("edtClientTopCommonTopInvoiceTarget")->isHidden());
+    EXPECT_TRUE(e->control<QWidget>("edtClientTopCommonTopDiscountText")->isHidden());
+    EXPECT_TRUE(e->control<QCheckBox>("cbxTopInvoiceClientStateSecondReminder")->isChecked());
+    EXPECT_EQ(text(*e, "edtClientTopOrderPrintDate"), "17. Mai 2024");  // its own date is still empty
+    EXPECT_EQ(e->findChild<QTabWidget*>("pctClient")->tabText(1), "2. Mahnung");
+
+    // The reminder's stored text wins over the company's, and its save writes its own keys.
+    type(*e, "memClientTopReminderTopComments", "Bitte sofort");
+    e->edtTopCustomerEditExit(nullptr);
+    ASSERT_TRUE(e->SaveDocumentRecord());
+    IniFile rec = record(invoiceFolder(), "5");
+    EXPECT_EQ(rec.readString("TEdit", "PrintDate", ""), "1. Mai 2024");
+    EXPECT_EQ(rec.readString("TEdit", "PrintDateRemII", ""), "17. Mai 2024");
+    EXPECT_EQ(rec.readString("TMemo", "memClientTopReminderTopCommentsSR", ""), "Bitte sofort");
+    EXPECT_EQ(rec.readString("TEdit", "State", ""), "19");
+    e = open(r);
+    EXPECT_EQ(text(*e, "memClientTopReminderTopComments"), "Bitte sofort");
+}
+
+TEST_F(EditorWindowTest, PaymentTargetZeroSavesThePaidBit)
+{
+    writeInvoice("5", "[TEdit]\nOrderNumber=R20240501001\n");
+    DocumentEditorRequest r = invoice("5");
+    r.respite = 0;
+    auto e = open(r);
+    EXPECT_EQ(text(*e, "edtClientTopCommonTopInvoiceText"), "Betrag dankend via Vorkasse erhalten.");
+    e->edtTopCustomerEditExit(nullptr);
+    ASSERT_TRUE(e->SaveDocumentRecord());
+    EXPECT_EQ(record(invoiceFolder(), "5").readString("TEdit", "State", ""), "5");
+    EXPECT_EQ(e->fields().state, 5);
+}
+
+TEST_F(EditorWindowTest, CancelWithNoKeepsTheWindowAndYesLeavesWithoutSaving)
+{
+    writeInvoice("5", "[TEdit]\nOrderNumber=R20240501001\n");
+    const QByteArray before = tmp.read("data/DataBase/Firma/Invoice/5.INI");
+    auto e = open(invoice("5"));
+    bool stillOpen = false;
+    whenModal([&](QWidget* w) {
+        messages.answers = {7};  // "Nein"
+        e->reject();
+        stillOpen = w->isVisible();
+        messages.answers = {6};  // "Ja"
+        e->reject();
+    });
+    EXPECT_EQ(e->runModal(), TfrmDoCalculationForm::ResultNoSave);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(messages.questions, (QStringList{"Soll der Dialog ohne Speichern verlassen werden?",
+                                               "Soll der Dialog ohne Speichern verlassen werden?"}));
+    EXPECT_EQ(tmp.read("data/DataBase/Firma/Invoice/5.INI"), before);
+}
+
+TEST_F(EditorWindowTest, FailedSaveKeepsTheWindowAndTheFile)
+{
+    writeInvoice("5", "[TEdit]\nOrderNumber=R20240501001\n");
+    tmp.write("data/DataBase/Firma/Invoice/BLOCKED.TXT",
+              "[Worker]\r\nWorker=ANDERER\r\nBlocked=" + QByteArray::number(45429.4) + "\r\n");
+    const QByteArray before = tmp.read("data/DataBase/Firma/Invoice/5.INI");
+    auto e = open(invoice("5"));
+    type(*e, "edtTopCustomerClientName", "Neu");
+    bool stillOpen = false;
+    whenModal([&](QWidget* w) {
+        e->accept();
+        stillOpen = w->isVisible();
+        // The lock is gone: OK now saves and closes.
+        QFile::remove(invoiceFolder() + "BLOCKED.TXT");
+        e->accept();
+    });
+    EXPECT_EQ(e->runModal(), TfrmDoCalculationForm::ResultOk);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(messages.infos.contains("Die Rechnungsdaten konnten nicht gesichert werden!"));
+    EXPECT_NE(tmp.read("data/DataBase/Firma/Invoice/5.INI"), before);
+    EXPECT_EQ(record(invoiceFolder(), "5").readString("Data", "Name", ""), "Neu");
+}
+
+TEST_F(EditorWindowTest, EndTimerSavesAndWaitsForTheOutputCommand)
+{
+    writeInvoice("5", "[TEdit]\nOrderNumber=R20240501001\n");
+    auto e = open(invoice("5"));
+    type(*e, "edtTopCustomerClientPartner", "Herr Schmidt");
+    e->setOutputRunning(true);
+    e->setEndTimerIntervals(30, 30);
+    // While an output command runs the timer waits; afterwards it saves and closes as OK does.
+    QTimer::singleShot(300, [&] {
+        EXPECT_TRUE(e->isVisible());
+        e->setOutputRunning(false);
+    });
+    EXPECT_EQ(e->runModal(), TfrmDoCalculationForm::ResultOk);
+    EXPECT_EQ(record(invoiceFolder(), "5").readString("Data", "Partner", ""), "Herr Schmidt");
+}
+
+TEST_F(EditorWindowTest, EndTimerWaitsWhileAnotherWindowRunsOverTheEditor)
+{
+    writeInvoice("5", "[TEdit]\nOrderNumber=R20240501001\n");
+    auto e = open(invoice("5"));
+    bool visibleAfterNested = false;
+    whenModal([&](QWidget*) {
+        e->setEndTimerIntervals(20, 20);
+        QDialog nested(e.get());
+        QTimer::singleShot(300, &nested, &QDialog::accept);
+        nested.exec();  // the end timer fires meanwhile and must wait
+        visibleAfterNested = e->isVisible();
+    });
+    EXPECT_EQ(e->runModal(), TfrmDoCalculationForm::ResultOk);
+    EXPECT_TRUE(visibleAfterNested);
+    EXPECT_EQ(record(invoiceFolder(), "5").readString("Data", "Firma", ""), "Bau GmbH");
+}
+
+TEST_F(EditorWindowTest, OrderConfirmationShowsItsTextAtFullHeight)
+{
+    writeCalculation("3", "[TEdit]\nOrderNumber=A20240517001\n");
+    DocumentEditorRequest r = calculation("3");
+    r.isOrderConfirmation = true;
+    auto e = open(r);
+    EXPECT_EQ(text(*e, "lblClientReminder"), "Text der Auftragsbestätigung");
+    EXPECT_EQ(e->findChild<QTabWidget*>("pctClient")->tabText(1), "Auftragsbestätigung");
+    EXPECT_EQ(text(*e, "lblClientOffer"), "Auftragsbestätigung kalkulieren, Gesamtkosten: 0,00 Netto");
+    auto* memo = e->control<QPlainTextEdit>("memClientTopReminderTopComments");
+    const int t = QFontMetrics(memo->font()).height();  // set-up measures before a test could inject
+    EXPECT_EQ(memo->minimumHeight(), 4 * t + 8);
+    EXPECT_EQ(e->control<QWidget>("pnlClientTopReminderTop")->minimumHeight(), 4 * t + 8 + 56);
+    EXPECT_TRUE(messages.all.isEmpty());
+    e->edtTopCustomerEditExit(nullptr);
+    ASSERT_TRUE(e->SaveDocumentRecord());
+    IniFile rec = record(calcFolder(), "3");
+    EXPECT_EQ(rec.readString("TEdit", "PrintDateOrderConfirmation", ""), "17. Mai 2024");
+    EXPECT_FALSE(rec.valueExists("TEdit", "PrintDate"));
+    EXPECT_TRUE(rec.readString("TMemo", "memClientTopReminderTopCommentsOC", "").startsWith("Vielen Dank"));
+}
