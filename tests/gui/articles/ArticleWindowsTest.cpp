@@ -11,7 +11,7 @@
 #include "gui/mainwindow/MainForm.h"
 #include "gui/widgets/GridView.h"
 #include "support/ModalTestHelpers.h"
-#include "support/MainWindowStart.h"
+#include "support/MainWindowFixture.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -26,7 +26,6 @@
 #include <QTextCursor>
 #include <gtest/gtest.h>
 
-using List = TfrmMainForm::List;
 
 namespace {
 
@@ -37,28 +36,21 @@ const QByteArray kBoard = "[Data]\r\nName=Holzbrett\r\nNetto=8,00\r\nUST=19\r\nB
 
 // The main window on a fixture data folder with the company "Standard" and two articles; the
 // article picker made as at the program's start.
-class ArticleWindowsTest : public ::testing::Test {
+class ArticleWindowsTest : public MainWindowFixture {
 protected:
-    ArticleWindowsTest() : clock(QDateTime(QDate(2024, 5, 17), QTime(10, 30, 15))), sleeper(&clock)
+    ArticleWindowsTest()
     {
-        setAppClock(&clock);
-        setAppSleeper(&sleeper);
-        appState() = AppState{};
         sessionRights() = RightSet::all(true);
         tmp.write("data/DataBase/Standard/Article/3.INI", kScrew);
         tmp.write("data/DataBase/Standard/Article/4.INI", kBoard);
-        form = std::make_unique<TfrmMainForm>();
+        start();
         picker = &createArticlePicker(*form);
-        EXPECT_TRUE(startMainWindow(*form, tmp.path(), clock, 1280, 800));
         sessionRights() = RightSet::all(true);
     }
     ~ArticleWindowsTest() override
     {
         destroyArticlePicker();
-        form.reset();
         sessionRights() = RightSet::all(true);
-        setAppClock(nullptr);
-        setAppSleeper(nullptr);
     }
 
     void showArticles()
@@ -77,16 +69,6 @@ protected:
             }
         FAIL() << "no article " << id.toStdString();
     }
-    template <class T = QWidget>
-    T* find(const char* name, QWidget* in = nullptr)
-    {
-        return (in ? in : static_cast<QWidget*>(form.get()))->findChild<T*>(QString::fromLatin1(name));
-    }
-    void focus(const char* name, QWidget* in = nullptr)
-    {
-        find(name, in)->setFocus(Qt::TabFocusReason);
-        QApplication::processEvents();
-    }
     QByteArray file(const QString& id) { return tmp.read("data/DataBase/Standard/Article/" + id + ".INI"); }
     // Runs `act` on the picker once it is up, then Execute; returns what the editor would get.
     std::optional<PickedArticle> pick(std::function<void(QDialog*)> act)
@@ -95,13 +77,6 @@ protected:
         return pickArticle();
     }
 
-    testsupport::TempFolder tmp;
-    FixedClock clock;
-    CountingSleeper sleeper;
-    testsupport::ScriptedMessages messages;
-    testsupport::FakeProgress progress;
-    testsupport::ScopedUserFolders userFolders{tmp};
-    std::unique_ptr<TfrmMainForm> form;
     TfrmSelectArticleForm* picker = nullptr;
 };
 
