@@ -96,14 +96,17 @@ int main(int argc, char** argv)
 
     // Opening and showing.
     std::vector<double> open, floor;
+    std::unique_ptr<QWidget> plain;
     int widgets = 0;
     for (int i = 0; i < Rounds; ++i) {
+        std::unique_ptr<TfrmDoCalculationForm> opened;
         open.push_back(ms([&] {
-            auto e = CreateDocumentEditor(r);
-            e->show();
+            opened = CreateDocumentEditor(r);
+            opened->show();
             QApplication::processEvents();
-            widgets = e->controls().size();
         }));
+        widgets = opened->controls().size();
+        opened.reset();  // closing is not part of opening
         QApplication::processEvents();
         floor.push_back(ms([&] {
             IniFile ini(folder + "5.INI");
@@ -111,11 +114,12 @@ int main(int argc, char** argv)
             for (const QString& s : ini.readSections())
                 for (const QString& line : ini.readSectionValues(s))
                     n += int(line.size());
-            QWidget parent;
+            plain = std::make_unique<QWidget>();
             for (int w = 0; w < widgets; ++w)
-                new QWidget(&parent);
+                new QWidget(plain.get());
             (void)n;
         }));
+        plain.reset();
     }
     const Stats o = stats(open), f = stats(floor);
     std::printf("open 300 rows and show: best %.1f ms, median %.1f ms (target <= 500 ms)\n", o.best, o.median);
@@ -127,19 +131,26 @@ int main(int argc, char** argv)
     e->show();
     QApplication::processEvents();
 
-    // Saving.
-    std::vector<double> save, write;
+    // Saving, in CPU time and in wall time (a write waits for the disk).
+    std::vector<double> save, write, saveWall, writeWall;
     QByteArray saved;
     for (int i = 0; i < Rounds; ++i) {
+        QElapsedTimer wall;
+        wall.start();
         save.push_back(ms([&] { e->SaveDocumentRecord(); }));
+        saveWall.push_back(double(wall.nsecsElapsed()) / 1e6);
         QFile file(folder + "5.INI");
         file.open(QIODevice::ReadOnly);
         saved = file.readAll();
+        wall.restart();
         write.push_back(ms([&] { writeFileAtomically(folder + "copy.INI", saved); }));
+        writeWall.push_back(double(wall.nsecsElapsed()) / 1e6);
     }
-    const Stats s = stats(save), w = stats(write);
-    std::printf("save: best %.2f ms, median %.2f ms; atomic write of the same %lld bytes: median %.2f ms; ratio %.2f (target <= 2)\n",
-                s.best, s.median, (long long)saved.size(), w.median, s.median / w.median);
+    const Stats s = stats(save), w = stats(write), sw = stats(saveWall), ww = stats(writeWall);
+    std::printf("save: median %.2f ms CPU (%.2f ms wall); atomic write of the same %lld bytes: median %.2f ms CPU "
+                "(%.2f ms wall); ratio %.1f CPU, %.1f wall (target <= 2)\n",
+                s.median, sw.median, (long long)saved.size(), w.median, ww.median, s.median / w.median,
+                sw.median / ww.median);
 
     // Typing into row 50 of the material group, on the calculation tab, scrolled into view.
     e->findChild<QTabWidget*>("pctClient")->setCurrentIndex(1);

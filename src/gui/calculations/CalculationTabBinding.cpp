@@ -9,6 +9,7 @@
 #include "core/users/UserRights.h"
 #include "gui/customers/CustomerTabBinding.h"
 #include "gui/dialogs/ChoiceDialogs.h"
+#include "gui/documents/DocumentLauncher.h"
 #include "gui/invoices/InvoiceTabBinding.h"
 #include "gui/mainwindow/GuardedTabWidget.h"
 #include "gui/mainwindow/ListTabBinding.h"
@@ -44,6 +45,8 @@ CalculationTabBinding::CalculationTabBinding(TfrmMainForm& form) : QObject(&form
     InvoiceTabBinding* invoiceTab = invoiceTabBinding(form);
     Q_ASSERT(calcList && invoiceList && invoiceTab);
 
+    // The program's document editor; tests put a recorder in its place.
+    m_openEditor = [this](const DocumentEditorRequest& r) { OpenDocumentEditor(r, &m_form); };
     auto openEditor = [this](const DocumentEditorRequest& r) {
         if (m_openEditor)
             m_openEditor(r);

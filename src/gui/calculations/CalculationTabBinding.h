@@ -17,7 +17,7 @@ public:
     explicit CalculationTabBinding(TfrmMainForm& form);
     ~CalculationTabBinding() override;
 
-    // The document editor (unset: nothing opens; the program sets the launcher).
+    // The document editor of every list (the launcher; tests record the requests instead).
     std::function<void(const DocumentEditorRequest&)>& openEditor() { return m_openEditor; }
 
     calculations::DocumentCreation& creation() { return *m_creation; }

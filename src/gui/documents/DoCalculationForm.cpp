@@ -10,6 +10,8 @@
 #include "gui/articles/SelectArticleForm.h"
 #include "gui/documents/UpDownButtons.h"
 #include "gui/widgets/MemoText.h"
+#include "gui/widgets/ScreenFit.h"
+#include "gui/widgets/TextStart.h"
 
 #include "ui_DoCalculationForm.h"
 
@@ -25,7 +27,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
@@ -671,8 +672,10 @@ void TfrmDoCalculationForm::AdjustAllMemoHeights()
 
 void TfrmDoCalculationForm::ApplyShowMaterial()
 {
-    ui->pnlClientTopEarningTop->setHidden(!F.showMaterial);
-    ui->pnlClientTopStrangeTop->setHidden(!F.showMaterial);
+    // Only a real change: showing a group that is not hidden still lays out all of its rows.
+    for (QWidget* group : {static_cast<QWidget*>(ui->pnlClientTopEarningTop), static_cast<QWidget*>(ui->pnlClientTopStrangeTop)})
+        if (group->isHidden() == F.showMaterial)
+            group->setHidden(!F.showMaterial);
     const QString caption = F.showMaterial ? QStringLiteral("Material") : QString();
     ui->lblClientMaterial1->setText(caption);
     if (auto* l = control<QLabel>(QStringLiteral("lblClientMaterialSmall1")))
@@ -968,10 +971,13 @@ void TfrmDoCalculationForm::setUp(const EditorSetup& s, const PagePictures& pict
     m_pricing.setWageGroups(F.wageNames, F.wageRates);
 
     // 4. Company settings.
-    EditorSettings es;
-    {
+    EditorSettings es = defaultEditorSettings(kind);
+    try {
         IniFile settings(s.paths.settingsFile);
         es = readEditorSettings(settings, kind);
+    } catch (const std::exception&) {
+        // The launcher has just shown why the settings cannot be read; the editor works with its
+        // defaults (the file is only read here, nothing is lost).
     }
     static_cast<EditorSettings&>(F) = es;
     F.showMaterial = es.showMaterial;
@@ -1024,7 +1030,6 @@ void TfrmDoCalculationForm::setUp(const EditorSetup& s, const PagePictures& pict
             ui->edtClientTopOrderPrintDate->setText(DateToLongText(appClock().today()));
         }
         F.loading = true;
-        setUpdatesEnabled(false);
         // The group layouts are laid out once when all rows are in, not once per row.
         std::vector<QLayout*> paused;
         for (RowGroup g : AllGroups)
@@ -1048,11 +1053,9 @@ void TfrmDoCalculationForm::setUp(const EditorSetup& s, const PagePictures& pict
             AdjustAllMemoHeights();
         } catch (...) {
             F.loading = false;
-            setUpdatesEnabled(true);
             throw;
         }
         F.loading = false;
-        setUpdatesEnabled(true);
     }
     // 9. Positions, prices, position numbers.
     F.positions = s.launcher.positions;
@@ -1103,11 +1106,8 @@ void TfrmDoCalculationForm::setUp(const EditorSetup& s, const PagePictures& pict
 int TfrmDoCalculationForm::runModal()
 {
     m_result = ResultNoSave;
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect avail = screen->availableGeometry();
-        resize(std::min(1432, avail.width()), std::min(976, avail.height()));
-        move(avail.center() - rect().center());
-    }
+    fitToScreen(this, QSize(1432, 976));
+    showTextStarts(this);
     exec();
     return m_result;
 }

@@ -52,7 +52,7 @@ public:
 
     // Set-up, modal run and save: the editor's whole use.
     int ExecuteDocumentEditor(const documents::EditorSetup& setup, const PagePictures& pictures);
-    // The set-up alone (steps in the specified order), without showing the window.
+    // The set-up alone (its steps in their fixed order), without showing the window.
     void setUp(const documents::EditorSetup& setup, const PagePictures& pictures);
     // The modal run alone: shows the window until it is left with OK (and saved) or without saving.
     int runModal();

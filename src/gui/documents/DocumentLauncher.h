@@ -17,7 +17,8 @@ class TfrmDoCalculationForm;
 // Refuses with "Der Ausdruck ist noch nicht konfiguriert ..." when the first page's upper row is
 // stored as 0. A company name that is no allowed folder name or an id that is no number gets a
 // message and no editor. An error while reading the settings is shown and the editor opens with
-// the defaults; a damaged page picture throws ZError (the caller's handler shows it).
+// the defaults; a damaged page picture or a record file that cannot be read throws ZError (the
+// caller's handler shows it, e.g. through ui::guarded, and gives its record lock back).
 void OpenDocumentEditor(const DocumentEditorRequest& request, QWidget* owner = nullptr);
 
 // The launcher's work up to the modal run: the set-up editor, or nullptr after the refusal or a

@@ -230,3 +230,16 @@ TEST_F(DocumentRecordTest, WriteErrorReportsFalseAndGivesTheLockBack)
     EXPECT_FALSE(tmp.exists("data/DataBase/Firma/Invoice/BLOCKED.TXT"));
     EXPECT_TRUE(messages.all.isEmpty());
 }
+
+TEST_F(DocumentRecordTest, FullDiskLeavesTheOldRecordWhole)
+{
+    const QByteArray old = "[Data]\r\nName=alt\r\nCreateDate=01.05.2024 08:00:00\r\n";
+    tmp.write("data/DataBase/Firma/Invoice/5.INI", old);
+    RecordFields f = invoiceFields();
+    {
+        testsupport::FileSizeLimit limit(200);  // the lock file fits, the record does not
+        EXPECT_FALSE(SaveDocumentRecord(folder, "5.INI", f, invoiceControls(), clock.now()));
+    }
+    EXPECT_EQ(tmp.read("data/DataBase/Firma/Invoice/5.INI"), old);
+    EXPECT_FALSE(tmp.exists("data/DataBase/Firma/Invoice/BLOCKED.TXT"));
+}

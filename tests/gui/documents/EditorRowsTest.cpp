@@ -1,8 +1,11 @@
 #include "EditorFixture.h"
 
 #include "gui/articles/SelectArticleForm.h"
+#include "support/ModalTestHelpers.h"
 #include "gui/widgets/MemoText.h"
 
+#include <QCalendarWidget>
+#include <QDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -266,4 +269,24 @@ TEST_F(EditorRowsTest, OutputButtonsRunTheOutputCommand)
     TfrmDoCalculationForm::setOutputCommand({});
     c<QPushButton>(*e, "btnBottomPrint")->click();
     EXPECT_EQ(senders, (QStringList{"btnBottomPrintPDF", "Rechnung für Bau GmbH Meier Hauptstr 5"}));
+}
+
+TEST_F(EditorRowsTest, PrintDateCalendarWindow)
+{
+    QString title;
+    QStringList buttons;
+    whenModal([&](QWidget* w) {
+        title = w->windowTitle();
+        for (QPushButton* b : w->findChildren<QPushButton*>())
+            buttons << b->text();
+        auto* cal = w->findChild<QCalendarWidget*>();
+        EXPECT_EQ(cal->selectedDate(), QDate(2024, 5, 17));  // opens on today
+        cal->setSelectedDate(QDate(2024, 12, 24));
+        static_cast<QDialog*>(w)->accept();
+    });
+    c<QPushButton>(*e, "btnClientTopOrderPrintDate")->click();
+    EXPECT_EQ(title, "Druckdatum wählen");
+    EXPECT_TRUE(buttons.contains("&Ok"));
+    EXPECT_TRUE(buttons.contains("Abbrechen"));
+    EXPECT_EQ(text(*e, "edtClientTopOrderPrintDate"), "24. Dezember 2024");
 }

@@ -1,10 +1,12 @@
 #include "EditorFixture.h"
 
+#include "core/common/Error.h"
 #include "core/store/Locks.h"
 #include "gui/options/GetOptionsForm.h"
 #include "support/ModalTestHelpers.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QTabWidget>
@@ -262,15 +264,18 @@ TEST_F(EditorWindowTest, FailedSaveKeepsTheWindowAndTheFile)
     auto e = open(invoice("5"));
     type(*e, "edtTopCustomerClientName", "Neu");
     bool stillOpen = false;
+    QByteArray afterFailure;
     whenModal([&](QWidget* w) {
         e->accept();
         stillOpen = w->isVisible();
+        afterFailure = tmp.read("data/DataBase/Firma/Invoice/5.INI");
         // The lock is gone: OK now saves and closes.
         QFile::remove(invoiceFolder() + "BLOCKED.TXT");
         e->accept();
     });
     EXPECT_EQ(e->runModal(), TfrmDoCalculationForm::ResultOk);
     EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(afterFailure, before);
     EXPECT_TRUE(messages.infos.contains("Die Rechnungsdaten konnten nicht gesichert werden!"));
     EXPECT_NE(tmp.read("data/DataBase/Firma/Invoice/5.INI"), before);
     EXPECT_EQ(record(invoiceFolder(), "5").readString("Data", "Name", ""), "Neu");
@@ -296,16 +301,19 @@ TEST_F(EditorWindowTest, EndTimerWaitsWhileAnotherWindowRunsOverTheEditor)
 {
     writeInvoice("5", "[TEdit]\nOrderNumber=R20240501001\n");
     auto e = open(invoice("5"));
-    bool visibleAfterNested = false;
+    bool visibleWhileNested = false;
     whenModal([&](QWidget*) {
         e->setEndTimerIntervals(20, 20);
         QDialog nested(e.get());
-        QTimer::singleShot(300, &nested, &QDialog::accept);
-        nested.exec();  // the end timer fires meanwhile and must wait
-        visibleAfterNested = e->isVisible();
+        // The end timer fires many times meanwhile and must wait.
+        QTimer::singleShot(300, &nested, [&] {
+            visibleWhileNested = e->isVisible();
+            nested.accept();
+        });
+        nested.exec();
     });
     EXPECT_EQ(e->runModal(), TfrmDoCalculationForm::ResultOk);
-    EXPECT_TRUE(visibleAfterNested);
+    EXPECT_TRUE(visibleWhileNested);
     EXPECT_EQ(record(invoiceFolder(), "5").readString("Data", "Firma", ""), "Bau GmbH");
 }
 
@@ -329,4 +337,39 @@ TEST_F(EditorWindowTest, OrderConfirmationShowsItsTextAtFullHeight)
     EXPECT_EQ(rec.readString("TEdit", "PrintDateOrderConfirmation", ""), "17. Mai 2024");
     EXPECT_FALSE(rec.valueExists("TEdit", "PrintDate"));
     EXPECT_TRUE(rec.readString("TMemo", "memClientTopReminderTopCommentsOC", "").startsWith("Vielen Dank"));
+}
+
+TEST_F(EditorWindowTest, EndTimerRetriesAfterAFailedSave)
+{
+    writeInvoice("5", "[TEdit]\nOrderNumber=R20240501001\n");
+    tmp.write("data/DataBase/Firma/Invoice/BLOCKED.TXT", lockText("ANDERER", clock.now()));
+    auto e = open(invoice("5"));
+    type(*e, "edtTopCustomerClientPartner", "Herr Schmidt");
+    bool openAfterFailure = false;
+    whenModal([&](QWidget* w) {
+        e->setEndTimerIntervals(10, 10);
+        // After the first failure the window is still there; then the lock goes away.
+        QTimer::singleShot(200, [&, w] {
+            openAfterFailure = w->isVisible();
+            QFile::remove(invoiceFolder() + "BLOCKED.TXT");
+        });
+    });
+    EXPECT_EQ(e->runModal(), TfrmDoCalculationForm::ResultOk);
+    EXPECT_TRUE(openAfterFailure);
+    EXPECT_TRUE(messages.infos.contains("Die Rechnungsdaten konnten nicht gesichert werden!"));
+    EXPECT_EQ(record(invoiceFolder(), "5").readString("Data", "Partner", ""), "Herr Schmidt");
+}
+
+TEST_F(EditorWindowTest, UnreadableFilesAreReported)
+{
+    // Settings that cannot be read: one message, the editor opens with its defaults.
+    ASSERT_TRUE(QDir().mkpath(tmp.file("data/SysData/Firma/CommonSettings.INI")));
+    writeInvoice("5", "[TEdit]\nOrderNumber=R20240501001\n");
+    auto e = open(invoice("5"));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(messages.plain.size(), 1);
+    EXPECT_EQ(text(*e, "edtClientTopMaterialTopOverheadRate"), "35,00");
+    // A record that cannot be read opens no editor; the error's text reaches the caller.
+    ASSERT_TRUE(QDir().mkpath(invoiceFolder() + "6.INI"));
+    EXPECT_THROW(open(invoice("6")), ZError);
 }
