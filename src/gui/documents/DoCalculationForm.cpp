@@ -6,6 +6,7 @@
 #include "core/common/Seams.h"
 #include "core/common/TextUtils.h"
 #include "core/common/UiPorts.h"
+#include "core/store/Locks.h"
 #include "core/store/RecordIds.h"
 #include "gui/articles/SelectArticleForm.h"
 #include "gui/documents/UpDownButtons.h"
@@ -15,6 +16,7 @@
 
 #include "ui_DoCalculationForm.h"
 
+#include <QFileInfo>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -765,6 +767,29 @@ void TfrmDoCalculationForm::btnClientTopMaterial1Click(QObject* sender)
 
 int TfrmDoCalculationForm::numberKind() const { return documentNumberKind(F.kind()); }
 
+void TfrmDoCalculationForm::claimNewDocumentNumber()
+{
+    // A new document's record exists already (the list made it): its number is taken and written
+    // into it under the folder lock, so two computers making documents at the same moment never
+    // print the same number. Without such a record, or without the lock, it is only computed.
+    const QString file = F.saveFolder + F.saveFile;
+    if (QFileInfo(file).isFile() && F.saveFile.endsWith(QStringLiteral(".INI"))) {
+        try {
+            QString number, worker;
+            QDateTime since;
+            if (NumberRecord(F.saveFolder, GetLocalComputerName(), F.saveFile.chopped(4), numberKind(), number, since,
+                             worker)
+                && !number.isEmpty()) {
+                ui->edtClientTopOrderNumber->setText(number);
+                return;
+            }
+        } catch (const std::exception&) {
+            // The record cannot be read or written here: the number is computed as without it.
+        }
+    }
+    btnClientTopOrderNumberClick();
+}
+
 void TfrmDoCalculationForm::btnClientTopOrderNumberClick()
 {
     ui->edtClientTopOrderNumber->setText(GetNextDocumentNumber(F.saveFolder, F.saveFile, numberKind()));
@@ -1026,7 +1051,7 @@ void TfrmDoCalculationForm::setUp(const EditorSetup& s, const PagePictures& pict
         ui->edtClientTopOrderNumber->setText(h.orderNumber);
         ui->edtClientTopOrderPrintDate->setText(h.printDate);
         if (!r.isExisting) {
-            btnClientTopOrderNumberClick();
+            claimNewDocumentNumber();
             ui->edtClientTopOrderPrintDate->setText(DateToLongText(appClock().today()));
         }
         F.loading = true;
@@ -1092,7 +1117,7 @@ void TfrmDoCalculationForm::setUp(const EditorSetup& s, const PagePictures& pict
     ui->pctClient->setTabText(ui->pctClient->indexOf(ui->tshOffer), offerTabCaption(kind));
     ui->lblClientTopOrderNumber->setText(numberLabelText(kind));
     if (ui->edtClientTopOrderNumber->text().isEmpty())
-        btnClientTopOrderNumberClick();
+        claimNewDocumentNumber();
     // 11. The detailed switch and the totals.
     F.loading = true;
     ui->cbxClientTopOrderShowMaterial->setChecked(F.showMaterial);

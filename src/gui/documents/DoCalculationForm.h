@@ -150,6 +150,8 @@ private:
     // The address block and the remark from their edits into the editor's fields.
     void copyAddressFields();
     int numberKind() const;
+    // Gives a new document its number (see the .cpp).
+    void claimNewDocumentNumber();
 
     std::unique_ptr<Ui::TfrmDoCalculationForm> ui;
     documents::ControlRegistry m_controls;

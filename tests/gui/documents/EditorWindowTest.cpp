@@ -373,3 +373,20 @@ TEST_F(EditorWindowTest, UnreadableFilesAreReported)
     ASSERT_TRUE(QDir().mkpath(invoiceFolder() + "6.INI"));
     EXPECT_THROW(open(invoice("6")), ZError);
 }
+
+TEST_F(EditorWindowTest, NewDocumentsOpenedAtTheSameTimeNeverShareANumber)
+{
+    // Two computers have each made a new invoice and opened it; neither has saved yet.
+    writeInvoice("1", "[Data]\nCreateDate=17.05.2024 09:59:00\n");
+    writeInvoice("2", "[Data]\nCreateDate=17.05.2024 09:59:30\n");
+    auto first = open(invoice("1", false));
+    auto second = open(invoice("2", false));
+    ASSERT_TRUE(first && second);
+    // (Records made today without a number hold a counter of the day, so the first is not 001.)
+    const QString a = text(*first, "edtClientTopOrderNumber"), b = text(*second, "edtClientTopOrderNumber");
+    EXPECT_TRUE(a.startsWith("R20240517")) << a.toStdString();
+    EXPECT_TRUE(b.startsWith("R20240517")) << b.toStdString();
+    EXPECT_NE(a, b);
+    // The number stands in the record at once.
+    EXPECT_EQ(record(invoiceFolder(), "1").readString("TEdit", "OrderNumber", ""), a);
+}
