@@ -251,10 +251,13 @@ bool DocumentCreation::run(Road road, Trigger trigger)
         ShowFolderLockMessage(folder, worker, since);
         return false;  // the row keeps its id, as its (empty) record file does
     }
-    // A row that goes again takes the record file along while that is still empty.
+    // A row that goes again takes the record file along while that still holds no more than what
+    // this road wrote into it (empty, or the creation data only).
+    const QString file = folder + checkedPathPart(id) + QStringLiteral(".INI");
+    const qint64 createdSize = QFileInfo(file).size();
     const auto dropNewRow = [&] {
-        const QString file = folder + checkedPathPart(id) + QStringLiteral(".INI");
-        if (QFileInfo(file).size() == 0)
+        const qint64 size = QFileInfo(file).size();
+        if (size == 0 || size == createdSize)
             QFile::remove(file);
         tab.dropCurrentRow();
     };

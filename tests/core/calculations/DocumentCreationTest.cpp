@@ -7,6 +7,7 @@
 #include "support/StoreFixture.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 
 using namespace calculations;
@@ -335,4 +336,42 @@ TEST_F(DocumentCreationTest, OpenPassesTheCalculationAsOfferOrOrderConfirmation)
     calcs.clearRow(1);
     actions.openCurrent(false);
     EXPECT_EQ(roads, 1);
+}
+
+TEST_F(DocumentCreationTest, ARowDroppedForAFolderLockedAfterTheCreateTakesItsRecordFileAlong)
+{
+    tmp.write(kindRel("Customer", "3.INI"), kCustomer);
+    loadAll();
+    // Another computer takes the invoice folder right after the new record was written, before the
+    // record lock: the folder-lock message, the new row goes, and so does the record file.
+    struct LockingClock : Clock {
+        QString record, blocked;
+        QByteArray lock;
+        QDateTime at;
+        mutable bool done = false;
+        QDateTime now() const override
+        {
+            if (!done && QFileInfo(record).size() > 0 && !QFileInfo::exists(blocked)) {
+                done = true;
+                QFile f(blocked);
+                if (f.open(QIODevice::WriteOnly))
+                    f.write(lock);
+            }
+            return at;
+        }
+    } lockingClock;
+    lockingClock.record = tmp.file(kindRel("Invoice", "1.INI"));
+    lockingClock.blocked = tmp.file(kindRel("Invoice", "BLOCKED.TXT"));
+    lockingClock.lock = lockText("PC-BUERO", clock.now());
+    lockingClock.at = clock.now();
+    setAppClock(&lockingClock);
+    EXPECT_FALSE(creation.run(Road::Invoice, Trigger::CustomerToBill));
+    setAppClock(&clock);
+    EXPECT_TRUE(lockingClock.done);
+    EXPECT_TRUE(editor.empty());
+    ASSERT_FALSE(messages.infos.isEmpty());
+    EXPECT_TRUE(messages.infos.last().contains("PC-BUERO"));
+    EXPECT_EQ(invoices.rowCount(), 2);
+    EXPECT_EQ(invoices.cell(ColInvoiceId, 1), "");
+    EXPECT_EQ(QDir(tmp.file(kindRel("Invoice", ""))).entryList({"*.INI"}), QStringList());
 }
