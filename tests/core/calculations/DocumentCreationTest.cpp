@@ -375,3 +375,40 @@ TEST_F(DocumentCreationTest, ARowDroppedForAFolderLockedAfterTheCreateTakesItsRe
     EXPECT_EQ(invoices.cell(ColInvoiceId, 1), "");
     EXPECT_EQ(QDir(tmp.file(kindRel("Invoice", ""))).entryList({"*.INI"}), QStringList());
 }
+
+TEST_F(DocumentCreationTest, ACreateThatFindsTheFolderLockedLeavesNoEmptyRecordFile)
+{
+    tmp.write(kindRel("Customer", "3.INI"), kCustomer);
+    loadAll();
+    // Another computer takes the invoice folder after the new id was taken (its file created empty)
+    // and before the creation data is written: the folder-lock message, no editor, no empty record
+    // left behind for the next refresh to show.
+    struct LockingClock : Clock {
+        QString record, blocked;
+        QByteArray lock;
+        QDateTime at;
+        mutable bool done = false;
+        QDateTime now() const override
+        {
+            if (!done && QFileInfo::exists(record) && QFileInfo(record).size() == 0 && !QFileInfo::exists(blocked)) {
+                done = true;
+                QFile f(blocked);
+                if (f.open(QIODevice::WriteOnly))
+                    f.write(lock);
+            }
+            return at;
+        }
+    } lockingClock;
+    lockingClock.record = tmp.file(kindRel("Invoice", "1.INI"));
+    lockingClock.blocked = tmp.file(kindRel("Invoice", "BLOCKED.TXT"));
+    lockingClock.lock = lockText("PC-BUERO", clock.now());
+    lockingClock.at = clock.now();
+    setAppClock(&lockingClock);
+    EXPECT_FALSE(creation.run(Road::Invoice, Trigger::CustomerToBill));
+    setAppClock(&clock);
+    EXPECT_TRUE(lockingClock.done);
+    EXPECT_TRUE(editor.empty());
+    ASSERT_FALSE(messages.infos.isEmpty());
+    EXPECT_TRUE(messages.infos.last().contains("PC-BUERO"));
+    EXPECT_EQ(QDir(tmp.file(kindRel("Invoice", ""))).entryList({"*.INI"}), QStringList());
+}
