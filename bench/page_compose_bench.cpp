@@ -72,9 +72,10 @@ void writePngs(const QString& dir)
         const char* name;
         bool invoice;
         int rows;
-    } samples[] = {{"angebot", false, 8}, {"rechnung", true, 34}};
+        bool materialOnly;
+    } samples[] = {{"angebot", false, 8, false}, {"rechnung", true, 34, false}, {"angebot-kurz", false, 5, true}};
     for (const Sample& s : samples) {
-        pages::DocumentSnapshot doc = samples::sampleDocument(s.invoice, s.rows);
+        pages::DocumentSnapshot doc = samples::sampleDocument(s.invoice, s.rows, !s.materialOnly);
         if (s.invoice) {
             doc.printWithFrames = true;
             doc.frameColor = 0x808080;  // clGray

@@ -3,9 +3,10 @@
 // call of DocumentPricing::change: the row, its group sum and the net, VAT, gross and heading
 // texts. The window's repaint is not part of it. Also timed: an overhead rate change, which
 // recomputes every row of its group, and a whole recomputation (as on opening).
-// Prints the best, median and worst of many samples, the floor measured in the same run (the
-// amount formatting of the six texts a change hands out, without any computation) and the ratio
-// of the median to one frame (16 ms).
+// Prints the best, median, 99th percentile and worst of many samples, the floor measured in the
+// same run (the amount formatting of the six texts a change hands out, without any computation)
+// and the ratio of the median to the floor; the worst sample as a share of one frame (16 ms). A worst sample that
+// the floor shows as well is the machine's scheduling, not the computation.
 #include "core/common/Formats.h"
 #include "core/documents/Pricing.h"
 
@@ -48,7 +49,7 @@ void fill(DocumentPricing& p, int material, int wage, int boughtIn)
 }
 
 struct Figures {
-    double best, median, worst;
+    double best, median, p99, worst;
 };
 
 Figures sample(int count, const std::function<void(int)>& work)
@@ -62,13 +63,14 @@ Figures sample(int count, const std::function<void(int)>& work)
         t.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     std::sort(t.begin(), t.end());
-    return {t.front(), t[t.size() / 2], t.back()};
+    return {t.front(), t[t.size() / 2], t[t.size() * 99 / 100], t.back()};
 }
 
 void report(const char* what, const Figures& f, double floorMedian)
 {
-    std::printf("%-58s best %8.4f  median %8.4f  worst %8.4f ms  (median %6.1f x floor, %.5f of a 16 ms frame)\n",
-                what, f.best, f.median, f.worst, f.median / floorMedian, f.median / 16.0);
+    std::printf("%-52s best %7.4f  median %7.4f  p99 %7.4f  worst %7.4f ms  (median %5.1f x floor, worst %.3f of "
+                "a 16 ms frame)\n",
+                what, f.best, f.median, f.p99, f.worst, f.median / floorMedian, f.worst / 16.0);
 }
 
 } // namespace
@@ -85,8 +87,8 @@ int main()
         for (int k = 0; k < 6; ++k)
             sink = sink + formatAmount(i * 0.37 + k).size();
     });
-    std::printf("%-58s best %8.4f  median %8.4f  worst %8.4f ms\n", "floor: formatting six amounts", floor.best,
-                floor.median, floor.worst);
+    std::printf("%-52s best %7.4f  median %7.4f  p99 %7.4f  worst %7.4f ms (worst: the machine's scheduling)\n",
+                "floor: formatting six amounts", floor.best, floor.median, floor.p99, floor.worst);
 
     DocumentPricing mixed;
     fill(mixed, 100, 100, 100);

@@ -1,7 +1,9 @@
 // Reads 10,000 generated invoice files of realistic size (address, totals, the editor's sections with
 // 16 position rows, about 7 KB each) into the invoice grid, and beside it merely opens and reads the
-// same files, in the same run with a warm cache. Prints both times, their ratio (target: at most 2.5)
-// and how long the folder lock is held during the read.
+// same files on one thread (the floor), in the same run with a warm cache. Prints the times (best and
+// median of the rounds), the ratios of the first read and of a refresh of the filled list to the floor
+// (target: at most 1.0 each), how long the folder lock is held during the read, and the memory the
+// first read takes at its peak against the files' total size (target: at most 2 times).
 //
 // Usage: store_read_bench [files] [rounds] [folder to keep the files in]
 
@@ -19,7 +21,11 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <malloc.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -146,6 +152,35 @@ private:
 
 double ms(qint64 ns) { return double(ns) / 1e6; }
 
+// Bytes in use on the heap (every arena).
+qint64 heapInUse()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
+}
+
+// The highest heap use while `work` runs above the use before it, sampled every half millisecond on a
+// thread of its own.
+template <class Work>
+qint64 heapPeakDuring(Work&& work)
+{
+    const qint64 before = heapInUse();
+    std::atomic<bool> done{false};
+    std::atomic<qint64> peak{before};
+    std::thread sampler([&] {
+        while (!done.load()) {
+            const qint64 now = heapInUse();
+            if (now > peak.load())
+                peak.store(now);
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    });
+    work();
+    done.store(true);
+    sampler.join();
+    return std::max(peak.load(), heapInUse()) - before;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -206,7 +241,9 @@ int main(int argc, char** argv)
         const qint64 f = readInto(fresh);
         const qint64 h = progress.closeNs - progress.startNs;
         const qint64 a = readInto(loaded);
-        if (fresh.rowCount() != files + 1 || fresh.cell(ColInvoicePrintDate, 1).isEmpty()) {
+        if (fresh.rowCount() != files + 1 || fresh.cell(ColInvoicePrintDate, 1).isEmpty()
+            || fresh.cell(ColInvoiceId, 1) != names.first().section(QLatin1Char('.'), 0, 0)
+            || fresh.cell(ColInvoiceId, files) != names.last().section(QLatin1Char('.'), 0, 0)) {
             std::printf("grid not filled as expected (%d rows)\n", fresh.rowCount());
             return 1;
         }
@@ -223,14 +260,36 @@ int main(int argc, char** argv)
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
-    const qint64 mb = median(bare), mf = median(first), ma = median(again);
-    std::printf("bare open+read of the files     : %8.1f ms (%.1f us per file)\n", ms(mb), double(mb) / 1e3 / files);
-    std::printf("ReadAllInvoiceData, first read  : %8.1f ms (%.1f us per file)\n", ms(mf), double(mf) / 1e3 / files);
-    std::printf("ReadAllInvoiceData, re-read     : %8.1f ms (%.1f us per file)\n", ms(ma), double(ma) / 1e3 / files);
-    std::printf("ratio first read / bare read    : %8.2f (median of the rounds; target <= 2.5)\n",
-                double(median(ratioFirst)) / 1000.0);
-    std::printf("ratio re-read / bare read       : %8.2f (median of the rounds)\n", double(median(ratioAgain)) / 1000.0);
-    std::printf("folder lock held during a read  : %8.1f ms\n", ms(median(held)));
+    auto best = [](const std::vector<qint64>& v) { return *std::min_element(v.begin(), v.end()); };
+    auto line = [&](const char* what, const std::vector<qint64>& v) {
+        std::printf("%-34s: best %8.1f ms, median %8.1f ms (%.1f us per file)\n", what, ms(best(v)), ms(median(v)),
+                    double(best(v)) / 1e3 / files);
+    };
+    line("bare read, one thread (the floor)", bare);
+    line("ReadAllInvoiceData, first read", first);
+    line("ReadAllInvoiceData, refresh", again);
+    std::printf("ratio first read / floor          : best %5.2f, median %5.2f (best times %5.2f; target <= 1.0)\n",
+                double(best(ratioFirst)) / 1000.0, double(median(ratioFirst)) / 1000.0,
+                double(best(first)) / double(best(bare)));
+    std::printf("ratio refresh / floor             : best %5.2f, median %5.2f (best times %5.2f; target <= 1.0)\n",
+                double(best(ratioAgain)) / 1000.0, double(median(ratioAgain)) / 1000.0,
+                double(best(again)) / double(best(bare)));
+    std::printf("folder lock held during a read    : median %8.1f ms\n", ms(median(held)));
+    // Memory, in a read of its own (the sampling would disturb the times): a first read into an empty
+    // grid, with everything it keeps (the grid) and everything it takes on the way.
+    qint64 peak = 0, kept = 0;
+    {
+        StringGrid fresh;
+        applyLayoutTitles(fresh, RecordKind::Invoice);
+        const qint64 before = heapInUse();
+        peak = heapPeakDuring([&] { readInto(fresh); });
+        kept = heapInUse() - before;
+    }
+    std::printf("heap at the peak of a first read  : %6.1f MB = %.2f times the files' %.1f MB (target <= 2); "
+                "the filled grid keeps %.1f MB\n",
+                double(peak) / 1048576.0, double(peak) / double(bytes), double(bytes) / 1048576.0,
+                double(kept) / 1048576.0);
+    std::printf("worker threads available          : %u\n", std::thread::hardware_concurrency());
     ui::setProgress(nullptr);
-    return 0;
+    return sink > 0 ? 0 : 1;
 }

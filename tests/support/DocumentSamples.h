@@ -82,13 +82,14 @@ inline double fillGroup(pages::SnapshotGroup& g, pages::Group which, const std::
 }
 
 // A document with `materialRows` material rows (repeating a joinery's materials), four wage rows and
-// two bought-in rows. `invoice` makes it an invoice with payment texts.
-inline pages::DocumentSnapshot sampleDocument(bool invoice, int materialRows = 8)
+// two bought-in rows. `invoice` makes it an invoice with payment texts; a document that is not
+// `detailed` is one list of positions (no wage and bought-in groups, no material heading).
+inline pages::DocumentSnapshot sampleDocument(bool invoice, int materialRows = 8, bool detailed = true)
 {
     using namespace pages;
     DocumentSnapshot d;
     d.kind.invoiceKind = invoice;
-    d.showMaterial = true;
+    d.showMaterial = detailed;
     d.showRespiteText = invoice;
     d.showDiscountText = invoice;
     if (invoice)
@@ -121,16 +122,24 @@ inline pages::DocumentSnapshot sampleDocument(bool invoice, int materialRows = 8
         mat.push_back(materials[i % 8]);
     int position = 1;
     double net = fillGroup(d.groups[Material], Material, mat, position);
-    net += fillGroup(d.groups[Earning], Earning,
-                     {{"Aufmaß und Planung vor Ort", 90, 58.00},
-                      {"Fertigung der Korpusse und Fronten in der Werkstatt", 480, 52.00},
-                      {"Anlieferung und Montage", 240, 52.00},
-                      {"Feinjustierung und Abnahme", 45, 58.00}},
-                     position);
-    net += fillGroup(d.groups[Strange], Strange,
-                     {{"Elektroanschluss der Beleuchtung (Fachbetrieb)", 1, 145.00},
-                      {"Entsorgung Verpackung und Altmöbel", 1, 65.00}},
-                     position);
+    const double wage = fillGroup(d.groups[Earning], Earning,
+                                  {{"Aufmaß und Planung vor Ort", 90, 58.00},
+                                   {"Fertigung der Korpusse und Fronten in der Werkstatt", 480, 52.00},
+                                   {"Anlieferung und Montage", 240, 52.00},
+                                   {"Feinjustierung und Abnahme", 45, 58.00}},
+                                  position);
+    const double boughtIn = fillGroup(d.groups[Strange], Strange,
+                                      {{"Elektroanschluss der Beleuchtung (Fachbetrieb)", 1, 145.00},
+                                       {"Entsorgung Verpackung und Altmöbel", 1, 65.00}},
+                                      position);
+    if (detailed) {
+        net += wage + boughtIn;
+    } else {
+        d.groups[Earning].panelShown = false;
+        d.groups[Strange].panelShown = false;
+        d.groups[Material].heading.text.clear();
+        d.groups[Material].labels[1].text.clear();
+    }
 
     d.comment.exists = true;
     d.comment.shown = true;

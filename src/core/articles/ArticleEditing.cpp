@@ -1,7 +1,6 @@
 #include "core/articles/ArticleEditing.h"
 
 #include "core/common/Formats.h"
-#include "core/common/Seams.h"
 #include "core/common/StringGrid.h"
 #include "core/common/TextUtils.h"
 #include "core/common/UiPorts.h"
@@ -32,58 +31,9 @@ GrossPrice grossPriceOnLeave(const QString& net, const QString& vat)
     return r;
 }
 
-ArticleEditor::ArticleEditor(StringGrid& grid, ArticleStore& store) : m_grid(grid), m_store(store) {}
-
-ArticleEditor::SaveResult ArticleEditor::saveOnLeave(QStringList& values)
+ArticleEditor::ArticleEditor(StringGrid& grid, ArticleStore& store)
+    : m_grid(grid), m_rows(grid, store, ArticleFieldCount, ColArticleId)
 {
-    Q_ASSERT(values.size() == ArticleFieldCount);
-    const int row = m_grid.currentRow();
-    if (row < 1 || row >= m_grid.rowCount())
-        return SaveResult::Unchanged;
-    QString id = m_grid.cell(ColArticleId, row);
-    if (articleRowValues(m_grid, row) == values && !(m_unsavedIds.contains(id) && !id.isEmpty()))
-        return SaveResult::Unchanged;
-
-    if (id.isEmpty()) {
-        if (row != 1) {
-            // Nothing is written without an id: the record would have no file name.
-            ui::messages().showMessage(articletexts::NoId);
-            return SaveResult::NoId;
-        }
-        id = QStringLiteral("1");
-        m_grid.setCell(ColArticleId, row, id);
-        m_newIds.insert(id);
-    }
-
-    values[ColArticleLastChanged] = formatDateTime(appClock().now());
-    for (int c = 0; c < ArticleFieldCount; ++c)
-        m_grid.setCell(c, row, values[c]);
-
-    // Until the write succeeds the row counts as unsaved, also when the store throws.
-    m_unsavedIds.insert(id);
-    ArticleLockInfo lock;
-    bool ok;
-    if (m_newIds.contains(id)) {
-        QString written = id;
-        ok = m_store.writeNew(written, values, lock);
-        if (ok) {
-            m_newIds.remove(id);
-            m_unsavedIds.remove(id);
-            if (written != id)
-                m_grid.setCell(ColArticleId, row, written);
-        }
-    } else {
-        ok = m_store.write(id, values, lock);
-        if (ok)
-            m_unsavedIds.remove(id);
-    }
-    if (!ok) {
-        if (lock.folder.isEmpty())
-            lock.folder = m_store.folder();
-        m_store.showFolderLockMessage(lock);
-        return SaveResult::NotSaved;
-    }
-    return SaveResult::Saved;
 }
 
 bool ArticleEditor::currentRowEmpty() const
@@ -121,22 +71,6 @@ bool ArticleEditor::insertPickerRow()
     return true;
 }
 
-void ArticleEditor::noteNewCurrentRow()
-{
-    const int row = m_grid.currentRow();
-    if (row < 1 || row >= m_grid.rowCount())
-        return;
-    const QString id = m_grid.cell(ColArticleId, row);
-    if (!id.isEmpty())
-        m_newIds.insert(id);
-}
-
-void ArticleEditor::forgetRowStates()
-{
-    m_newIds.clear();
-    m_unsavedIds.clear();
-}
-
 ArticleEditor::DeleteResult ArticleEditor::deleteCurrent(bool evenWhenHidden)
 {
     const int row = m_grid.currentRow();
@@ -147,20 +81,7 @@ ArticleEditor::DeleteResult ArticleEditor::deleteCurrent(bool evenWhenHidden)
         return DeleteResult::Nothing;
     if (!ui::messages().ask(articletexts::ConfirmDelete))
         return DeleteResult::Nothing;
-    ArticleLockInfo lock;
-    if (!m_store.remove(id, lock)) {
-        if (lock.folder.isEmpty())
-            lock.folder = m_store.folder();
-        m_store.showFolderLockMessage(lock);
-        return DeleteResult::NotDeleted;
-    }
-    m_newIds.remove(id);
-    m_unsavedIds.remove(id);
-    if (m_grid.rowCount() < 3)
-        m_grid.clearRow(1);
-    else
-        m_grid.deleteRow(row);
-    return DeleteResult::Deleted;
+    return m_rows.removeRecord(id, row) ? DeleteResult::Deleted : DeleteResult::NotDeleted;
 }
 
 int FilterArticlePickerRows(StringGrid& grid, const QString& text)

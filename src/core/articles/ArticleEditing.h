@@ -1,4 +1,6 @@
 #pragma once
+#include "core/lists/InPlaceEditing.h"
+
 #include <QDateTime>
 #include <QSet>
 #include <QString>
@@ -28,44 +30,20 @@ struct GrossPrice {
 };
 GrossPrice grossPriceOnLeave(const QString& net, const QString& vat);
 
-// A folder lock that stood in the way of a store operation (for the folder-lock message).
-struct ArticleLockInfo {
-    QString folder;
-    QString worker;
-    QDateTime since;
-};
-
-// What the article lists need of the store, for the article folder of the current company.
-class ArticleStore {
-public:
-    virtual ~ArticleStore() = default;
-    virtual QString folder() const = 0;
-    // Writes the record `id` with the six values. False when the folder lock could not be had.
-    virtual bool write(const QString& id, const QStringList& values, ArticleLockInfo& lock) = 0;
-    // The first write of a new record: under one folder lock the id is raised while a file of that
-    // number exists, then the record is written; `id` receives the id written.
-    virtual bool writeNew(QString& id, const QStringList& values, ArticleLockInfo& lock) = 0;
-    // Deletes the record file; a missing file is success.
-    virtual bool remove(const QString& id, ArticleLockInfo& lock) = 0;
-    virtual void showFolderLockMessage(const ArticleLockInfo& lock) = 0;
-};
+// The article lists' store is the in-place lists' store of the article folder.
+using ArticleLockInfo = RecordLockInfo;
+using ArticleStore = InPlaceRecordStore;
 
 // Saving, inserting and deleting on one article list.
 class ArticleEditor {
 public:
     ArticleEditor(StringGrid& grid, ArticleStore& store);
 
-    enum class SaveResult {
-        Unchanged,  // the six values equal the row: nothing written
-        Saved,      // the row holds the values with a new LastChanged, the record is written
-        NotSaved,   // the folder lock was not had: message shown, the row keeps the new values
-        NoId,       // "Interner Fehler - Keine ID gefunden!!": nothing changed, nothing written
-    };
-    // Leaving a detail field with the panel's six values (the gross price already computed). On a
-    // change the row gets the values with a new LastChanged (handed back in `values`) and the record
-    // is written; a new row's first write raises its id past existing files. A row whose last save
-    // failed is written again even when nothing differs.
-    SaveResult saveOnLeave(QStringList& values);
+    using SaveResult = InPlaceEditor::SaveResult;
+    // Leaving a detail field with the panel's six values (the gross price already computed): the
+    // in-place save (InPlaceEditor::saveOnLeave), a new row's first write raising its id past
+    // existing files.
+    SaveResult saveOnLeave(QStringList& values) { return m_rows.saveOnLeave(values); }
 
     // The articles tab's insert: a new row with the next id (or the empty row taken again).
     void insertTabRow();
@@ -73,10 +51,10 @@ public:
     // and becomes current; true when it was.
     bool insertPickerRow();
     // The current row was made by an insert: its first save writes a new record.
-    void noteNewCurrentRow();
+    void noteNewCurrentRow() { m_rows.noteNewCurrentRow(); }
     // After the list was read again (or copied): no row is new or unsaved any more.
-    void forgetRowStates();
-    bool isNewRecord(const QString& id) const { return m_newIds.contains(id); }
+    void forgetRowStates() { m_rows.forgetRowStates(); }
+    bool isNewRecord(const QString& id) const { return m_rows.isNewRecord(id); }
 
     enum class DeleteResult { Nothing, NotDeleted, Deleted };
     // Asks "Soll der Artikel wirklich gelöscht werden?" and deletes the current row's record file,
@@ -89,9 +67,7 @@ private:
     bool currentRowEmpty() const;
 
     StringGrid& m_grid;
-    ArticleStore& m_store;
-    QSet<QString> m_newIds;      // rows made by an insert whose record was never written
-    QSet<QString> m_unsavedIds;  // rows whose last save failed
+    InPlaceEditor m_rows;
 };
 
 // --- The article picker's own steps ---------------------------------------------------------
@@ -119,6 +95,5 @@ std::optional<PickedArticle> selectedArticle(const StringGrid& grid);
 
 // Message texts of the article lists.
 namespace articletexts {
-inline const QString NoId = QStringLiteral("Interner Fehler - Keine ID gefunden!!");
 inline const QString ConfirmDelete = QStringLiteral("Soll der Artikel wirklich gelöscht werden?");
 } // namespace articletexts

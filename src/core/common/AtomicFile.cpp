@@ -1,21 +1,90 @@
 #include "core/common/AtomicFile.h"
 
-#include <QSaveFile>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+QString stagingFileName(const QString& fileName)
+{
+    const QFileInfo fi(fileName);
+    return fi.path() + QStringLiteral("/.") + fi.fileName() + QLatin1Char('.') + QString::number(::getpid())
+           + QLatin1Char('.') + QString::number(QRandomGenerator::global()->generate64(), 16) + QStringLiteral(".tmp");
+}
+
+bool isStagingFileName(const QString& name)
+{
+    // "." name "." digits "." hex digits ".tmp", the name not empty
+    if (!name.startsWith(QLatin1Char('.')) || !name.endsWith(QStringLiteral(".tmp")))
+        return false;
+    const QStringView core = QStringView(name).mid(1, name.size() - 5);
+    const qsizetype hexDot = core.lastIndexOf(QLatin1Char('.'));
+    if (hexDot < 0)
+        return false;
+    const qsizetype pidDot = core.left(hexDot).lastIndexOf(QLatin1Char('.'));
+    if (pidDot < 1)
+        return false;
+    const QStringView pid = core.mid(pidDot + 1, hexDot - pidDot - 1), hex = core.mid(hexDot + 1);
+    if (pid.isEmpty() || hex.isEmpty() || hex.size() > 16)
+        return false;
+    for (QChar c : pid)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    for (QChar c : hex)
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
+            return false;
+    return true;
+}
+
+namespace {
+QString errnoText(int err) { return QString::fromLocal8Bit(strerror(err)); }
+} // namespace
 
 bool writeFileAtomically(const QString& fileName, const QByteArray& data, QString* error)
 {
-    QSaveFile f(fileName);
-    // Unbuffered: a write that fails (no space left) must fail here. Through the buffer the error
-    // would only come up while the file is closed, and the rename would still put an empty or
-    // half-written file in place of the old one.
-    bool ok = f.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    if (ok)
-        ok = f.write(data) == data.size() && f.error() == QFileDevice::NoError;
-    if (ok)
-        ok = f.commit();
-    else
-        f.cancelWriting();
-    if (!ok && error)
-        *error = f.errorString();
-    return ok;
+    // A link is written through: the file it points to gets the new content, the link stays.
+    QString target = fileName;
+    const QFileInfo fi(fileName);
+    if (fi.isSymLink() && !fi.symLinkTarget().isEmpty())
+        target = fi.symLinkTarget();
+    const QByteArray targetName = QFile::encodeName(target);
+    const QByteArray tmpName = QFile::encodeName(stagingFileName(target));
+    struct stat st {};
+    const mode_t mode = ::stat(targetName.constData(), &st) == 0 ? (st.st_mode & 07777) : 0666;
+    const int fd = ::open(tmpName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) {
+        if (error)
+            *error = errnoText(errno);
+        return false;
+    }
+    int err = 0;
+    // Every byte must be written here: a write that fails (no space left) must not let the rename put
+    // a half-written file in place of the old one.
+    for (qsizetype done = 0; done < data.size() && !err;) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n > 0)
+            done += n;
+        else if (n < 0 && errno != EINTR)
+            err = errno;
+        else if (n == 0)
+            err = EIO;
+    }
+    if (!err && ::fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS)
+        err = errno;
+    if (::close(fd) != 0 && !err && errno != EINTR)
+        err = errno;
+    if (!err && ::rename(tmpName.constData(), targetName.constData()) != 0)
+        err = errno;
+    if (err) {
+        ::unlink(tmpName.constData());
+        if (error)
+            *error = errnoText(err);
+        return false;
+    }
+    return true;
 }

@@ -3,6 +3,12 @@
 #include <QString>
 
 // Writes `data` to `fileName` through a temporary file in the same folder and one rename, so that the
-// old file stays whole when anything fails (a full disk, a missing folder, a folder in its place).
-// Returns false with the system's reason in `error`.
+// old file stays whole when anything fails (a full disk, a missing folder, a folder in its place, the
+// program killed in the middle). Returns false with the system's reason in `error`.
 bool writeFileAtomically(const QString& fileName, const QByteArray& data, QString* error = nullptr);
+
+// The temporary file beside `fileName` that a write goes through: "." + file name + "." + process id +
+// "." + random hex digits + ".tmp". A crash may leave one behind; the store recognises its own by this
+// pattern (isStagingFileName, on the name alone) and removes old ones.
+QString stagingFileName(const QString& fileName);
+bool isStagingFileName(const QString& name);

@@ -7,39 +7,347 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QVarLengthArray>
 
 #include <algorithm>
-#include <iterator>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
 #include <utility>
 
 namespace {
 
-// Hash of a name without regard to case (folded as QStringView::compare(Qt::CaseInsensitive) does).
-size_t foldedHash(QStringView name)
+// ---- Bytes of the file: UTF-8 where it is valid, kept as they are where not.
+
+// The code point of the valid UTF-8 sequence at p (at most `avail` bytes) and its length; 0 when the
+// bytes are no valid sequence (overlong forms, surrogates and values above U+10FFFF included), which
+// Qt's decoder turns into U+FFFD.
+int decodeUtf8(const uchar* p, qsizetype avail, char32_t& cp)
 {
-    size_t h = 1469598103934665603ull;
-    for (QChar c : name) {
-        char16_t u = c.unicode();
-        if (u < 128) {
-            if (u >= 'A' && u <= 'Z')
-                u = char16_t(u + 32);
-        } else {
-            u = QChar::toCaseFolded(u);
-        }
-        h = (h ^ u) * 1099511628211ull;
+    const uchar c = p[0];
+    int n;
+    char32_t min;
+    if (c < 0x80) {
+        cp = c;
+        return 1;
     }
-    return h;
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+        cp = c & 0x1F;
+        min = 0x80;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        cp = c & 0x0F;
+        min = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        cp = c & 0x07;
+        min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (avail < n)
+        return 0;
+    for (int i = 1; i < n; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (p[i] & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return n;
 }
 
-bool sameName(QStringView a, QStringView b) { return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0; }
+// The text of bytes from the file. QString::fromUtf8 drops a BOM at the start, which inside a file
+// (at the start of a name or value) is a character like any other.
+QString textOf(QByteArrayView v)
+{
+    qsizetype boms = 0;
+    while (v.sliced(boms * 3).startsWith("\xEF\xBB\xBF"))
+        ++boms;
+    if (boms == 0)
+        return QString::fromUtf8(v);
+    return QString(boms, QChar(0xFEFF)) + QString::fromUtf8(v.sliced(boms * 3));
+}
+
+bool asciiSpace(uchar c) { return c == ' ' || (c >= 9 && c <= 13); }
+
+// Trimming as QString::trimmed() does on the decoded text (QChar::isSpace).
+qsizetype trimStart(const uchar* d, qsizetype s, qsizetype e)
+{
+    while (s < e) {
+        if (d[s] < 0x80) {
+            if (!asciiSpace(d[s]))
+                break;
+            ++s;
+            continue;
+        }
+        char32_t cp;
+        const int n = decodeUtf8(d + s, e - s, cp);
+        if (n == 0 || !QChar::isSpace(cp))
+            break;
+        s += n;
+    }
+    return s;
+}
+
+qsizetype trimEnd(const uchar* d, qsizetype s, qsizetype e)
+{
+    while (e > s) {
+        if (d[e - 1] < 0x80) {
+            if (!asciiSpace(d[e - 1]))
+                break;
+            --e;
+            continue;
+        }
+        qsizetype k = e - 1;
+        while (k > s && e - k < 4 && (d[k] & 0xC0) == 0x80)
+            --k;
+        char32_t cp;
+        if (decodeUtf8(d + k, e - k, cp) != e - k || !QChar::isSpace(cp))
+            break;
+        e = k;
+    }
+    return e;
+}
+
+QByteArrayView trimmed(QByteArrayView v)
+{
+    const auto* d = reinterpret_cast<const uchar*>(v.data());
+    const qsizetype s = trimStart(d, 0, v.size());
+    const qsizetype e = trimEnd(d, s, v.size());
+    return v.sliced(s, e - s);
+}
+
+bool isBlank(QByteArrayView v) { return trimmed(v).isEmpty(); }
+
+// ---- Names without regard to case: one folding (whole code points, Unicode simple case folding) for
+// comparing and for hashing.
+
+char32_t foldCp(char32_t c)
+{
+    if (c < 128)
+        return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    return QChar::toCaseFolded(c);
+}
+
+constexpr quint32 kFnvStart = 2166136261u;
+quint32 fnv(quint32 h, char32_t c) { return (h ^ c) * 16777619u; }
+
+struct Folded {
+    QVarLengthArray<char32_t, 48> cps;
+    quint32 hash = kFnvStart;
+    bool ascii = true;
+};
+
+void foldInto(QStringView s, Folded& f)
+{
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        char32_t c = s[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode()))
+            c = QChar::surrogateToUcs4(char16_t(c), s[++i].unicode());
+        if (c >= 128)
+            f.ascii = false;
+        c = foldCp(c);
+        f.cps.append(c);
+        f.hash = fnv(f.hash, c);
+    }
+}
+
+Folded fold(QStringView s)
+{
+    Folded f;
+    foldInto(s, f);
+    return f;
+}
+
+bool isAscii(QByteArrayView v)
+{
+    for (char c : v)
+        if (uchar(c) >= 0x80)
+            return false;
+    return true;
+}
+
+Folded fold(QByteArrayView v)
+{
+    Folded f;
+    if (isAscii(v)) {
+        for (char ch : v) {
+            const char32_t c = foldCp(uchar(ch));
+            f.cps.append(c);
+            f.hash = fnv(f.hash, c);
+        }
+        return f;
+    }
+    foldInto(textOf(v), f);
+    return f;
+}
+
+quint32 foldedHash(QByteArrayView v)
+{
+    if (isAscii(v)) {
+        quint32 h = kFnvStart;
+        for (char ch : v)
+            h = fnv(h, foldCp(uchar(ch)));
+        return h;
+    }
+    return fold(v).hash;
+}
+
+// A name from the file against a folded name.
+bool matches(QByteArrayView name, const Folded& f)
+{
+    if (name.size() < f.cps.size())
+        return false;  // every code point takes at least one byte
+    if (isAscii(name)) {
+        if (name.size() != f.cps.size())
+            return false;
+        for (qsizetype i = 0; i < name.size(); ++i)
+            if (foldCp(uchar(name[i])) != f.cps[i])
+                return false;
+        return true;
+    }
+    const Folded g = fold(name);
+    return g.hash == f.hash && g.cps == f.cps;
+}
+
+quint32 combine(quint32 sectionHash, quint32 keyHash) { return (sectionHash * 0x9E3779B1u) ^ keyHash; }
+
+// ---- The lines of a file.
+
+struct Scanned {
+    enum Kind { Other, Header, Key };
+    Kind kind = Other;
+    qsizetype start = 0;  // the line's text: [start, start + len)
+    qsizetype len = 0;
+    qsizetype eq = 0;     // key lines: position of "=" in the text
+};
+
+// Calls f(Scanned) for every line of d[begin, n) in order until f returns false. CR, LF and CR LF
+// end a line; the line after the last line end is there only when it has text. A line is a section
+// header when its trimmed text starts with "[" and ends with "]"; a key line when its trimmed text does
+// not start with ";" and it holds a "=" behind a key that is not blank; anything else is another line.
+template <class F>
+void scanLines(const char* data, qsizetype begin, qsizetype n, F&& f)
+{
+    const auto* d = reinterpret_cast<const uchar*>(data);
+    qsizetype pos = begin;
+    qsizetype nextLf = -1, nextCr = -1;  // positions found before, reused until passed (no rescans)
+    auto findFrom = [&](qsizetype& cache, char c) {
+        if (cache < pos) {
+            const void* p = std::memchr(data + pos, c, size_t(n - pos));
+            cache = p ? static_cast<const char*>(p) - data : n;
+        }
+        return cache;
+    };
+    while (pos < n) {
+        const qsizetype lf = findFrom(nextLf, '\n');
+        const qsizetype cr = findFrom(nextCr, '\r');
+        const qsizetype end = std::min(lf, cr);
+        Scanned line;
+        line.start = pos;
+        line.len = end - pos;
+        pos = end + ((end < n && d[end] == '\r' && end + 1 < n && d[end + 1] == '\n') ? 2 : 1);
+
+        const qsizetype ts = trimStart(d, line.start, end);
+        const qsizetype te = trimEnd(d, ts, end);
+        if (te > ts && d[ts] == '[' && d[te - 1] == ']' && te - ts >= 2) {
+            line.kind = Scanned::Header;
+        } else if (te > ts && d[ts] != ';') {
+            const void* e = std::memchr(data + line.start, '=', size_t(line.len));
+            if (e) {
+                const qsizetype eq = static_cast<const char*>(e) - data;
+                if (eq > line.start && trimEnd(d, trimStart(d, line.start, eq), eq) > trimStart(d, line.start, eq)) {
+                    line.kind = Scanned::Key;
+                    line.eq = eq - line.start;
+                }
+            }
+        }
+        if (!f(line))
+            return;
+    }
+}
+
+QByteArrayView headerName(QByteArrayView headerText)
+{
+    const QByteArrayView t = trimmed(headerText);
+    return trimmed(t.sliced(1, t.size() - 2));
+}
+
+qsizetype bomLength(QByteArrayView data)
+{
+    return data.size() >= 3 && uchar(data[0]) == 0xEF && uchar(data[1]) == 0xBB && uchar(data[2]) == 0xBF ? 3 : 0;
+}
+
+// Position of the first line end in v at or after `from`, or v.size(); `next` receives where the
+// following line starts.
+qsizetype lineEndIn(QByteArrayView v, qsizetype from, qsizetype& next)
+{
+    qsizetype i = from;
+    while (i < v.size() && v[i] != '\n' && v[i] != '\r')
+        ++i;
+    next = i + ((i + 1 < v.size() && v[i] == '\r' && v[i + 1] == '\n') ? 2 : 1);
+    return i;
+}
+
+constexpr qsizetype kMaxFileBytes = 0x3FFFFFFF;  // 1 GiB: offsets fit the line entries
+
+ZError unreadable(const QString& fileName)
+{
+    return ZError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden.").arg(QDir::toNativeSeparators(fileName)));
+}
+
+// Reads a whole file; false when it does not exist. Throws when it exists but cannot be read (also when
+// it is a folder). Plain system calls: the record readers call this for thousands of files at once.
+bool readWholeFile(const QString& fileName, QByteArray& data)
+{
+    const QByteArray name = QFile::encodeName(fileName);
+    int fd;
+    do
+        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return false;  // a missing file reads as empty
+        throw unreadable(fileName);
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
+        throw unreadable(fileName);
+    if (st.st_size > kMaxFileBytes)
+        throw ZError(QStringLiteral("Die Datei \"%1\" ist zu groß.").arg(QDir::toNativeSeparators(fileName)));
+    // The size is a hint (the file may grow or shrink meanwhile): read to the end.
+    data.resize(qsizetype(st.st_size) + 1);
+    qsizetype got = 0;
+    for (;;) {
+        if (got == data.size()) {
+            if (data.size() > kMaxFileBytes)
+                throw ZError(QStringLiteral("Die Datei \"%1\" ist zu groß.").arg(QDir::toNativeSeparators(fileName)));
+            data.resize(data.size() * 2);
+        }
+        const ssize_t n = ::read(fd, data.data() + got, size_t(data.size() - got));
+        if (n > 0)
+            got += n;
+        else if (n == 0)
+            break;
+        else if (errno != EINTR)
+            throw unreadable(fileName);
+    }
+    data.truncate(got);
+    return true;
+}
 
 } // namespace
 
-IniFile::IniFile(const QString& fileName, Mode mode) : m_fileName(fileName), m_mode(mode)
-{
-    m_sections.push_back(Section{});
-    load();
-}
+IniFile::IniFile(const QString& fileName, Mode mode) : m_fileName(fileName), m_mode(mode) { load(); }
 
 IniFile::~IniFile()
 {
@@ -54,142 +362,140 @@ IniFile::~IniFile()
 
 void IniFile::load()
 {
-    QFile f(m_fileName);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (!QFileInfo::exists(m_fileName))
-            return;  // a missing file reads as empty
-        throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden.").arg(QDir::toNativeSeparators(m_fileName)));
-    }
-    parse(f.readAll());
+    QByteArray data;
+    if (readWholeFile(m_fileName, data))
+        parse(std::move(data));
 }
 
-void IniFile::parse(const QByteArray& data)
+void IniFile::parse(QByteArray data)
 {
-    qsizetype skip = 0;
-    if (data.size() >= 3 && uchar(data[0]) == 0xEF && uchar(data[1]) == 0xBB && uchar(data[2]) == 0xBF)
-        skip = 3;
-    m_text = QString::fromUtf8(data.constData() + skip, data.size() - skip);
-    const QChar* const text = m_text.constData();
-    const qsizetype n = m_text.size();
-    // The lines of the current section are collected in a scratch list and then moved into the
-    // section in one piece of exactly the right size.
-    static thread_local std::vector<Line> scratch;
-    scratch.clear();
-    Section* cur = &m_sections[0];
-    auto flush = [&] {
-        cur->lines.reserve(scratch.size());
-        std::move(scratch.begin(), scratch.end(), std::back_inserter(cur->lines));
-        scratch.clear();
-    };
-    qsizetype pos = 0;
-    while (pos < n) {
-        qsizetype end = m_text.indexOf(QLatin1Char('\n'), pos);
-        if (end < 0)
-            end = n;
-        qsizetype len = end - pos;
-        if (len > 0 && text[pos + len - 1] == QLatin1Char('\r'))
-            --len;
-        const qsizetype start = pos;
-        pos = end + 1;
-
-        const QStringView raw(text + start, len);
-        const QStringView t = raw.trimmed();
-        if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
-            flush();
-            Section s;
-            s.rawHeader = raw.toString();
-            s.name = t.mid(1, t.size() - 2).trimmed().toString();
-            m_sections.push_back(std::move(s));
-            cur = &m_sections.back();
-            continue;
-        }
-        Line& line = scratch.emplace_back();
-        line.start = start;
-        line.len = len;
-        if (!t.isEmpty() && !t.startsWith(QLatin1Char(';'))) {
-            const qsizetype eq = raw.indexOf(QLatin1Char('='));
-            if (eq > 0) {
-                qsizetype ks = 0, ke = eq;
-                while (ks < ke && raw[ks].isSpace())
-                    ++ks;
-                while (ke > ks && raw[ke - 1].isSpace())
-                    --ke;
-                line.keyStart = ks;
-                line.keyLen = ke - ks;
-                line.valueStart = eq + 1;
-                line.isKey = ke > ks;
+    m_raw = std::move(data);
+    const char* d = m_raw.constData();
+    const qsizetype n = m_raw.size();
+    const qsizetype begin = bomLength(m_raw);
+    // Room for the entries in one piece: never more than the lines, nor more than twice the "=" and
+    // "[" (each key line and header may be followed by one run of other lines) plus one.
+    const auto count = [&](char c) { return qsizetype(std::count(d + begin, d + n, c)); };
+    const qsizetype brackets = count('[');
+    const qsizetype bound = std::min(count('\n') + count('\r') + 1, 2 * (count('=') + brackets) + 1);
+    m_lines.reserve(size_t(bound));
+    m_headers.reserve(size_t(std::min(brackets, bound)));
+    bool inOther = false;
+    scanLines(d, begin, n, [&](const Scanned& s) {
+        if (s.kind == Scanned::Other) {
+            if (inOther) {
+                Line& run = m_lines.back();
+                run.len = quint32(s.start + s.len - run.start);
+            } else {
+                m_lines.push_back(Line{quint32(s.start), quint32(s.len), 0});
+                inOther = true;
             }
+            return true;
+        }
+        inOther = false;
+        if (s.kind == Scanned::Header) {
+            m_headers.push_back(quint32(m_lines.size()));
+            m_lines.push_back(Line{quint32(s.start), quint32(s.len) | kHeader, 0});
+        } else {
+            m_lines.push_back(Line{quint32(s.start), quint32(s.len), quint32(s.eq)});
+        }
+        return true;
+    });
+    if (m_lines.capacity() > 2 * m_lines.size() + 16)
+        m_lines.shrink_to_fit();
+}
+
+QByteArrayView IniFile::text(const Line& l) const
+{
+    if (l.len & kOwned)
+        return QByteArrayView(m_own[l.start]);
+    return QByteArrayView(m_raw.constData() + l.start, qsizetype(l.len & kLenMask));
+}
+
+QByteArrayView IniFile::key(const Line& l) const { return trimmed(text(l).first(l.eq)); }
+
+QByteArrayView IniFile::value(const Line& l) const { return text(l).sliced(l.eq + 1); }
+
+QByteArrayView IniFile::sectionName(int section) const { return headerName(text(m_lines[m_headers[size_t(section - 1)]])); }
+
+int IniFile::findSection(QStringView name) const
+{
+    const Folded f = fold(name.trimmed());
+    for (int s = 1; s <= sectionCount(); ++s)
+        if (matches(sectionName(s), f))
+            return s;
+    return -1;
+}
+
+namespace {
+// Which sections come first under their name (the ones lookups find), in one pass.
+template <class NameOf>
+std::vector<bool> firstOfTheirName(int count, NameOf&& nameOf)
+{
+    std::vector<bool> first(size_t(count) + 1, false);
+    std::unordered_multimap<quint32, int> seen;
+    seen.reserve(size_t(count));
+    for (int s = 1; s <= count; ++s) {
+        const QByteArrayView name = nameOf(s);
+        const Folded f = fold(name);
+        bool dup = false;
+        for (auto [it, end] = seen.equal_range(f.hash); it != end && !dup; ++it)
+            dup = matches(nameOf(it->second), f);
+        if (!dup) {
+            first[size_t(s)] = true;
+            seen.emplace(f.hash, s);
         }
     }
-    flush();
+    return first;
+}
+} // namespace
+
+void IniFile::buildIndex() const
+{
+    m_index.clear();
+    const std::vector<bool> first = firstOfTheirName(sectionCount(), [this](int s) { return sectionName(s); });
+    for (int s = 1; s <= sectionCount(); ++s) {
+        if (!first[size_t(s)])
+            continue;
+        const quint32 sh = fold(sectionName(s)).hash;
+        for (quint32 i = sectionFirst(s), e = sectionEnd(s); i < e; ++i)
+            if (m_lines[i].eq > 0)
+                m_index.emplace_back(combine(sh, foldedHash(key(m_lines[i]))), i);
+    }
+    std::sort(m_index.begin(), m_index.end());
+    m_indexed = true;
 }
 
-QStringView IniFile::lineText(const Line& l) const
+// The first key line of the section whose key matches, or -1.
+int IniFile::findLine(int section, QStringView keyName) const
 {
-    return l.owned ? QStringView(l.own) : QStringView(m_text).mid(l.start, l.len);
-}
-
-QStringView IniFile::lineKey(const Line& l) const { return lineText(l).mid(l.keyStart, l.keyLen); }
-
-QStringView IniFile::lineValue(const Line& l) const { return lineText(l).mid(l.valueStart); }
-
-bool IniFile::isBlank(QStringView text) { return text.trimmed().isEmpty(); }
-
-const IniFile::Section* IniFile::findSection(QStringView name) const
-{
-    const QStringView n = name.trimmed();
-    for (size_t i = 1; i < m_sections.size(); ++i)
-        if (sameName(m_sections[i].name, n))
-            return &m_sections[i];
-    return nullptr;
-}
-
-IniFile::Section* IniFile::findSection(QStringView name)
-{
-    // The same search; the section found belongs to this non-const file.
-    return const_cast<Section*>(std::as_const(*this).findSection(name));
-}
-
-void IniFile::buildIndex(const Section& s) const
-{
-    s.index.clear();
-    s.index.reserve(s.lines.size());
-    for (size_t i = 0; i < s.lines.size(); ++i)
-        if (s.lines[i].isKey)
-            s.index.emplace_back(foldedHash(lineKey(s.lines[i])), int(i));
-    std::sort(s.index.begin(), s.index.end());
-    s.indexed = true;
-}
-
-// The first line of the section whose key matches, or -1.
-int IniFile::findLineIndex(const Section& s, QStringView key) const
-{
-    const QStringView k = key.trimmed();
-    if (!s.indexed) {
-        // A few lookups scan the lines (most keys differ in length); more build the index.
-        if (++s.lookups <= 8) {
-            for (size_t i = 0; i < s.lines.size(); ++i)
-                if (s.lines[i].isKey && sameName(lineKey(s.lines[i]), k))
+    const Folded k = fold(keyName.trimmed());
+    const quint32 first = sectionFirst(section), end = sectionEnd(section);
+    if (!m_indexed) {
+        // A few lookups scan the lines; more build the index.
+        if (++m_lookups <= 8) {
+            for (quint32 i = first; i < end; ++i)
+                if (m_lines[i].eq > 0 && matches(key(m_lines[i]), k))
                     return int(i);
             return -1;
         }
-        buildIndex(s);
+        buildIndex();
     }
-    const size_t h = foldedHash(k);
-    auto it = std::lower_bound(s.index.begin(), s.index.end(), std::pair<size_t, int>(h, -1));
-    for (; it != s.index.end() && it->first == h; ++it)  // in line order: the first occurrence wins
-        if (sameName(lineKey(s.lines[size_t(it->second)]), k))
-            return it->second;
+    const quint32 h = combine(fold(sectionName(section)).hash, k.hash);
+    auto it = std::lower_bound(m_index.begin(), m_index.end(), std::pair<quint32, quint32>(h, first));
+    for (; it != m_index.end() && it->first == h && it->second < end; ++it)  // in line order: the first wins
+        if (matches(key(m_lines[it->second]), k))
+            return int(it->second);
     return -1;
 }
 
 const IniFile::Line* IniFile::findLine(const QString& section, const QString& key) const
 {
-    const Section* s = findSection(section);
-    if (!s)
+    const int s = findSection(section);
+    if (s < 0)
         return nullptr;
-    const int i = findLineIndex(*s, key);
-    return i < 0 ? nullptr : &s->lines[size_t(i)];
+    const int i = findLine(s, key);
+    return i < 0 ? nullptr : &m_lines[size_t(i)];
 }
 
 void IniFile::checkName(const QString& name)
@@ -200,21 +506,122 @@ void IniFile::checkName(const QString& name)
         throw ZError(QStringLiteral("Ungültiger Name \"%1\" für einen INI-Eintrag.").arg(name));
 }
 
-IniFile::Section& IniFile::sectionForWrite(const QString& name)
+IniFile::Line IniFile::ownLine(const QByteArray& t, quint32 eq, quint32 flags)
+{
+    if (t.size() > qsizetype(kLenMask))
+        throw ZError(QStringLiteral("Der Eintrag für die Datei \"%1\" ist zu lang.").arg(QDir::toNativeSeparators(m_fileName)));
+    m_own.push_back(t);
+    return Line{quint32(m_own.size() - 1), quint32(t.size()) | kOwned | flags, eq};
+}
+
+void IniFile::insertLine(quint32 at, const Line& line)
+{
+    m_lines.insert(m_lines.begin() + at, line);
+    for (quint32& h : m_headers)
+        if (h >= at)
+            ++h;
+    if (m_indexed) {
+        // Keep the index: lines behind the new one move down by one.
+        for (auto& e : m_index)
+            if (e.second >= at)
+                ++e.second;
+    }
+}
+
+void IniFile::eraseLines(const std::vector<quint32>& sorted)
+{
+    if (sorted.empty())
+        return;
+    size_t out = 0, k = 0;
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        if (k < sorted.size() && sorted[k] == i) {
+            ++k;
+            continue;
+        }
+        m_lines[out++] = m_lines[i];
+    }
+    m_lines.resize(out);
+    std::vector<quint32> headers;
+    headers.reserve(m_headers.size());
+    for (quint32 i = 0; i < m_lines.size(); ++i)
+        if (m_lines[i].len & kHeader)
+            headers.push_back(i);
+    m_headers = std::move(headers);
+    m_indexed = false;
+    m_lookups = 0;
+}
+
+bool IniFile::endsBlank(const Line& l) const
+{
+    if (l.eq > 0 || (l.len & kHeader))
+        return false;
+    const QByteArrayView t = text(l);
+    qsizetype i = t.size();
+    while (i > 0 && t[i - 1] != '\n' && t[i - 1] != '\r')
+        --i;
+    return isBlank(t.sliced(i));
+}
+
+quint32 IniFile::insertPointOf(int section)
+{
+    // A new key goes behind the last line of its section that is not blank.
+    const quint32 first = sectionFirst(section);
+    quint32 at = sectionEnd(section);
+    while (at > first) {
+        const Line& p = m_lines[at - 1];
+        if (p.eq > 0 || !endsBlank(p))
+            break;
+        // A run of other lines ending blank: where do its trailing blank lines begin?
+        const QByteArrayView t = text(p);
+        qsizetype lastText = -1, lastTextEnd = 0, pos = 0;
+        while (pos <= t.size()) {
+            qsizetype next;
+            const qsizetype e = lineEndIn(t, pos, next);
+            if (!isBlank(t.sliced(pos, e - pos))) {
+                lastText = pos;
+                lastTextEnd = e;
+            }
+            if (e >= t.size())
+                break;
+            pos = next;
+        }
+        if (lastText < 0) {
+            --at;  // blank throughout
+            continue;
+        }
+        // Split: the lines up to the last one with text, then the blank rest.
+        qsizetype restStart;
+        lineEndIn(t, lastTextEnd, restStart);
+        Line head = p, tail = p;
+        if (p.len & kOwned) {
+            const QByteArray own = m_own[p.start];
+            head = ownLine(own.first(lastTextEnd), 0);
+            tail = ownLine(own.sliced(restStart), 0);
+        } else {
+            head.len = quint32(lastTextEnd);
+            tail.start = p.start + quint32(restStart);
+            tail.len = quint32(t.size() - restStart);
+        }
+        m_lines[at - 1] = head;
+        insertLine(at, tail);
+        break;
+    }
+    return at;
+}
+
+int IniFile::sectionForWrite(const QString& name)
 {
     checkName(name);
-    if (Section* s = findSection(name))
-        return *s;
+    const int found = findSection(name);
+    if (found > 0)
+        return found;
     // A new section goes to the end of the file after one empty line.
-    Section& last = m_sections.back();
-    const bool fileEmpty = m_sections.size() == 1 && last.lines.empty();
-    if (!fileEmpty && (last.lines.empty() || !isBlank(lineText(last.lines.back()))))
-        last.lines.push_back(Line{});
-    Section s;
-    s.name = name.trimmed();
-    s.rawHeader = QLatin1Char('[') + s.name + QLatin1Char(']');
-    m_sections.push_back(std::move(s));
-    return m_sections.back();
+    if (!m_lines.empty() && ((m_lines.back().len & kHeader) || !endsBlank(m_lines.back())))
+        m_lines.push_back(Line{});
+    const QByteArray header = '[' + name.trimmed().toUtf8() + ']';
+    m_headers.push_back(quint32(m_lines.size()));
+    m_lines.push_back(ownLine(header, 0, kHeader));
+    return sectionCount();
 }
 
 QString IniFile::escapeLineBreaks(const QString& value)
@@ -237,7 +644,7 @@ QString IniFile::escapeLineBreaks(const QString& value)
 QString IniFile::readString(const QString& section, const QString& key, const QString& def) const
 {
     const Line* l = findLine(section, key);
-    return l ? lineValue(*l).toString() : def;
+    return l ? textOf(value(*l)) : def;
 }
 
 int IniFile::readInteger(const QString& section, const QString& key, int def) const
@@ -246,7 +653,7 @@ int IniFile::readInteger(const QString& section, const QString& key, int def) co
     if (!l)
         return def;
     bool ok = false;
-    const int v = lineValue(*l).trimmed().toInt(&ok);
+    const int v = textOf(value(*l)).trimmed().toInt(&ok);
     return ok ? v : def;
 }
 
@@ -255,10 +662,10 @@ bool IniFile::readBool(const QString& section, const QString& key, bool def) con
     const Line* l = findLine(section, key);
     if (!l)
         return def;
-    const QStringView v = lineValue(*l).trimmed();
+    const QByteArrayView v = trimmed(value(*l));
     if (v.isEmpty())
         return def;
-    return v[0] != QLatin1Char('0');
+    return v[0] != '0';
 }
 
 double IniFile::readFloat(const QString& section, const QString& key, double def) const
@@ -266,48 +673,38 @@ double IniFile::readFloat(const QString& section, const QString& key, double def
     const Line* l = findLine(section, key);
     if (!l)
         return def;
-    return parseStoredFloat(lineValue(*l).toString(), def);
+    return parseStoredFloat(textOf(value(*l)), def);
 }
 
-void IniFile::writeString(const QString& section, const QString& key, const QString& value)
+void IniFile::writeString(const QString& section, const QString& keyName, const QString& valueText)
 {
-    checkName(key);
-    Section& s = sectionForWrite(section);
-    const QString v = escapeLineBreaks(value);
-    const int found = findLineIndex(s, key);
+    checkName(keyName);
+    const int s = sectionForWrite(section);
+    const QString v = escapeLineBreaks(valueText);
+    const QByteArray vu = v.toUtf8();
+    const int found = findLine(s, keyName);
     if (found >= 0) {
-        Line& l = s.lines[size_t(found)];
-        if (lineValue(l) == v)
+        Line& l = m_lines[size_t(found)];
+        const QByteArrayView old = value(l);
+        // The same text (also when it reads so from bytes that are not UTF-8) leaves the line as it is.
+        if (old == QByteArrayView(vu) || (!isAscii(old) && textOf(old) == v))
             return;
-        const QString k = lineKey(l).toString();
-        l.own = k + QLatin1Char('=') + v;
-        l.owned = true;
-        l.start = 0;
-        l.len = l.own.size();
-        l.keyStart = 0;
-        l.keyLen = k.size();
-        l.valueStart = k.size() + 1;
+        const QByteArray k = key(l).toByteArray();
+        const QByteArray t = k + '=' + vu;
+        if (l.len & kOwned) {
+            m_own[l.start] = t;
+            l.len = quint32(t.size()) | kOwned;
+            l.eq = quint32(k.size());
+        } else {
+            l = ownLine(t, quint32(k.size()));
+        }
     } else {
-        // A new key goes behind the last key line of its section (before trailing blank lines).
-        size_t at = s.lines.size();
-        while (at > 0 && isBlank(lineText(s.lines[at - 1])))
-            --at;
-        const QString k = key.trimmed();
-        Line l;
-        l.own = k + QLatin1Char('=') + v;
-        l.owned = true;
-        l.len = l.own.size();
-        l.keyLen = k.size();
-        l.valueStart = k.size() + 1;
-        l.isKey = true;
-        s.lines.insert(s.lines.begin() + qsizetype(at), std::move(l));
-        if (s.indexed) {
-            // Keep the index: lines behind the new one move down by one.
-            for (auto& e : s.index)
-                if (e.second >= int(at))
-                    ++e.second;
-            const std::pair<size_t, int> e(foldedHash(k), int(at));
-            s.index.insert(std::upper_bound(s.index.begin(), s.index.end(), e), e);
+        const quint32 at = insertPointOf(s);
+        const QByteArray k = keyName.trimmed().toUtf8();
+        insertLine(at, ownLine(k + '=' + vu, quint32(k.size())));
+        if (m_indexed) {
+            const std::pair<quint32, quint32> e(combine(fold(sectionName(s)).hash, foldedHash(k)), at);
+            m_index.insert(std::upper_bound(m_index.begin(), m_index.end(), e), e);
         }
     }
     changed();
@@ -328,17 +725,17 @@ void IniFile::writeFloat(const QString& section, const QString& key, double valu
     writeString(section, key, formatStoredFloat(value));
 }
 
-bool IniFile::sectionExists(const QString& section) const { return findSection(section) != nullptr; }
+bool IniFile::sectionExists(const QString& section) const { return findSection(section) > 0; }
 
 bool IniFile::valueExists(const QString& section, const QString& key) const { return findLine(section, key) != nullptr; }
 
 QStringList IniFile::readSections() const
 {
     QStringList r;
-    for (size_t i = 1; i < m_sections.size(); ++i) {
-        if (findSection(m_sections[i].name) == &m_sections[i])
-            r << m_sections[i].name;
-    }
+    const std::vector<bool> first = firstOfTheirName(sectionCount(), [this](int s) { return sectionName(s); });
+    for (int s = 1; s <= sectionCount(); ++s)
+        if (first[size_t(s)])
+            r << textOf(sectionName(s));
     return r;
 }
 
@@ -346,58 +743,60 @@ template <class Entry>
 QStringList IniFile::keyLines(const QString& section, Entry&& entry) const
 {
     QStringList r;
-    if (const Section* s = findSection(section)) {
-        for (size_t i = 0; i < s->lines.size(); ++i) {
-            const Line& l = s->lines[i];
-            if (l.isKey && findLineIndex(*s, lineKey(l)) == int(i))
-                r << entry(l);
-        }
-    }
+    const int s = findSection(section);
+    if (s < 0)
+        return r;
+    std::vector<quint32> keys;
+    for (quint32 i = sectionFirst(s), e = sectionEnd(s); i < e; ++i)
+        if (m_lines[i].eq > 0)
+            keys.push_back(i);
+    const std::vector<bool> first =
+        firstOfTheirName(int(keys.size()), [&](int k) { return key(m_lines[keys[size_t(k - 1)]]); });
+    for (size_t k = 0; k < keys.size(); ++k)
+        if (first[k + 1])
+            r << entry(m_lines[keys[k]]);
     return r;
 }
 
 QStringList IniFile::readSection(const QString& section) const
 {
-    return keyLines(section, [this](const Line& l) { return lineKey(l).toString(); });
+    return keyLines(section, [this](const Line& l) { return textOf(key(l)); });
 }
 
 QStringList IniFile::readSectionValues(const QString& section) const
 {
     return keyLines(section, [this](const Line& l) {
-        return lineKey(l).toString() + QLatin1Char('=') + lineValue(l).toString();
+        return textOf(key(l)) + QLatin1Char('=') + textOf(value(l));
     });
 }
 
 void IniFile::eraseSection(const QString& section)
 {
-    const QStringView k = QStringView(section).trimmed();
-    bool any = false;
-    for (size_t i = m_sections.size(); i-- > 1;) {
-        if (sameName(m_sections[i].name, k)) {
-            m_sections.erase(m_sections.begin() + qsizetype(i));
-            any = true;
-        }
-    }
-    if (any)
-        changed();
+    const Folded f = fold(QStringView(section).trimmed());
+    std::vector<quint32> gone;
+    for (int s = 1; s <= sectionCount(); ++s)
+        if (matches(sectionName(s), f))
+            for (quint32 i = sectionFirst(s) - 1, e = sectionEnd(s); i < e; ++i)
+                gone.push_back(i);
+    if (gone.empty())
+        return;
+    eraseLines(gone);
+    changed();
 }
 
-void IniFile::deleteKey(const QString& section, const QString& key)
+void IniFile::deleteKey(const QString& section, const QString& keyName)
 {
-    Section* s = findSection(section);
-    if (!s)
+    const int s = findSection(section);
+    if (s < 0)
         return;
-    const QStringView k = QStringView(key).trimmed();
-    bool any = false;
-    for (size_t i = s->lines.size(); i-- > 0;) {
-        if (s->lines[i].isKey && sameName(lineKey(s->lines[i]), k)) {
-            s->lines.erase(s->lines.begin() + qsizetype(i));
-            any = true;
-        }
-    }
-    if (!any)
+    const Folded k = fold(QStringView(keyName).trimmed());
+    std::vector<quint32> gone;
+    for (quint32 i = sectionFirst(s), e = sectionEnd(s); i < e; ++i)
+        if (m_lines[i].eq > 0 && matches(key(m_lines[i]), k))
+            gone.push_back(i);
+    if (gone.empty())
         return;
-    s->indexed = false;
+    eraseLines(gone);
     changed();
 }
 
@@ -410,20 +809,32 @@ void IniFile::changed()
 
 QByteArray IniFile::serialize() const
 {
-    QString out;
-    out.reserve(m_text.size() + 256);
-    for (size_t i = 0; i < m_sections.size(); ++i) {
-        const Section& s = m_sections[i];
-        if (i > 0) {
-            out += s.rawHeader;
-            out += QStringLiteral("\r\n");
+    QByteArray out;
+    out.reserve(m_raw.size() + qsizetype(m_lines.size()) + 256);
+    // A first line that itself begins with the bytes of a BOM (a file that had two) keeps them only
+    // behind a BOM of its own: a reader skips the first.
+    if (!m_lines.empty() && text(m_lines.front()).startsWith("\xEF\xBB\xBF"))
+        out.append("\xEF\xBB\xBF");
+    for (const Line& l : m_lines) {
+        const QByteArrayView t = text(l);
+        if (l.eq > 0 || (l.len & kHeader)) {
+            out.append(t);
+            out.append("\r\n");
+            continue;
         }
-        for (const Line& l : s.lines) {
-            out += lineText(l);
-            out += QStringLiteral("\r\n");
+        // A run of other lines: each line as it was, each line end as CR LF.
+        qsizetype pos = 0;
+        for (;;) {
+            qsizetype next;
+            const qsizetype e = lineEndIn(t, pos, next);
+            out.append(t.sliced(pos, e - pos));
+            out.append("\r\n");
+            if (e >= t.size())
+                break;
+            pos = next;
         }
     }
-    return out.toUtf8();
+    return out;
 }
 
 void IniFile::updateFile()
@@ -443,4 +854,90 @@ void IniFile::updateFile()
     if (!writeFileAtomically(m_fileName, serialize(), &reason))
         throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(native, reason));
     m_dirty = false;
+}
+
+// ---- IniKeyPicker
+
+struct IniKeyPicker::Sections {
+    struct Wanted {
+        Folded key;
+        int slot;
+    };
+    struct Section {
+        Folded name;
+        std::vector<Wanted> keys;
+    };
+    std::vector<Section> list;
+};
+
+IniKeyPicker::IniKeyPicker(const std::vector<Key>& keys) : m_sections(std::make_unique<Sections>())
+{
+    m_count = int(keys.size());
+    for (int i = 0; i < m_count; ++i) {
+        const Folded sf = fold(QStringView(keys[size_t(i)].section).trimmed());
+        auto it = std::find_if(m_sections->list.begin(), m_sections->list.end(), [&](const Sections::Section& s) {
+            return s.name.hash == sf.hash && s.name.cps == sf.cps;
+        });
+        if (it == m_sections->list.end()) {
+            m_sections->list.push_back(Sections::Section{sf, {}});
+            it = m_sections->list.end() - 1;
+        }
+        it->keys.push_back(Sections::Wanted{fold(QStringView(keys[size_t(i)].key).trimmed()), i});
+    }
+}
+
+IniKeyPicker::~IniKeyPicker() = default;
+
+void IniKeyPicker::pick(QByteArrayView data, QString* values, bool* found) const
+{
+    const auto& list = m_sections->list;
+    QVarLengthArray<bool, 8> seen(qsizetype(list.size()), false);
+    QVarLengthArray<bool, 64> got(m_count, false);
+    int remaining = m_count;
+    const Sections::Section* active = nullptr;
+    scanLines(data.data(), bomLength(data), data.size(), [&](const Scanned& s) {
+        const QByteArrayView line(data.data() + s.start, s.len);
+        if (s.kind == Scanned::Header) {
+            // Only the first section of a name counts; a later one of the same name is passed over.
+            active = nullptr;
+            const QByteArrayView name = headerName(line);
+            for (size_t j = 0; j < list.size(); ++j) {
+                if (matches(name, list[j].name)) {
+                    if (!seen[qsizetype(j)]) {
+                        seen[qsizetype(j)] = true;
+                        active = &list[j];
+                    }
+                    break;
+                }
+            }
+        } else if (s.kind == Scanned::Key && active) {
+            const QByteArrayView k = trimmed(line.first(s.eq));
+            const quint32 h = foldedHash(k);
+            for (const Sections::Wanted& w : active->keys) {
+                if (!got[w.slot] && w.key.hash == h && matches(k, w.key)) {
+                    got[w.slot] = true;
+                    values[w.slot] = textOf(line.sliced(s.eq + 1));
+                    --remaining;
+                }
+            }
+        }
+        return remaining > 0;
+    });
+    if (found)
+        for (int i = 0; i < m_count; ++i)
+            found[i] = got[i];
+}
+
+bool IniKeyPicker::pickFile(const QString& fileName, QString* values, bool* found, QByteArray* buffer) const
+{
+    QByteArray own;
+    QByteArray& data = buffer ? *buffer : own;
+    if (readWholeFile(fileName, data)) {
+        pick(data, values, found);
+        return true;
+    }
+    if (found)
+        for (int i = 0; i < m_count; ++i)
+            found[i] = false;
+    return false;
 }

@@ -2,6 +2,8 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QByteArrayView>
+#include <memory>
 #include <vector>
 
 // An INI file as the program stores every record and setting.
@@ -9,8 +11,10 @@
 // - Section and key names are trimmed and compared without regard to case; the first occurrence wins.
 // - The file order is kept: a rewritten key keeps its line, a new key goes to the end of its section,
 //   a new section to the end of the file after one empty line. Lines that are not touched are written
-//   back exactly as they were read.
-// - Reading accepts LF and CR LF and skips a UTF-8 BOM; writing is UTF-8 without BOM, CR LF.
+//   back exactly as they were read (byte for byte; only their line ends become CR LF). A key written
+//   with the text it already holds is not touched.
+// - Reading takes CR, LF and CR LF as line ends and skips a UTF-8 BOM; writing is UTF-8 without BOM,
+//   CR LF. Bytes that are not UTF-8 read as U+FFFD but stay in the file as they are.
 // - Only lines starting with ";" are comments.
 // - A value never carries a raw CR or LF into the file: they are stored as "<#13>" and "<#10>".
 //   Names containing "]", "=", CR or LF are refused. Reads hand back the stored text unchanged.
@@ -65,44 +69,45 @@ public:
     static QString escapeLineBreaks(const QString& value);
 
 private:
-    // A line is a slice of the text as read (m_text) until it is changed; a changed or new line holds
-    // its own text. Keys and values are slices of the line's text, so reading a file allocates
-    // almost nothing per line.
+    // The file is kept as read (m_raw, bytes); every entry of m_lines is a slice of it until it is
+    // changed, so untouched lines go back byte for byte, whatever their encoding. A changed or new line
+    // holds its own UTF-8 text in m_own. Lines that are neither keys nor section headers (blank lines,
+    // comments, anything else) are kept together as one entry per run, so that a file of nothing but
+    // line ends costs next to nothing beyond its own bytes.
     struct Line {
-        qsizetype start = 0;     // the line's text: [start, start + len) of m_text or of own
-        qsizetype len = 0;
-        qsizetype keyStart = 0;  // trimmed key, relative to the line's text
-        qsizetype keyLen = 0;
-        qsizetype valueStart = 0;  // the value runs from here to the end of the line
-        QString own;
-        bool owned = false;
-        bool isKey = false;
+        quint32 start = 0;  // offset in m_raw, or index in m_own when owned
+        quint32 len = 0;    // bytes of the text, without its line end; kOwned/kHeader flags in the top bits
+        quint32 eq = 0;     // key lines: position of "=" in the text; 0: not a key line
     };
-    struct Section {
-        QString rawHeader;  // header line as read, empty for the nameless head of the file
-        QString name;
-        std::vector<Line> lines;
-        // Key lookup, built on first use: (case-insensitive hash of the key, line), sorted.
-        mutable std::vector<std::pair<size_t, int>> index;
-        mutable bool indexed = false;
-        mutable int lookups = 0;
-    };
+    static constexpr quint32 kOwned = 0x80000000u;
+    static constexpr quint32 kHeader = 0x40000000u;
+    static constexpr quint32 kLenMask = 0x3FFFFFFFu;
 
     void load();
-    void parse(const QByteArray& data);
-    QStringView lineText(const Line& l) const;
-    QStringView lineKey(const Line& l) const;
-    QStringView lineValue(const Line& l) const;
-    static bool isBlank(QStringView text);
-    Section* findSection(QStringView name);
-    const Section* findSection(QStringView name) const;
-    Section& sectionForWrite(const QString& name);
-    int findLineIndex(const Section& s, QStringView key) const;
+    void parse(QByteArray data);
+    QByteArrayView text(const Line& l) const;
+    QByteArrayView key(const Line& l) const;
+    QByteArrayView value(const Line& l) const;
+    QByteArrayView sectionName(int section) const;
+    // Section `s` (1-based; 0 is the nameless head) runs over the lines [first, end).
+    int sectionCount() const { return int(m_headers.size()); }
+    quint32 sectionFirst(int s) const { return s == 0 ? 0 : m_headers[size_t(s - 1)] + 1; }
+    quint32 sectionEnd(int s) const { return s < sectionCount() ? m_headers[size_t(s)] : quint32(m_lines.size()); }
+    int findSection(QStringView name) const;
+    int sectionForWrite(const QString& name);
+    int findLine(int section, QStringView key) const;
     const Line* findLine(const QString& section, const QString& key) const;
     // One entry per key of a section (its first line when a key repeats), made by `entry` from the line.
     template <class Entry>
     QStringList keyLines(const QString& section, Entry&& entry) const;
-    void buildIndex(const Section& s) const;
+    void buildIndex() const;
+    void insertLine(quint32 at, const Line& line);
+    void eraseLines(const std::vector<quint32>& sortedLines);
+    Line ownLine(const QByteArray& text, quint32 eq, quint32 flags = 0);
+    // Splits a run of other lines so that its trailing blank lines stand alone; returns the entry where
+    // a new key of the section goes.
+    quint32 insertPointOf(int section);
+    bool endsBlank(const Line& l) const;
     void changed();
     static void checkName(const QString& name);
 
@@ -110,6 +115,41 @@ private:
     Mode m_mode;
     bool m_dirty = false;
     bool m_createFolders = false;
-    QString m_text;                   // the file as read, decoded once
-    std::vector<Section> m_sections;  // m_sections[0] is the nameless head (lines before any section)
+    QByteArray m_raw;                // the file as read
+    std::vector<QByteArray> m_own;   // texts of changed and new lines
+    std::vector<Line> m_lines;       // every line in file order, section headers included
+    std::vector<quint32> m_headers;  // the line of each section header, ascending
+    // Key lookup, built on demand: (folded hash of section and key, line), sorted; first sections only.
+    mutable std::vector<std::pair<quint32, quint32>> m_index;
+    mutable bool m_indexed = false;
+    mutable int m_lookups = 0;
+};
+
+// Reads a fixed set of keys from many INI texts, one pass over each, with exactly the lookup rules of
+// IniFile (trimmed names without regard to case, the first section and the first key of a name win).
+// The record readers use it for thousands of files; one picker may serve several threads at once.
+class IniKeyPicker {
+public:
+    struct Key {
+        QString section;
+        QString key;
+    };
+    explicit IniKeyPicker(const std::vector<Key>& keys);
+    ~IniKeyPicker();
+    IniKeyPicker(const IniKeyPicker&) = delete;
+    IniKeyPicker& operator=(const IniKeyPicker&) = delete;
+
+    int size() const { return m_count; }
+    // values[i] := the stored text of keys[i]; left as it is (the default) when the key is missing.
+    // found[i] (when given) tells which keys were there.
+    void pick(QByteArrayView data, QString* values, bool* found = nullptr) const;
+    // The same from a file; false when there is no such file (then no key is found). A file that exists
+    // but cannot be read throws ZError, as IniFile does. `buffer` (when given) receives the file's bytes,
+    // so that a caller reading many files can keep one buffer for all of them.
+    bool pickFile(const QString& fileName, QString* values, bool* found = nullptr, QByteArray* buffer = nullptr) const;
+
+private:
+    struct Sections;
+    std::unique_ptr<Sections> m_sections;
+    int m_count = 0;
 };

@@ -2,6 +2,7 @@
 #include "core/common/Error.h"
 
 #include <algorithm>
+#include <iterator>
 
 StringGrid::StringGrid(int cols, int rows) : m_cols(std::max(cols, 1))
 {
@@ -80,6 +81,26 @@ void StringGrid::setRowTexts(int row, const QStringList& texts)
 void StringGrid::clearRow(int row)
 {
     setRowTexts(row, {});
+}
+
+std::vector<std::vector<QString>> StringGrid::cutRows(int n)
+{
+    n = std::max(n, 1);
+    std::vector<std::vector<QString>> cut;
+    if (size_t(n) >= m_cells.size())
+        return cut;
+    cut.reserve(m_cells.size() - size_t(n));
+    std::move(m_cells.begin() + n, m_cells.end(), std::back_inserter(cut));
+    setRowCount(n);
+    return cut;
+}
+
+void StringGrid::swapRowCells(int row, std::vector<QString>& cells)
+{
+    checkCell(0, row);
+    cells.resize(size_t(m_cols));
+    m_cells[size_t(row)].swap(cells);
+    notifyReset();
 }
 
 void StringGrid::insertRow(int at)

@@ -32,6 +32,13 @@ public:
     void setRowTexts(int row, const QStringList& texts);
     void clearRow(int row);
 
+    // Cuts the grid back to `n` rows as setRowCount(n) does and hands the cells of the rows cut off to
+    // the caller, who may free them elsewhere (such as on another thread).
+    std::vector<std::vector<QString>> cutRows(int n);
+    // Puts `cells` (made to hold colCount texts) in place of the cells of `row`; the row's old cells
+    // come back in `cells`. Listeners hear of it as of a change of many cells.
+    void swapRowCells(int row, std::vector<QString>& cells);
+
     void insertRow(int at);  // new empty row at `at`, default height
     void deleteRow(int row);
     // Moves a whole row (cells and height) so that it stands at `to`.

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/lists/InPlaceEditing.h"
+
 #include <QDateTime>
 #include <QSet>
 #include <QString>
@@ -8,29 +10,9 @@
 
 class StringGrid;
 
-// A folder lock that stood in the way of a store operation (for the folder-lock message).
-struct CustomerLockInfo {
-    QString folder;
-    QString worker;
-    QDateTime since;
-};
-
-// What the customers tab needs of the store, for the customer folder of the current company.
-class CustomerStore {
-public:
-    virtual ~CustomerStore() = default;
-    virtual QString folder() const = 0;
-    // Writes the record `id` with the fourteen values (created when missing). False when the folder
-    // lock could not be had; `lock` then names its holder.
-    virtual bool write(const QString& id, const QStringList& values, CustomerLockInfo& lock) = 0;
-    // The first write of a new record: under one folder lock the id is raised while a file of that
-    // number exists, then the record is written; `id` receives the id written.
-    virtual bool writeNew(QString& id, const QStringList& values, CustomerLockInfo& lock) = 0;
-    // Deletes the record file; a missing file is success.
-    virtual bool remove(const QString& id, CustomerLockInfo& lock) = 0;
-    // The folder-lock message for a folder with the lock's holder and time.
-    virtual void showFolderLockMessage(const CustomerLockInfo& lock) = 0;
-};
+// The customers tab's store is the in-place lists' store of the customer folder.
+using CustomerLockInfo = RecordLockInfo;
+using CustomerStore = InPlaceRecordStore;
 
 // The other lists that the delete's link rule checks.
 class CustomerLinkedLists {
@@ -53,25 +35,19 @@ class CustomerEditor {
 public:
     CustomerEditor(StringGrid& grid, CustomerStore& store);
 
-    enum class SaveResult {
-        Unchanged,  // all fourteen values equal the row: nothing written
-        Saved,      // written (the current-customer line is to be rebuilt)
-        NotSaved,   // the folder lock was not had: message shown, the row keeps the new values
-        NoId,       // "Interner Fehler - Keine ID gefunden!!": nothing changed, nothing written
-    };
+    using SaveResult = InPlaceEditor::SaveResult;
     // Leaving a detail field with the panel's fourteen values. `leftMailEdit`: the control left is
-    // the e-mail edit, whose address is checked (a warning only). On a change the row gets the values
-    // with a new LastChanged (handed back in `values`) and the record is written. A row whose last
-    // save failed is written again even when nothing differs from it.
+    // the e-mail edit, whose address is checked (a warning only). The rest is the in-place save
+    // (InPlaceEditor::saveOnLeave).
     SaveResult saveOnLeave(QStringList& values, bool leftMailEdit);
 
     // The current row was made by the insert (its file does not exist yet): its first save writes a
     // new record under the folder lock.
-    void noteNewCurrentRow();
+    void noteNewCurrentRow() { m_rows.noteNewCurrentRow(); }
     // After the list was read again: no row is new or unsaved any more.
-    void forgetRowStates();
-    bool isNewRecord(const QString& id) const { return m_newIds.contains(id); }
-    bool isUnsaved(const QString& id) const { return m_unsavedIds.contains(id); }
+    void forgetRowStates() { m_rows.forgetRowStates(); }
+    bool isNewRecord(const QString& id) const { return m_rows.isNewRecord(id); }
+    bool isUnsaved(const QString& id) const { return m_rows.isUnsaved(id); }
 
     enum class DeleteResult {
         Nothing,     // no id, hidden row, or the question was not answered with "Ja"
@@ -88,8 +64,7 @@ public:
 private:
     StringGrid& m_grid;
     CustomerStore& m_store;
-    QSet<QString> m_newIds;      // rows made by the insert whose record was never written
-    QSet<QString> m_unsavedIds;  // rows whose last save failed
+    InPlaceEditor m_rows;
 };
 
 // Message texts of the customers tab.

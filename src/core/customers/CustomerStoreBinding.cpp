@@ -16,15 +16,6 @@
 
 namespace {
 
-const QString kIni = QStringLiteral(".INI");
-
-void setLock(CustomerLockInfo& lock, const QString& folder, const QString& worker, const QDateTime& since)
-{
-    lock.folder = folder;
-    lock.worker = worker;
-    lock.since = since;
-}
-
 // The keys of a customer record in the order they are written: the address block, "Remark",
 // "Status", "Kind", "LastChanged".
 void writeCustomerKeys(IniFile& ini, const QStringList& values)
@@ -39,70 +30,23 @@ void writeCustomerKeys(IniFile& ini, const QStringList& values)
         ini.writeString(QString::fromLatin1(cols[c].section), QString::fromLatin1(cols[c].key), values[c]);
 }
 
-// The next id: the number before the first "." plus one.
-QString nextId(const QString& id)
-{
-    bool ok = false;
-    const qlonglong n = id.section(QLatin1Char('.'), 0, 0).toLongLong(&ok);
-    return QString::number(ok ? n + 1 : 1);
-}
-
 } // namespace
-
-FolderCustomerStore::FolderCustomerStore(std::function<QString()> folder) : m_folder(std::move(folder)) {}
-
-QString FolderCustomerStore::folder() const
-{
-    return m_folder();
-}
 
 bool FolderCustomerStore::write(const QString& id, const QStringList& values, CustomerLockInfo& lock)
 {
-    const QString f = folder();
-    QDateTime since;
-    QString worker;
-    const bool ok = WriteCustomerRecord(values[ColCustomerFirma], values[ColCustomerName], values[ColCustomerPartner],
-                                        values[ColCustomerAdressOne], values[ColCustomerAdressTwo],
-                                        values[ColCustomerCity], values[ColCustomerCountry], values[ColCustomerEMail],
-                                        values[ColCustomerNumber], values[ColCustomerSalutation],
-                                        values[ColCustomerStatus], values[ColCustomerKind], values[ColCustomerRemark],
-                                        values[ColCustomerLastChanged], id, f, GetLocalComputerName(), since, worker);
-    setLock(lock, f, worker, since);
-    return ok;
+    return runWriter([&](const QString& f, const QString& computer, QDateTime& since, QString& worker) {
+        return WriteCustomerRecord(values[ColCustomerFirma], values[ColCustomerName], values[ColCustomerPartner],
+                                   values[ColCustomerAdressOne], values[ColCustomerAdressTwo], values[ColCustomerCity],
+                                   values[ColCustomerCountry], values[ColCustomerEMail], values[ColCustomerNumber],
+                                   values[ColCustomerSalutation], values[ColCustomerStatus], values[ColCustomerKind],
+                                   values[ColCustomerRemark], values[ColCustomerLastChanged], id, f, computer, since,
+                                   worker);
+    }, lock);
 }
 
 bool FolderCustomerStore::writeNew(QString& id, const QStringList& values, CustomerLockInfo& lock)
 {
-    const QString f = folder();
-    checkedPathPart(id);
-    // One folder lock over the test and the first write: no other computer can take the id between.
-    FolderLock folderLock(f, GetLocalComputerName());
-    setLock(lock, f, folderLock.worker(), folderLock.since());
-    if (!folderLock.held())
-        return false;
-    QString candidate = id;
-    while (QFileInfo::exists(f + candidate + kIni))
-        candidate = nextId(candidate);
-    IniFile ini(f + checkedPathPart(candidate) + kIni, IniFile::Mode::Cached);
-    writeCustomerKeys(ini, values);
-    ini.updateFile();
-    id = candidate;
-    return true;
-}
-
-bool FolderCustomerStore::remove(const QString& id, CustomerLockInfo& lock)
-{
-    const QString f = folder();
-    QDateTime since;
-    QString worker;
-    const bool ok = DeleteRecordFile(id, f, GetLocalComputerName(), since, worker);
-    setLock(lock, f, worker, since);
-    return ok;
-}
-
-void FolderCustomerStore::showFolderLockMessage(const CustomerLockInfo& lock)
-{
-    ShowFolderLockMessage(lock.folder, lock.worker, lock.since);
+    return writeNewRecordFile(folder(), id, [&](IniFile& ini) { writeCustomerKeys(ini, values); }, lock);
 }
 
 bool gridHoldsEveryRecord(const StringGrid& grid, int idCol, const QString& folder, CustomerLockInfo& lock)

@@ -6,19 +6,13 @@
 class StringGrid;
 
 // The customers tab's store on the record files: the customer folder of the current company.
-class FolderCustomerStore : public CustomerStore {
+class FolderCustomerStore : public FolderRecordStore {
 public:
     // `folder` gives the customer folder of the current company (ending with "/").
-    explicit FolderCustomerStore(std::function<QString()> folder);
+    using FolderRecordStore::FolderRecordStore;
 
-    QString folder() const override;
     bool write(const QString& id, const QStringList& values, CustomerLockInfo& lock) override;
     bool writeNew(QString& id, const QStringList& values, CustomerLockInfo& lock) override;
-    bool remove(const QString& id, CustomerLockInfo& lock) override;
-    void showFolderLockMessage(const CustomerLockInfo& lock) override;
-
-private:
-    std::function<QString()> m_folder;
 };
 
 // Whether `grid` holds a row for every record file of `folder` (ids in column `idCol`). A folder

@@ -323,7 +323,9 @@ void Paginator::paginateDocument(int cycle)
         if (s.outputAborted)
             return;
         if (!(s.layoutChanged && r < LastCycle)) {
-            ui::progress().setPosition(r + 6);
+            // Each cycle ends with its own position, the innermost first.
+            for (int back = r; back >= cycle; --back)
+                ui::progress().setPosition(back + 6);
             return;
         }
     }

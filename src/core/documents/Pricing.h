@@ -158,7 +158,10 @@ public:
 
     // Stores the text of a named input without recomputing: row inputs (grows the group to that
     // row), overhead rates, the VAT rate, payment target, discount and discount days, the wage
-    // group. Returns false for a name that is none of these (computed cells are ignored).
+    // group. Returns false for a name that is none of these (computed cells are ignored). A wage
+    // group set here does not look up its hourly wage: swapping two rows sets all their texts with
+    // setText (so a row's own hourly wage goes with it) and then recomputes both rows with
+    // recomputeRow.
     bool setText(const QString& controlName, const QString& text);
     // A deleted row is hidden: it reads as all zeros, shows empty computed cells and does not
     // count for its group sum. Grows the group to that row.

@@ -353,12 +353,9 @@ bool ListTab::withRecordLock(const QString& id, const std::function<void()>& wor
         return false;
     auto giveBack = [&] {
         try {
-            if (!bracket.release()) {
-                QDateTime since;
-                QString worker;
-                TryLockFolder(dir, GetLocalComputerName(), false, since, worker);
-                ShowFolderLockMessage(dir, worker, since);
-            }
+            // The record lock could not be deleted: the folder cannot be written.
+            if (!bracket.release())
+                ShowFolderLockMessage(dir, QString(), noLockTime());
         } catch (const std::exception& e) {
             ui::messages().plainMessage(errorText(e));
         }

@@ -93,12 +93,12 @@ public:
             colorsUsed = u32(data + 46);
             paletteAt = 14 + dibSize;
             if (compression == 3) {  // bit fields
-                size_t at = 14 + 40;
-                if (dibSize == 40) {
-                    if (size < at + 12)
-                        throw DecodeError("truncated BMP masks");
-                    paletteAt += 12;
-                }
+                // The three masks stand behind the 40 bytes of the basic header: inside a header of 52
+                // bytes or more, else (also behind a header of 41 to 51 bytes) in the bytes after it.
+                const size_t at = 14 + 40;
+                if (size < at + 12)
+                    throw DecodeError("truncated BMP masks");
+                paletteAt = std::max(paletteAt, at + 12);
                 masks[0] = u32(data + at);
                 masks[1] = u32(data + at + 4);
                 masks[2] = u32(data + at + 8);

@@ -1,5 +1,6 @@
 #include "core/store/Locks.h"
 #include "core/common/AppState.h"
+#include "core/common/AtomicFile.h"
 #include "core/common/Error.h"
 #include "core/common/Formats.h"
 #include "core/common/IniFile.h"
@@ -11,9 +12,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
+#include <QHash>
+#include <QMutex>
 
 #include <cerrno>
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -39,17 +43,18 @@ QByteArray lockFileContent(const QString& computer, const QDateTime& now)
     return s.toUtf8();
 }
 
-// Reads a lock file's holder. False when there is no such file (or it cannot be read).
+// Reads a lock file's holder. False when there is no such file (also when it is gone by the time it is
+// opened); throws when it exists but cannot be read.
 bool readLockFile(const QString& path, const QString& defWorker, const QDateTime& defSince, QDateTime& since,
                   QString& worker)
 {
-    if (!QFileInfo::exists(path))
+    static const IniKeyPicker picker({{kSection, kWorker}, {kSection, kBlocked}});
+    QString values[2];
+    bool found[2] = {false, false};
+    if (!picker.pickFile(path, values, found))
         return false;
-    IniFile ini(path);  // throws when the file exists but cannot be read
-    worker = ini.readString(kSection, kWorker, defWorker);
-    since = ini.valueExists(kSection, kBlocked)
-                ? dayNumberToDateTime(ini.readFloat(kSection, kBlocked, dateTimeToDayNumber(defSince)))
-                : defSince;
+    worker = found[0] ? values[0] : defWorker;
+    since = found[1] ? dayNumberToDateTime(parseStoredFloat(values[1], dateTimeToDayNumber(defSince))) : defSince;
     return true;
 }
 
@@ -62,6 +67,19 @@ QByteArray readBytes(const QString& path)
 }
 
 enum class Created { Yes, Exists, Failed };
+
+std::function<void(const QString&)>& lockFoundHook()
+{
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+// An exclusive create found `path` there; its holder is read next.
+void lockFound(const QString& path)
+{
+    if (lockFoundHook())
+        lockFoundHook()(path);
+}
 
 // Writes `content` into `file`, which must not exist yet. When the file cannot be created the result
 // tells whether the lock `lockPath` is there; an incomplete file is removed when `removeIncomplete`.
@@ -88,10 +106,7 @@ Created writeNewFile(const QString& file, const QByteArray& content, const QStri
 // file system without hard links the file is created with an exclusive open instead.
 Created createLockFile(const QString& path, const QByteArray& content, QString& error)
 {
-    const QFileInfo fi(path);
-    const QString tmp = fi.path() + QStringLiteral("/.") + fi.fileName() + QLatin1Char('.')
-                        + QString::number(::getpid()) + QLatin1Char('.')
-                        + QString::number(QRandomGenerator::global()->generate64(), 16) + QStringLiteral(".tmp");
+    const QString tmp = stagingFileName(path);
     const Created staged = writeNewFile(tmp, content, path, true, error);
     if (staged != Created::Yes)
         return staged;
@@ -152,6 +167,57 @@ bool ensureRecordFolder(const QString& folder)
     return QDir().mkpath(folder);
 }
 
+// How often a lock file that was there at the create but gone when its holder was to be read is
+// created again before the attempt counts as failed.
+constexpr int LockVanishedRetries = 100;
+constexpr qint64 StagingStaleMs = 60 * 60 * 1000;
+
+// Removes this program's temporaries (stagingFileName's pattern) that are older than an hour from a
+// record folder: what a crash in the middle of a write left behind. Once an hour per folder at most,
+// so that taking the lock stays cheap.
+void sweepStaleTemporaries(const QString& folder)
+{
+    static QMutex mutex;
+    static QHash<QString, qint64> lastSweep;
+    const qint64 now = appClock().now().toMSecsSinceEpoch();
+    {
+        QMutexLocker locker(&mutex);
+        const auto it = lastSweep.constFind(folder);
+        if (it != lastSweep.constEnd() && now - it.value() < StagingStaleMs && now >= it.value())
+            return;
+        lastSweep.insert(folder, now);
+    }
+    const QByteArray dirName = QFile::encodeName(folder);
+    DIR* dir = ::opendir(dirName.constData());
+    if (!dir)
+        return;
+    while (const dirent* e = ::readdir(dir)) {
+        if (e->d_name[0] != '.' || !isStagingFileName(QFile::decodeName(e->d_name)))
+            continue;
+        const QByteArray full = dirName + e->d_name;
+        struct stat st {};
+        if (::lstat(full.constData(), &st) == 0 && S_ISREG(st.st_mode)
+            && qint64(st.st_mtime) * 1000 < now - StagingStaleMs)
+            ::unlink(full.constData());
+    }
+    ::closedir(dir);
+}
+
+// Creates the lock file `path`. When it is there already, Since and Worker name its holder; when it
+// vanishes before the holder could be read (given back in that moment), the create is tried again.
+Created takeOrReadLockFile(const QString& path, const QString& computer, QByteArray* written, QString& error,
+                           const QString& defWorker, const QDateTime& defSince, QDateTime& since, QString& worker)
+{
+    for (int attempt = 0;; ++attempt) {
+        const Created created = takeLockFile(path, computer, written, error);
+        if (created != Created::Exists)
+            return created;
+        lockFound(path);
+        if (readLockFile(path, defWorker, defSince, since, worker) || attempt >= LockVanishedRetries)
+            return Created::Exists;
+    }
+}
+
 // Takes the folder lock and hands back the bytes written (for the owner check when giving it back).
 bool takeFolderLock(const QString& folder, const QString& computer, QDateTime& since, QString& worker,
                     QByteArray* written)
@@ -163,15 +229,10 @@ bool takeFolderLock(const QString& folder, const QString& computer, QDateTime& s
         if (!ensureRecordFolder(folder))
             return false;
         QString error;
-        switch (takeLockFile(path, computer, written, error)) {
-        case Created::Yes:
-            return true;
-        case Created::Exists:
-            readLockFile(path, QString(), noLockTime(), since, worker);
+        if (takeOrReadLockFile(path, computer, written, error, QString(), noLockTime(), since, worker) != Created::Yes)
             return false;
-        case Created::Failed:
-            return false;
-        }
+        sweepStaleTemporaries(folder);
+        return true;
     } catch (const std::exception&) {
         // Unreachable or unreadable: false with what was set so far.
     }
@@ -204,12 +265,11 @@ bool lockRecordFileImpl(const QString& folder, const QString& computer, const QS
     return underFolderLock(folder, computer, since, worker, [&] {
         const QString path = folder + id + RecordLockExtension;
         QString error;
-        switch (takeLockFile(path, computer, written, error)) {
+        switch (takeOrReadLockFile(path, computer, written, error, computer, appClock().now(), since, worker)) {
         case Created::Yes:
             return true;
         case Created::Exists:
             // Another holder took it between the caller's test and now: never overwrite it.
-            readLockFile(path, computer, appClock().now(), since, worker);
             if (recordHeld)
                 *recordHeld = true;
             return false;
@@ -422,11 +482,32 @@ bool RecordLockBracket::release()
 {
     if (!m_held)
         return false;
-    // Our own lock only: a lock lifted by a user and taken by someone else since stays theirs.
-    FolderLock lock(m_folder, m_computer);
-    if (!lock.held())
-        return false;
-    m_held = false;
-    removeOwnLockFile(m_folder + m_id + RecordLockExtension, m_written);
-    return true;
+    // Our own lock is given back without the folder lock: while the file is there nobody else can take
+    // the record, and the owner check leaves alone a lock that a user lifted and another took since.
+    // Waiting for the folder lock instead could fail and leave the record blocked for everyone.
+    const QString path = m_folder + m_id + RecordLockExtension;
+    for (int attempt = 0; attempt < FolderLockTests; ++attempt) {
+        if (removeOwnLockFile(path, m_written) || readBytes(path) != m_written) {
+            m_held = false;
+            return true;
+        }
+        appSleeper().sleep(LockPauseMs);
+    }
+    return false;
 }
+
+bool CreateFileExclusively(const QString& path, const QByteArray& content)
+{
+    QString error;
+    switch (createLockFile(path, content, error)) {
+    case Created::Yes:
+        return true;
+    case Created::Exists:
+        return false;
+    case Created::Failed:
+        break;
+    }
+    throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, error));
+}
+
+void setLockFoundHook(std::function<void(const QString& path)> hook) { lockFoundHook() = std::move(hook); }

@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 // Folder and record locks on the shared data folder.
 //
 // Two kinds of lock file keep several computers apart:
@@ -133,8 +135,9 @@ public:
     RecordLockBracket& operator=(const RecordLockBracket&) = delete;
 
     bool held() const { return m_held; }
-    // Gives the record lock back now (false when the folder lock was not obtained; the lock stays
-    // marked as held so that a later call may try again).
+    // Gives the record lock back now, without waiting for the folder lock: only the lock file this
+    // bracket wrote is deleted. False when it could not be deleted (the lock stays marked as held so
+    // that a later call may try again).
     bool release();
 
 private:
@@ -144,3 +147,12 @@ private:
     QByteArray m_written;
     bool m_held = false;
 };
+
+// Creates `path` with `content` only when no file of that name exists, and complete or not at all (the
+// content is staged in a temporary file that is then linked into place). False when the name is taken;
+// throws ZError when the folder cannot be written.
+bool CreateFileExclusively(const QString& path, const QByteArray& content);
+
+// Test seam: called whenever an exclusive create of a lock file found it there, just before its holder
+// is read (a test may give the lock back in that moment). Empty: nothing.
+void setLockFoundHook(std::function<void(const QString& path)> hook);

@@ -3,6 +3,9 @@
 #include "core/common/IniFile.h"
 #include "core/common/Seams.h"
 #include "core/common/StringGrid.h"
+#include "core/common/Error.h"
+#include "core/common/SafePath.h"
+#include "core/store/Locks.h"
 #include "core/store/RecordReaders.h"
 
 #include <QFileInfo>
@@ -74,18 +77,20 @@ QString documentKindLetter(int kind)
 
 QStringList CollectTodaysCounters(const QString& folder, const QString& excludeFileName, const QDate& today)
 {
+    static const IniKeyPicker picker({{QStringLiteral("Data"), QStringLiteral("CreateDate")},
+                                      {QStringLiteral("TEdit"), QStringLiteral("OrderNumber")}});
     std::set<QString> counters;
     int unnumbered = 0;
     for (const QString& name : recordFileNames(folder)) {
         if (name == excludeFileName)
             continue;
         try {
-            const IniFile ini(folder + name);
-            const QDateTime created = parseDateTime(ini.readString(QStringLiteral("Data"), QStringLiteral("CreateDate"),
-                                                                   QString()));
+            QString values[2] = {QString(), NoDocumentNumber};
+            picker.pickFile(folder + name, values);
+            const QDateTime created = parseDateTime(values[0]);
             if (!created.isValid())
                 continue;
-            const QString n = ini.readString(QStringLiteral("TEdit"), QStringLiteral("OrderNumber"), NoDocumentNumber);
+            const QString& n = values[1];
             QString counter;
             if (created.date() == today) {
                 if (n != NoDocumentNumber) {
@@ -104,6 +109,36 @@ QStringList CollectTodaysCounters(const QString& folder, const QString& excludeF
         }
     }
     return QStringList(counters.begin(), counters.end());
+}
+
+QString ClaimNewRecordId(const StringGrid& grid, int column, const QString& folder)
+{
+    qint64 id = GetNextRecordId(grid, column, folder).toLongLong();
+    const QByteArray content =
+        "[Data]\r\nCreateDate=" + formatDateTime(appClock().now()).toUtf8() + "\r\n";
+    while (!CreateFileExclusively(folder + QString::number(id) + QStringLiteral(".INI"), content))
+        ++id;
+    return QString::number(id);
+}
+
+bool NumberRecord(const QString& folder, const QString& computer, const QString& id, int kind, QString& number,
+                  QDateTime& since, QString& worker)
+{
+    checkedPathPart(id);
+    return underFolderLock(folder, computer, since, worker, [&] {
+        const QString name = id + QStringLiteral(".INI");
+        IniFile ini(folder + name, IniFile::Mode::Cached);
+        const QString kTEdit = QStringLiteral("TEdit"), kOrder = QStringLiteral("OrderNumber");
+        number = ini.readString(kTEdit, kOrder, QString());
+        if (!number.isEmpty() && number != NoDocumentNumber)
+            return true;
+        number = GetNextDocumentNumber(folder, name, kind);
+        if (number.isEmpty())
+            throw ZError(QStringLiteral("Für \"%1\" kann keine Nummer vergeben werden.").arg(folder + name));
+        ini.writeString(kTEdit, kOrder, number);
+        ini.updateFile();
+        return true;
+    });
 }
 
 QString GetNextDocumentNumber(const QString& folder, const QString& excludeFileName, int kind)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,21 @@ QString GetNextGridNumber(const StringGrid& grid, int column);
 // GetNextGridNumber raised while Folder + id + ".INI" exists, so that a stale list can never hand out
 // the id of a record that another computer has written meanwhile. For every kind.
 QString GetNextRecordId(const StringGrid& grid, int column, const QString& folder);
+
+// A new record of its own for this computer: GetNextRecordId, and then the record file is created
+// exclusively with [Data] "CreateDate" = now (complete or not at all), the id raised while another
+// computer was quicker. Several computers adding at once thus never share an id. The creating writers
+// (CreateCalculationRecord, CreateInvoiceRecord, WriteMeasuringRecord) fill the record afterwards and
+// keep its "CreateDate". Throws ZError when the folder cannot be written.
+QString ClaimNewRecordId(const StringGrid& grid, int column, const QString& folder);
+
+// Gives record `id` its document number under the folder lock: the one it has ("TEdit"
+// "OrderNumber"), or else GetNextDocumentNumber(folder, id + ".INI", kind), which is written into the
+// record. Numbering under the folder lock keeps two computers from taking the same number. False when
+// the folder lock was not obtained (Since and Worker as for ShowFolderLockMessage); ZError when the
+// record cannot be read or written or no number can be made.
+bool NumberRecord(const QString& folder, const QString& computer, const QString& id, int kind, QString& number,
+                  QDateTime& since, QString& worker);
 
 // The kind letter of document numbers: 0 "A", 1 "R", 2 "M", else empty.
 QString documentKindLetter(int kind);

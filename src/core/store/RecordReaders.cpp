@@ -8,9 +8,18 @@
 #include "core/store/Locks.h"
 
 #include <QFile>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include <dirent.h>
+#include <sched.h>
 #include <sys/stat.h>
 
 namespace {
@@ -80,26 +89,180 @@ std::vector<ReadColumn> readColumns(RecordKind kind)
     return r;
 }
 
-void readFileIntoRow(const std::vector<ReadColumn>& cols, const QString& folder, const QString& name, StringGrid& grid,
-                     int row)
-{
-    const IniFile ini(folder + name);
-    const int dot = name.indexOf(QLatin1Char('.'));
-    const QString id = dot < 0 ? name : name.left(dot);
-    for (size_t c = 0; c < cols.size(); ++c) {
-        const ReadColumn& rc = cols[c];
-        if (rc.isId) {
-            grid.setCell(int(c), row, id);
-            continue;
+// Reads one record file into the texts of its row: the id column gets the file name up to its first
+// ".", every other column its key or the layout's default; print dates in long form become short ones.
+// Used from several threads at once (it holds nothing that changes).
+class RowReader {
+public:
+    explicit RowReader(std::vector<ReadColumn> cols) : m_cols(std::move(cols)), m_picker(pickerKeys(m_cols)) {}
+
+    int columns() const { return int(m_cols.size()); }
+
+    // `buffer` takes the file's bytes (one buffer may serve many files).
+    void read(const QString& folder, const QString& name, QString* out, QByteArray* buffer = nullptr) const
+    {
+        QVarLengthArray<QString, 40> values(m_picker.size());
+        for (int k = 0; k < m_picker.size(); ++k)
+            values[k] = m_cols[size_t(m_keyColumn[size_t(k)])].def;
+        m_picker.pickFile(folder + name, values.data(), nullptr, buffer);
+        const int dot = name.indexOf(QLatin1Char('.'));
+        for (size_t c = 0, k = 0; c < m_cols.size(); ++c) {
+            const ReadColumn& rc = m_cols[c];
+            if (rc.isId) {
+                out[c] = dot < 0 ? name : name.left(dot);
+                continue;
+            }
+            QString& v = out[c];
+            v = std::move(values[qsizetype(k++)]);
+            if (rc.longDate) {
+                QString shortDate;
+                if (TryLongTextToDate(v, shortDate))
+                    v = shortDate;  // else the text stays as stored
+            }
         }
-        QString v = ini.readString(rc.section, rc.key, rc.def);
-        if (rc.longDate) {
-            QString shortDate;
-            if (TryLongTextToDate(v, shortDate))
-                v = shortDate;  // else the text stays as stored
-        }
-        grid.setCell(int(c), row, v);
     }
+
+private:
+    std::vector<IniKeyPicker::Key> pickerKeys(const std::vector<ReadColumn>& cols)
+    {
+        std::vector<IniKeyPicker::Key> keys;
+        for (size_t c = 0; c < cols.size(); ++c) {
+            if (cols[c].isId)
+                continue;
+            keys.push_back({cols[c].section, cols[c].key});
+            m_keyColumn.push_back(int(c));
+        }
+        return keys;
+    }
+
+    std::vector<ReadColumn> m_cols;
+    std::vector<int> m_keyColumn;  // the column of each picked key, in picking order
+    IniKeyPicker m_picker;
+};
+
+// Reads the rows of many record files on worker threads, while the calling thread takes them in the
+// listing's order. The workers stay at most `window` files ahead of the taker, so that a cancelled read
+// wastes little and the memory stays bounded. The destructor stops and joins every worker. Waiting
+// sides are woken only when someone waits (flags and counters are atomic), which keeps a read of
+// thousands of small files from spending its time in wake-ups.
+class ParallelRows {
+public:
+    ParallelRows(const RowReader& reader, const QString& folder, const QStringList& names, int threads)
+        : m_reader(reader), m_folder(folder), m_names(names), m_cols(reader.columns()), m_window(256),
+          m_rows(size_t(m_window), std::vector<QString>(size_t(m_cols))), m_ready(size_t(m_window)),
+          m_errors(size_t(m_window))
+    {
+        for (auto& r : m_ready)
+            r.store(false);
+        for (int t = 0; t < threads; ++t)
+            m_workers.emplace_back([this] { work(); });
+    }
+    ~ParallelRows()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop.store(true);
+        }
+        m_space.notify_all();
+        for (std::thread& t : m_workers)
+            t.join();
+    }
+    ParallelRows(const ParallelRows&) = delete;
+    ParallelRows& operator=(const ParallelRows&) = delete;
+
+    // The texts of file i (taken in order: 0, 1, 2, ...), once they are read; rethrows what reading
+    // the file threw. The caller may swap them out for an empty row of as many texts.
+    std::vector<QString>& take(int i)
+    {
+        const size_t slot = size_t(i % m_window);
+        if (!m_ready[slot].load()) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_takerWaiting.store(true);
+            if (m_workersWaiting.load() > 0)
+                m_space.notify_all();  // the file we wait for may be the one a worker holds back
+            m_readyChanged.wait(lock, [&] { return m_ready[slot].load(); });
+            m_takerWaiting.store(false);
+        }
+        if (m_errors[slot])
+            std::rethrow_exception(m_errors[slot]);
+        return m_rows[slot];
+    }
+    // File i has been taken: its slot is free for the file `window` places on.
+    void done(int i)
+    {
+        const size_t slot = size_t(i % m_window);
+        for (QString& t : m_rows[slot])
+            t = QString();
+        m_ready[slot].store(false);
+        m_taken.store(i + 1);
+        // Waiting workers are woken in batches: each wake-up lets them run a quarter window on.
+        if ((i + 1) % (m_window / 4) == 0 && m_workersWaiting.load() > 0) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_space.notify_all();
+        }
+    }
+
+private:
+    void work()
+    {
+        QByteArray buffer;  // the bytes of the file at hand, one allocation for all files of this worker
+        for (;;) {
+            const int i = m_next.fetch_add(1);
+            if (i >= m_names.size() || m_stop.load())
+                return;
+            if (i >= m_taken.load() + m_window) {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                ++m_workersWaiting;
+                m_space.wait(lock, [&] { return m_stop || i < m_taken.load() + m_window; });
+                --m_workersWaiting;
+                if (m_stop.load())
+                    return;
+            }
+            const size_t slot = size_t(i % m_window);
+            try {
+                std::vector<QString>& row = m_rows[slot];
+                row.resize(size_t(m_cols));
+                m_reader.read(m_folder, m_names[i], row.data(), &buffer);
+                m_errors[slot] = nullptr;
+            } catch (...) {
+                m_errors[slot] = std::current_exception();
+            }
+            m_ready[slot].store(true);
+            if (m_takerWaiting.load()) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_readyChanged.notify_one();
+            }
+        }
+    }
+
+    const RowReader& m_reader;
+    const QString& m_folder;
+    const QStringList& m_names;
+    const int m_cols;
+    const int m_window;
+    std::vector<std::vector<QString>> m_rows;  // m_window slots of m_cols texts each
+    std::vector<std::atomic<bool>> m_ready;
+    std::vector<std::exception_ptr> m_errors;
+    std::mutex m_mutex;
+    std::condition_variable m_space, m_readyChanged;
+    std::atomic<int> m_next{0}, m_taken{0}, m_workersWaiting{0};
+    std::atomic<bool> m_takerWaiting{false};
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_workers;
+};
+
+// Worker threads for a read of `files` files: none for a few files, else one per processor this
+// process may run on (at most 8).
+int readerThreads(qsizetype files)
+{
+    if (files < 8)
+        return 0;
+    unsigned n = std::thread::hardware_concurrency();
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        n = unsigned(CPU_COUNT(&set));
+    return int(std::clamp<unsigned>(n, 1, 8));
 }
 
 bool endsWithIni(const char* name, size_t len)
@@ -160,8 +323,12 @@ bool ReadRecords(RecordKind kind, const QString& folder, StringGrid& grid, const
     GridUpdate update(grid);
     if (grid.colCount() != int(cols.size()))
         applyLayoutTitles(grid, kind);
+    // The rows of an earlier read are freed on a thread of their own while this read runs.
+    std::jthread disposer;
     if (fileName.isEmpty()) {
-        grid.setRowCount(2);
+        std::vector<std::vector<QString>> old = grid.cutRows(2);
+        if (old.size() > 1000)
+            disposer = std::jthread([rows = std::move(old)]() mutable { rows.clear(); });
         grid.clearRow(1);
     }
 
@@ -169,6 +336,12 @@ bool ReadRecords(RecordKind kind, const QString& folder, StringGrid& grid, const
     ui::progress().start(QString::fromUtf8(info.progressText), 0, true);
     const QStringList names = fileName.isEmpty() ? recordFileNames(folder) : QStringList{fileName};
     ui::progress().setMax(int(names.size()));
+    const RowReader reader(cols);
+    const int threads = readerThreads(names.size());
+    std::optional<ParallelRows> parallel;
+    if (threads > 0)
+        parallel.emplace(reader, folder, names, threads);
+    std::vector<QString> texts(size_t(reader.columns()));
     for (int i = 0; i < names.size(); ++i) {
         if (!ui::progress().isActive())
             break;
@@ -178,7 +351,14 @@ bool ReadRecords(RecordKind kind, const QString& folder, StringGrid& grid, const
         if (i >= 1)
             grid.setRowCount(grid.rowCount() + 1);
         const int row = fileName.isEmpty() ? i + 1 : startRow;
-        readFileIntoRow(cols, folder, names[i], grid, row);
+        if (parallel) {
+            grid.swapRowCells(row, parallel->take(i));
+            parallel->done(i);
+        } else {
+            reader.read(folder, names[i], texts.data());
+            for (int c = 0; c < reader.columns(); ++c)
+                grid.setCell(c, row, texts[size_t(c)]);
+        }
     }
     return true;
 }

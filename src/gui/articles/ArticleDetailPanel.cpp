@@ -5,6 +5,7 @@
 #include "core/common/TextUtils.h"
 #include "core/common/UiPorts.h"
 #include "core/store/GridLayouts.h"
+#include "gui/widgets/FocusLeave.h"
 #include "gui/widgets/MemoText.h"
 
 #include <QApplication>
@@ -59,29 +60,15 @@ QStringList ArticleDetailPanel::values() const
 
 QWidget* ArticleDetailPanel::detailControlOf(QWidget* w) const
 {
-    for (QWidget* p = w; p; p = p->parentWidget()) {
-        if (m_controls.contains(p))
-            return p;
-        if (p == m_scope)
-            break;
-    }
-    return nullptr;
+    return controlAmong(w, m_controls, m_scope);
 }
 
 void ArticleDetailPanel::onFocusChanged(QWidget* old, QWidget* now)
 {
-    // Leaving a control within the panel's window. The focus going to another window (a pop-up, a
-    // modal message) or the window losing the activation is no leave; the focus going nowhere while
-    // the window stays active (the control was hidden with its tab) is one.
-    QWidget* win = m_scope->window();
-    if (m_inLeave || !old || old->window() != win)
+    if (m_inLeave)
         return;
-    if (now ? now->window() != win : QApplication::activeWindow() != win)
-        return;
-    QWidget* left = detailControlOf(old);
-    if (!left || detailControlOf(now) == left)
-        return;
-    ui::guarded([this, left] { leave(left); });
+    if (QWidget* left = controlLeft(m_scope, old, now, m_controls))
+        ui::guarded([this, left] { leave(left); });
 }
 
 void ArticleDetailPanel::commitFocused()

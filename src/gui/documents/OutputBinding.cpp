@@ -76,6 +76,8 @@ documents::OutputOutcome btnBottomPrintClick(TfrmDoCalculationForm& form, QObjec
     };
     window.compose = [&form] {
         pages::ComposedDocument composed = pages::composeDocument(printSnapshot(form), form.pictures());
+        if (composed.layout.ok)
+            TrimRowMemos(form);  // after the drawing pass
         return ComposedPages{composed.ok, std::move(composed.pages)};
     };
     return runOutputCommand(outputKindFor(sender), window, dialogs);

@@ -225,3 +225,24 @@ DocumentSnapshot printSnapshot(const TfrmDoCalculationForm& form)
     d.frameWidth = F.frameWidth;
     return d;
 }
+
+void TrimRowMemos(TfrmDoCalculationForm& form)
+{
+    const ControlSnapshot snap = form.snapshot();
+    for (const documents::RowGroup g : documents::AllGroups) {
+        const documents::GroupNames& names = documents::groupNames(g);
+        for (int n = 1; snap.find(names.position + QString::number(n)); ++n) {
+            const QString number = QString::number(n);
+            const ControlEntry* position = snap.find(names.position + number);
+            const ControlEntry* panel = snap.find(position->parentName);
+            if (panel && !panel->ownVisible)
+                continue;
+            auto* memo = form.control<QPlainTextEdit>(names.memo + number);
+            if (!memo)
+                continue;
+            const QString trimmed = trimmedDescription(memo->toPlainText());
+            if (trimmed != memo->toPlainText())
+                memo->setPlainText(trimmed);
+        }
+    }
+}

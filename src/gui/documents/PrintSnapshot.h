@@ -15,3 +15,8 @@ class TfrmDoCalculationForm;
 // column, the order-confirmation or reminder text and the closing comment at the text width of the
 // page, amounts keep their edit's fixed width (else 120 pixels).
 pages::DocumentSnapshot printSnapshot(const TfrmDoCalculationForm& form);
+
+// After the drawing pass: every visible row's description, group by group (material, wage,
+// bought-in services) and row by row while the row's position edit exists, loses the blanks and
+// control characters at both of its ends.
+void TrimRowMemos(TfrmDoCalculationForm& form);

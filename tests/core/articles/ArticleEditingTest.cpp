@@ -5,8 +5,9 @@
 #include "core/store/GridLayouts.h"
 #include "core/store/Locks.h"
 #include "core/store/RecordReaders.h"
-#include "support/TestSupport.h"
+#include "support/StoreFixture.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 TEST(ArticleGrossPrice, NetAndVatGiveTheGrossPrice)
@@ -97,27 +98,20 @@ TEST(ArticlePicker, CopyTakesRowsCellsAndWidthsAndChoiceGivesTheRawCells)
 
 namespace {
 
-// The article folder of the company "Standard" in a temporary data folder.
-class ArticleStoreTest : public ::testing::Test {
+// The article folder of the company "Firma" in a temporary data folder.
+class ArticleStoreTest : public StoreFixture {
 protected:
-    ArticleStoreTest() : clock(QDateTime(QDate(2024, 5, 17), QTime(10, 30, 15))), sleeper(&clock)
+    ArticleStoreTest()
     {
-        setAppClock(&clock);
-        setAppSleeper(&sleeper);
         applyLayoutTitles(grid, RecordKind::Article);
-        tmp.write("DataBase/Standard/Article/.keep", "");
+        tmp.write("data/DataBase/Firma/Article/.keep", "");
     }
-    ~ArticleStoreTest() override
-    {
-        setAppClock(nullptr);
-        setAppSleeper(nullptr);
-    }
-    QString folder() const { return tmp.file("DataBase/Standard/Article/"); }
+    QString folder() const { return currentRecordFolder(RecordKind::Article); }
     void read(StringGrid& g)
     {
         QDateTime since;
         QString worker;
-        ASSERT_TRUE(ReadAllArticleData(folder(), g, GetLocalComputerName(), since, worker));
+        ASSERT_TRUE(ReadAllArticleData(folder(), g, computer, since, worker));
     }
     // The panel's values after typing a name and a net price and leaving the net field.
     QStringList typed(const StringGrid& g, const QString& name, const QString& net)
@@ -130,10 +124,6 @@ protected:
         return v;
     }
 
-    testsupport::TempFolder tmp;
-    FixedClock clock;
-    CountingSleeper sleeper;
-    testsupport::ScriptedMessages messages;
     testsupport::FakeProgress progress;
     StringGrid grid;
     FolderArticleStore store{[this] { return folder(); }};
@@ -147,26 +137,26 @@ const QByteArray kScrew = "[Data]\r\nName=Schraube<#13><#10>verzinkt\r\nNetto=0,
 
 TEST_F(ArticleStoreTest, SavingWritesOnlyAChangedRowWithItsKeysInOrder)
 {
-    tmp.write("DataBase/Standard/Article/3.INI", kScrew);
+    tmp.write("data/DataBase/Firma/Article/3.INI", kScrew);
     read(grid);
     grid.setCurrentRow(1);
     QStringList v = articleRowValues(grid, 1);
     EXPECT_EQ(editor.saveOnLeave(v), ArticleEditor::SaveResult::Unchanged);
-    EXPECT_EQ(tmp.read("DataBase/Standard/Article/3.INI"), kScrew);
+    EXPECT_EQ(tmp.read("data/DataBase/Firma/Article/3.INI"), kScrew);
 
     // VAT stays as typed; the net and gross texts as the leave made them.
     v = typed(grid, "Schraube<#13><#10>verzinkt", "0,2");
     ASSERT_EQ(editor.saveOnLeave(v), ArticleEditor::SaveResult::Saved);
-    EXPECT_EQ(tmp.read("DataBase/Standard/Article/3.INI"),
+    EXPECT_EQ(tmp.read("data/DataBase/Firma/Article/3.INI"),
               QByteArray("[Data]\r\nName=Schraube<#13><#10>verzinkt\r\nNetto=0,20\r\nUST=19\r\nBrutto=0,24\r\n"
-                         "Remark=\r\nLastChanged=17.05.2024 10:30:15\r\n"));
-    EXPECT_EQ(grid.cell(ColArticleLastChanged, 1), "17.05.2024 10:30:15");
+                         "Remark=\r\nLastChanged=17.05.2024 10:00:00\r\n"));
+    EXPECT_EQ(grid.cell(ColArticleLastChanged, 1), "17.05.2024 10:00:00");
     EXPECT_EQ(grid.cell(ColArticleBrutto, 1), "0,24");
 }
 
 TEST_F(ArticleStoreTest, NewArticleIdIsRaisedPastAFileTheOtherListWrote)
 {
-    tmp.write("DataBase/Standard/Article/1.INI", kScrew);
+    tmp.write("data/DataBase/Firma/Article/1.INI", kScrew);
     read(grid);
     StringGrid other;  // the picker's copy, numbering alike
     applyLayoutTitles(other, RecordKind::Article);
@@ -186,13 +176,37 @@ TEST_F(ArticleStoreTest, NewArticleIdIsRaisedPastAFileTheOtherListWrote)
     ASSERT_EQ(editor.saveOnLeave(v), ArticleEditor::SaveResult::Saved);
     // The second new article goes to 3: the first one is kept.
     EXPECT_EQ(grid.cell(ColArticleId, 2), "3");
-    EXPECT_TRUE(tmp.read("DataBase/Standard/Article/2.INI").contains("Name=Dübel"));
-    EXPECT_TRUE(tmp.read("DataBase/Standard/Article/3.INI").contains("Name=Holzbrett"));
+    EXPECT_TRUE(tmp.read("data/DataBase/Firma/Article/2.INI").contains("Name=Dübel"));
+    EXPECT_TRUE(tmp.read("data/DataBase/Firma/Article/3.INI").contains("Name=Holzbrett"));
     // Later saves of that row write its own file.
     v = typed(grid, "Holzbrett 2 m", "8");
     ASSERT_EQ(editor.saveOnLeave(v), ArticleEditor::SaveResult::Saved);
-    EXPECT_TRUE(tmp.read("DataBase/Standard/Article/3.INI").contains("Name=Holzbrett 2 m"));
-    EXPECT_TRUE(tmp.read("DataBase/Standard/Article/2.INI").contains("Name=Dübel"));
+    EXPECT_TRUE(tmp.read("data/DataBase/Firma/Article/3.INI").contains("Name=Holzbrett 2 m"));
+    EXPECT_TRUE(tmp.read("data/DataBase/Firma/Article/2.INI").contains("Name=Dübel"));
+}
+
+TEST_F(ArticleStoreTest, NewArticleWaitsForTheFolderLockAndIsWrittenLaterUnderAFreeId)
+{
+    tmp.write("data/DataBase/Firma/Article/1.INI", kScrew);
+    read(grid);
+    grid.setCurrentRow(1);
+    editor.insertTabRow();
+    ASSERT_EQ(grid.cell(ColArticleId, 2), "2");
+    // Another computer holds the folder: nothing is written, the row stays new.
+    tmp.write("data/DataBase/Firma/Article/BLOCKED.TXT", lockText("ANDERER", clock.now()));
+    QStringList v = typed(grid, "Dübel", "0,05");
+    EXPECT_EQ(editor.saveOnLeave(v), ArticleEditor::SaveResult::NotSaved);
+    EXPECT_FALSE(tmp.exists("data/DataBase/Firma/Article/2.INI"));
+    EXPECT_TRUE(editor.isNewRecord("2"));
+    // Meanwhile that computer stored article 2; the next leave writes ours as 3.
+    tmp.write("data/DataBase/Firma/Article/2.INI", "[Data]\r\nName=Fremd\r\n");
+    QFile::remove(folder() + "BLOCKED.TXT");
+    v = articleRowValues(grid, 2);
+    EXPECT_EQ(editor.saveOnLeave(v), ArticleEditor::SaveResult::Saved);
+    EXPECT_EQ(grid.cell(ColArticleId, 2), "3");
+    EXPECT_EQ(tmp.read("data/DataBase/Firma/Article/2.INI"), QByteArray("[Data]\r\nName=Fremd\r\n"));
+    EXPECT_TRUE(tmp.read("data/DataBase/Firma/Article/3.INI").contains("Name=Dübel\r\n"));
+    EXPECT_FALSE(tmp.exists("data/DataBase/Firma/Article/BLOCKED.TXT"));
 }
 
 TEST_F(ArticleStoreTest, FirstSaveOfAnEmptyListIsRecordOneAndAnInsertTakesTheEmptyRowAgain)
@@ -205,7 +219,7 @@ TEST_F(ArticleStoreTest, FirstSaveOfAnEmptyListIsRecordOneAndAnInsertTakesTheEmp
     EXPECT_EQ(grid.cell(ColArticleId, 1), "1");
     QStringList v = typed(grid, "Silikon", "4,5");
     ASSERT_EQ(editor.saveOnLeave(v), ArticleEditor::SaveResult::Saved);
-    EXPECT_TRUE(tmp.read("DataBase/Standard/Article/1.INI").contains("Netto=4,50\r\n"));
+    EXPECT_TRUE(tmp.read("data/DataBase/Firma/Article/1.INI").contains("Netto=4,50\r\n"));
 
     // The picker's insert on an empty current row adds nothing.
     StringGrid picker;
@@ -214,6 +228,18 @@ TEST_F(ArticleStoreTest, FirstSaveOfAnEmptyListIsRecordOneAndAnInsertTakesTheEmp
     ArticleEditor pickerEditor(picker, store);
     EXPECT_FALSE(pickerEditor.insertPickerRow());
     EXPECT_EQ(picker.rowCount(), 2);
+}
+
+TEST_F(ArticleStoreTest, RowOneOfAListThatWasNotReadNeverOverwritesRecordOne)
+{
+    // The list could not be read (its grid is still empty), but record 1 exists.
+    tmp.write("data/DataBase/Firma/Article/1.INI", kScrew);
+    grid.setCurrentRow(1);
+    QStringList v = typed(grid, "Dübel", "0,05");
+    ASSERT_EQ(editor.saveOnLeave(v), ArticleEditor::SaveResult::Saved);
+    EXPECT_EQ(grid.cell(ColArticleId, 1), "2");
+    EXPECT_EQ(tmp.read("data/DataBase/Firma/Article/1.INI"), kScrew);
+    EXPECT_TRUE(tmp.read("data/DataBase/Firma/Article/2.INI").contains("Name=Dübel\r\n"));
 }
 
 TEST_F(ArticleStoreTest, SaveOnARowWithoutIdIsRefused)
@@ -229,26 +255,26 @@ TEST_F(ArticleStoreTest, SaveOnARowWithoutIdIsRefused)
 
 TEST_F(ArticleStoreTest, FolderLockedSaveKeepsTheRowAndWritesAgainLater)
 {
-    tmp.write("DataBase/Standard/Article/3.INI", kScrew);
+    tmp.write("data/DataBase/Firma/Article/3.INI", kScrew);
     read(grid);
     grid.setCurrentRow(1);
-    tmp.write("DataBase/Standard/Article/BLOCKED.TXT", "[Worker]\r\nWorker=ANDERER\r\nBlocked=45429,4\r\n");
+    tmp.write("data/DataBase/Firma/Article/BLOCKED.TXT", "[Worker]\r\nWorker=ANDERER\r\nBlocked=45429,4\r\n");
     QStringList v = typed(grid, "Schraube", "0,1");
     EXPECT_EQ(editor.saveOnLeave(v), ArticleEditor::SaveResult::NotSaved);
     EXPECT_EQ(grid.cell(ColArticleName, 1), "Schraube");
-    EXPECT_EQ(tmp.read("DataBase/Standard/Article/3.INI"), kScrew);
+    EXPECT_EQ(tmp.read("data/DataBase/Firma/Article/3.INI"), kScrew);
     ASSERT_FALSE(messages.all.isEmpty());
 
     QFile::remove(folder() + "BLOCKED.TXT");
     v = articleRowValues(grid, 1);  // nothing differs from the row any more
     EXPECT_EQ(editor.saveOnLeave(v), ArticleEditor::SaveResult::Saved);
-    EXPECT_TRUE(tmp.read("DataBase/Standard/Article/3.INI").contains("Name=Schraube\r\n"));
+    EXPECT_TRUE(tmp.read("data/DataBase/Firma/Article/3.INI").contains("Name=Schraube\r\n"));
 }
 
 TEST_F(ArticleStoreTest, DeleteAsksAndHonoursTheFilterOfTheTab)
 {
-    tmp.write("DataBase/Standard/Article/3.INI", kScrew);
-    tmp.write("DataBase/Standard/Article/4.INI", "[Data]\r\nName=Dübel\r\n");
+    tmp.write("data/DataBase/Firma/Article/3.INI", kScrew);
+    tmp.write("data/DataBase/Firma/Article/4.INI", "[Data]\r\nName=Dübel\r\n");
     read(grid);
     grid.setCurrentRow(1);
     const QString id = grid.cell(ColArticleId, 1);

@@ -66,3 +66,22 @@ TEST(StringGrid, BulkUpdatesNotifyOnce)
     g.setCell(1, 1, "y");
     EXPECT_EQ(l.cells, 1);
 }
+
+TEST(StringGrid, CutRowsHandsBackTheirCellsAndSwapRowCellsFitsTheRow)
+{
+    StringGrid g(2, 4);
+    g.setCell(0, 3, "drei");
+    g.setCurrentRow(3);
+    const auto cut = g.cutRows(2);
+    ASSERT_EQ(cut.size(), 2u);
+    EXPECT_EQ(cut[1][0], "drei");
+    EXPECT_EQ(g.rowCount(), 2);
+    EXPECT_EQ(g.currentRow(), 1);
+    EXPECT_TRUE(g.cutRows(5).empty());
+
+    std::vector<QString> cells{"a", "b", "c"};
+    g.setCell(0, 1, "alt");
+    g.swapRowCells(1, cells);
+    EXPECT_EQ(g.rowTexts(1), (QStringList{"a", "b"}));
+    EXPECT_EQ(cells, (std::vector<QString>{"alt", ""}));
+}

@@ -317,6 +317,7 @@ TEST(Pagination, LastCycleDrawsWithTheMeasuredSpacing)
 
 TEST(Pagination, DocumentsOfOneTwoAndTwentyPages)
 {
+    testsupport::FakeProgress progress;
     struct Case {
         int rows, height, pages;
     } cases[] = {{3, 52, 1}, {20, 52, 2}, {452, 52, 20}};
@@ -331,6 +332,10 @@ TEST(Pagination, DocumentsOfOneTwoAndTwentyPages)
         EXPECT_EQ(l.sink.of("pay")[0].y, c.pages);  // the page count the payment texts use
         EXPECT_EQ(l.sink.events.front().what, "header");
     }
+    // The progress moves per cycle and ends at the first cycle's last position; its activity steps
+    // every tenth row of each pass.
+    EXPECT_EQ(progress.lastPosition, 6);
+    EXPECT_GE(progress.dummySteps, 452 / 10);
 }
 
 TEST(Pagination, AllThreeGroupsWithTextsAndHiddenRows)
@@ -411,10 +416,13 @@ TEST(Pagination, RowsAdvanceByTheirHeightOnce)
 TEST(Pagination, TooLargeFieldStopsWithItsText)
 {
     ScriptedMessages messages;
+    testsupport::FakeProgress progress;
+    progress.start("Bereite Druck vor ...", 8, false, false);
     LayoutModel m = materialOnly(2);
     m.groups[Material].rows[1] = textRow(1503 - 664 - 16, "Riesige Beschreibung");
     LayoutOutcome o = layoutForOutput(m);
     EXPECT_FALSE(o.ok);
+    EXPECT_FALSE(progress.isActive());  // closed before the message
     ASSERT_EQ(messages.infos.size(), 2);
     EXPECT_EQ(messages.infos[0],
               QString::fromUtf8("Feld zu groß, Ausgabe wird abgebrochen!Der Text:\r\nRiesige Beschreibung"));

@@ -20,7 +20,8 @@ TEST(PayRemindRace, NoPaidBitIsLost)
     for (QProcess* p : {&remind, &pay})
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     remind.start(QStringLiteral(INVOICE_RACE_WORKER), {data, QStringLiteral("remind"), QStringLiteral("80")});
-    pay.start(QStringLiteral(INVOICE_RACE_WORKER), {data, QStringLiteral("pay")});
+    // The payment lands while the reminders run: the reminding computer read its list before.
+    pay.start(QStringLiteral(INVOICE_RACE_WORKER), {data, QStringLiteral("pay"), QStringLiteral("60")});
     for (QProcess* p : {&remind, &pay}) {
         ASSERT_TRUE(p->waitForStarted(30000));
         ASSERT_TRUE(p->waitForFinished(300000));

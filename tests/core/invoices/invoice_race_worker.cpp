@@ -1,5 +1,6 @@
 // A worker of the pay-and-remind race test, standing for one computer. Usage:
-//   invoice_race_worker <data folder> pay      pays invoice 1 once (retrying while it is locked)
+//   invoice_race_worker <data folder> pay D    pays invoice 1 once, D ms after reading the list
+//                                               (retrying while it is locked)
 //   invoice_race_worker <data folder> remind N  gives invoice 1 its first reminder N times, each time
 //                                               through the overdue list built once at the start, with
 //                                               an editor that saves the State it is handed
@@ -16,6 +17,8 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <cstdio>
 
@@ -64,8 +67,15 @@ int main(int argc, char** argv)
             ini.writeString(QStringLiteral("TEdit"), QStringLiteral("State"), QString::number(c.state));
             ini.updateFile();
         };
+        // The payment waits until the reminding computer has read its list (a file it leaves), so that
+        // the race is always the one of a list built before the payment.
+        const QString listed = appState().dataPath + QStringLiteral("remind.listed");
         if (mode == QLatin1String("pay")) {
+            for (int wait = 0; wait < 30000 && !QFileInfo::exists(listed); ++wait)
+                QThread::usleep(1000);
             invoices::InvoiceListActions actions(invoiceTab, hooks);
+            if (argc == 4)
+                QThread::msleep(ulong(atoi(argv[3])));
             for (int attempt = 0; attempt < 20000 && !(storedState(folder) & 4); ++attempt) {
                 messages.answers = {ui::mrYes, ui::mrNo};
                 input.answers = {{true, QStringLiteral("119,00")}};
@@ -76,10 +86,14 @@ int main(int argc, char** argv)
         }
         if (mode == QLatin1String("remind") && argc == 4) {
             invoices::ReminderListActions overdue(invoices::ReminderKind::Overdue, invoices, listTab, hooks, {});
+            QFile(listed).open(QIODevice::WriteOnly);
             for (int k = atoi(argv[3]); k > 0; --k) {
                 overdue.rebuild(false);  // from the invoice grid read once: stale after the payment
                 overdue.selectCurrent();
+                QThread::msleep(2);
             }
+            if (qEnvironmentVariableIsSet("RACE_DEBUG"))
+                std::fprintf(stderr, "remind messages: %s\n", qPrintable(messages.all.join(QStringLiteral(" | "))));
             return 0;
         }
         return 2;

@@ -416,17 +416,17 @@ TEST_F(ListTabTest, RecordLockBracketGivesTheLockBackOnEveryPath)
     ASSERT_EQ(messages.infos.size(), 1);
     EXPECT_TRUE(messages.infos[0].contains("blockiert die Datei")) << messages.infos[0].toStdString();
 
-    // The folder locked while the work ran: the lock cannot be given back, and the user is told.
+    // The folder locked by another while the work ran: our own record lock is given back all the same,
+    // and the other's folder lock stays.
     ASSERT_TRUE(QFile::remove(folder + "5.BLK"));
     EXPECT_TRUE(tab.withRecordLock("5", [&] { tmp.write(rel("BLOCKED.TXT"), lockText("OTHERPC", clock.now())); }));
-    ASSERT_EQ(messages.infos.size(), 2);
-    EXPECT_TRUE(messages.infos[1].contains("\"OTHERPC\" blockiert den Ordner")) << messages.infos[1].toStdString();
-    EXPECT_TRUE(tmp.exists(rel("5.BLK")));
+    EXPECT_EQ(messages.infos.size(), 1);
+    EXPECT_FALSE(tmp.exists(rel("5.BLK")));
+    EXPECT_EQ(tmp.read(rel("BLOCKED.TXT")), lockText("OTHERPC", clock.now()));
 
     // The folder locked: the work does not run either.
-    tmp.write(rel("BLOCKED.TXT"), lockText("OTHERPC", clock.now()));
     EXPECT_FALSE(tab.withRecordLock("6", [&] { ran = true; }));
     EXPECT_FALSE(ran);
     EXPECT_FALSE(tmp.exists(rel("6.BLK")));
-    EXPECT_EQ(messages.infos.size(), 3);
+    EXPECT_EQ(messages.infos.size(), 2);
 }

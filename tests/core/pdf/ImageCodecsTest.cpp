@@ -230,6 +230,26 @@ TEST(ImageCodecs, AbsurdSizesAreRefused)
     expectRejected(ImageKind::Jpeg, j);
 }
 
+// Bit-field masks follow a header of 40 bytes; a header of 41 to 51 bytes still needs all three masks
+// inside the file (a 59-byte file once had them read from behind its end).
+TEST(ImageCodecs, BitFieldMasksBehindAShortHeaderMustBeInTheFile)
+{
+    for (uint32_t dib = 40; dib <= 51; ++dib) {
+        Bytes b(59, 0);
+        b[0] = 'B';
+        b[1] = 'M';
+        put32(b, 2, 59);
+        put32(b, 10, 55);  // the one pixel fills the last four bytes
+        put32(b, 14, dib);
+        put32(b, 18, 1);
+        put32(b, 22, 1);
+        b[26] = 1;
+        b[28] = 32;
+        put32(b, 30, 3);  // bit fields
+        expectRejected(ImageKind::Bmp, b);
+    }
+}
+
 namespace {
 struct VectorSink : ostra::ByteSink {
     Bytes data;

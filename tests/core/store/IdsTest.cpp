@@ -1,6 +1,10 @@
 #include "support/StoreFixture.h"
 #include "core/common/StringGrid.h"
+#include "core/common/IniFile.h"
 #include "core/store/RecordIds.h"
+#include "core/store/RecordWriters.h"
+
+#include <QDir>
 
 class IdsTest : public StoreFixture {
 protected:
@@ -115,4 +119,50 @@ TEST_F(IdsTest, PadLeftTable)
     EXPECT_EQ(PadLeft("2024", '0', 4), "2024");
     EXPECT_EQ(PadLeft("1000", '0', 3), "1000");
     EXPECT_EQ(PadLeft("", 'x', 2), "xx");
+}
+
+// A claimed id is a record file of its own at once (with its creation time), so that another computer
+// claiming at the same moment gets the next id; the creating writer keeps that time.
+TEST_F(IdsTest, ClaimedIdsAreRecordsOfTheirOwn)
+{
+    makeDataFolder();
+    QDir().mkpath(folder);
+    StringGrid stale(1, 2);  // a list that knows nothing of the records
+    record("1", "01.05.2024 08:00:00", nullptr);
+    const QString a = ClaimNewRecordId(stale, 0, folder);
+    const QString b = ClaimNewRecordId(stale, 0, folder);
+    EXPECT_EQ(a, "2");
+    EXPECT_EQ(b, "3");
+    EXPECT_EQ(tmp.read(rel("2.INI")), "[Data]\r\nCreateDate=" + formatDateTime(clock.now()).toUtf8() + "\r\n");
+    QDateTime since;
+    QString worker;
+    ASSERT_TRUE(CreateInvoiceRecord(a, folder, computer, "4", "9", "F", "N", "", "", "", "", "", "", "", "", since,
+                                    worker));
+    IniFile ini(folder + "2.INI");
+    EXPECT_EQ(ini.readString("Data", "CreateDate", ""), formatDateTime(clock.now()));
+    EXPECT_EQ(ini.readString("Data", "CustomerID", ""), "4");
+}
+
+// Numbering under the folder lock: a record keeps the number it has, a new one gets the day's next,
+// and a locked folder gives no number.
+TEST_F(IdsTest, NumberRecordGivesEachRecordOneNumber)
+{
+    makeDataFolder();
+    record("1", "17.05.2024 08:00:00", "R20240517004");
+    record("2", "17.05.2024 09:00:00", nullptr);
+    QString number;
+    QDateTime since;
+    QString worker;
+    ASSERT_TRUE(NumberRecord(folder, computer, "2", 1, number, since, worker));
+    EXPECT_EQ(number, "R20240517005");
+    EXPECT_EQ(IniFile(folder + "2.INI").readString("TEdit", "OrderNumber", ""), "R20240517005");
+    ASSERT_TRUE(NumberRecord(folder, computer, "1", 1, number, since, worker));
+    EXPECT_EQ(number, "R20240517004");
+    EXPECT_FALSE(tmp.exists(rel("BLOCKED.TXT")));
+
+    record("3", "17.05.2024 09:30:00", nullptr);
+    tmp.write(rel("BLOCKED.TXT"), lockText("OTHERPC", clock.now()));
+    EXPECT_FALSE(NumberRecord(folder, computer, "3", 1, number, since, worker));
+    EXPECT_EQ(worker, "OTHERPC");
+    EXPECT_FALSE(IniFile(folder + "3.INI").valueExists("TEdit", "OrderNumber"));
 }

@@ -4,6 +4,7 @@
 #include "core/common/StringGrid.h"
 #include "core/store/RecordReaders.h"
 
+#include <QFile>
 #include <QSet>
 
 using namespace testsupport;
@@ -157,6 +158,46 @@ TEST_F(ReadersTest, LockedFolderLeavesTheGridAndErrorsGiveEverythingBack)
     EXPECT_FALSE(progress.active);
     EXPECT_FALSE(tmp.exists(rel("BLOCKED.TXT")));
     EXPECT_THROW(ReadAllInvoiceData(folder, grid, computer, since, worker, "../x.INI", 1), ZError);
+}
+
+// Many files are read on several threads, but the rows stand in the listing's order; a file that cannot
+// be read stops the read there with an error, keeping the rows before it and giving everything back.
+TEST_F(ReadersTest, ManyFilesKeepTheListingOrderAndAnUnreadableFileStopsTheRead)
+{
+    for (int i = 1; i <= 300; ++i)
+        tmp.write(rel(QStringLiteral("%1.INI").arg(i)), "[Data]\r\nFirma=F" + QByteArray::number(i) + "\r\n");
+    const QStringList names = recordFileNames(folder);
+    ASSERT_TRUE(ReadAllInvoiceData(folder, grid, computer, since, worker));
+    ASSERT_EQ(grid.rowCount(), 301);
+    for (int r = 1; r <= 300; ++r) {
+        const QString id = names[r - 1].section('.', 0, 0);
+        ASSERT_EQ(grid.cell(ColInvoiceId, r), id) << r;
+        ASSERT_EQ(grid.cell(ColInvoiceFirma, r), "F" + id) << r;
+    }
+
+    // A file too large to be a record (sparse: it takes no room on the disk).
+    const int bad = 200;
+    QFile big(tmp.file(rel(names[bad])));
+    ASSERT_TRUE(big.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(big.resize(qint64(1100) * 1024 * 1024));
+    big.close();
+    EXPECT_THROW(ReadAllInvoiceData(folder, grid, computer, since, worker), ZError);
+    EXPECT_EQ(grid.rowCount(), bad + 2);
+    EXPECT_EQ(grid.cell(ColInvoiceFirma, bad), "F" + names[bad - 1].section('.', 0, 0));
+    EXPECT_FALSE(progress.active);
+    EXPECT_FALSE(tmp.exists(rel("BLOCKED.TXT")));
+}
+
+// Line ends of every kind and bytes that are not UTF-8 read into the list as the INI class reads them.
+TEST_F(ReadersTest, CrOnlyLineEndsAndForeignBytesFillTheRow)
+{
+    tmp.write(kindRel("Customer", "4.INI"), "[Data]\rFirma=M\xFCller\rCity=Ulm\r");
+    StringGrid g;
+    ASSERT_TRUE(ReadAllCustomerData(kindFolder(RecordKind::Customer), g, computer, since, worker));
+    EXPECT_EQ(g.cell(ColCustomerFirma, 1), QString::fromUtf8("M\xFCller"));
+    EXPECT_EQ(g.cell(ColCustomerCity, 1), "Ulm");
+    EXPECT_EQ(g.cell(ColCustomerStatus, 1), "0");
+    EXPECT_EQ(g.cell(ColCustomerId, 1), "4");
 }
 
 TEST_F(ReadersTest, CustomerReaderTimesItsSections)

@@ -10,18 +10,12 @@
 #include "core/store/RecordIds.h"
 #include "core/store/RecordWriters.h"
 
+#include "WorkerSupport.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QThread>
 #include <cstdio>
-
-namespace {
-// The store's pauses shortened, so that the race runs quickly.
-class ShortSleeper : public Sleeper {
-public:
-    void sleep(int) override { QThread::usleep(500); }
-};
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -31,7 +25,7 @@ int main(int argc, char** argv)
     const QString folder = QString::fromLocal8Bit(argv[1]);
     const QString tag = QString::fromLocal8Bit(argv[2]);
     const int iterations = atoi(argv[3]);
-    ShortSleeper sleeper;
+    ShortSleeper sleeper(500);
     setAppSleeper(&sleeper);
     const QString computer = GetLocalComputerName();
     try {

@@ -11,14 +11,13 @@
 #include "gui/mainwindow/MainForm.h"
 #include "gui/widgets/GridView.h"
 #include "support/ModalTestHelpers.h"
-#include "support/StartupTestEnvironment.h"
+#include "support/MainWindowFixture.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -27,7 +26,6 @@
 #include <QTextCursor>
 #include <gtest/gtest.h>
 
-using List = TfrmMainForm::List;
 
 namespace {
 
@@ -38,37 +36,21 @@ const QByteArray kBoard = "[Data]\r\nName=Holzbrett\r\nNetto=8,00\r\nUST=19\r\nB
 
 // The main window on a fixture data folder with the company "Standard" and two articles; the
 // article picker made as at the program's start.
-class ArticleWindowsTest : public ::testing::Test {
+class ArticleWindowsTest : public MainWindowFixture {
 protected:
-    ArticleWindowsTest() : clock(QDateTime(QDate(2024, 5, 17), QTime(10, 30, 15))), sleeper(&clock)
+    ArticleWindowsTest()
     {
-        setAppClock(&clock);
-        setAppSleeper(&sleeper);
-        appState() = AppState{};
         sessionRights() = RightSet::all(true);
         tmp.write("data/DataBase/Standard/Article/3.INI", kScrew);
         tmp.write("data/DataBase/Standard/Article/4.INI", kBoard);
-        form = std::make_unique<TfrmMainForm>();
-        form->setArguments({"Zolmar64"});
-        form->hooks().environment = [this] { return testEnvironment(tmp.path(), "data/", clock.now()); };
+        start();
         picker = &createArticlePicker(*form);
-        form->resize(1280, 800);
-        form->show();
-        QApplication::setActiveWindow(form.get());
-        QElapsedTimer t;
-        t.start();
-        while (!form->startupDone() && t.elapsed() < 5000)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        EXPECT_TRUE(form->startupDone());
         sessionRights() = RightSet::all(true);
     }
     ~ArticleWindowsTest() override
     {
         destroyArticlePicker();
-        form.reset();
         sessionRights() = RightSet::all(true);
-        setAppClock(nullptr);
-        setAppSleeper(nullptr);
     }
 
     void showArticles()
@@ -87,16 +69,6 @@ protected:
             }
         FAIL() << "no article " << id.toStdString();
     }
-    template <class T = QWidget>
-    T* find(const char* name, QWidget* in = nullptr)
-    {
-        return (in ? in : static_cast<QWidget*>(form.get()))->findChild<T*>(QString::fromLatin1(name));
-    }
-    void focus(const char* name, QWidget* in = nullptr)
-    {
-        find(name, in)->setFocus(Qt::TabFocusReason);
-        QApplication::processEvents();
-    }
     QByteArray file(const QString& id) { return tmp.read("data/DataBase/Standard/Article/" + id + ".INI"); }
     // Runs `act` on the picker once it is up, then Execute; returns what the editor would get.
     std::optional<PickedArticle> pick(std::function<void(QDialog*)> act)
@@ -105,13 +77,6 @@ protected:
         return pickArticle();
     }
 
-    testsupport::TempFolder tmp;
-    FixedClock clock;
-    CountingSleeper sleeper;
-    testsupport::ScriptedMessages messages;
-    testsupport::FakeProgress progress;
-    testsupport::ScopedUserFolders userFolders{tmp};
-    std::unique_ptr<TfrmMainForm> form;
     TfrmSelectArticleForm* picker = nullptr;
 };
 
@@ -183,6 +148,14 @@ TEST_F(ArticleWindowsTest, TabInsertAndDeleteFollowTheRights)
     find<QLineEdit>("edtTopArticleClientFilter")->clear();
 
     sessionRights() = RightSet::all(true);
+    // A filter that shows nothing makes a new article row (empty, not counted, no file yet).
+    find<QLineEdit>("edtTopArticleClientFilter")->setText("gibt es nicht");
+    ASSERT_EQ(g.rowCount(), 4);
+    EXPECT_EQ(g.currentRow(), 3);
+    EXPECT_EQ(g.cell(ColArticleId, 3), "5");
+    EXPECT_FALSE(tmp.exists("data/DataBase/Standard/Article/5.INI"));
+    find<QLineEdit>("edtTopArticleClientFilter")->clear();
+    // The insert button takes that empty row again.
     insert->click();
     ASSERT_EQ(g.rowCount(), 4);
     EXPECT_EQ(g.currentRow(), 3);

@@ -1,10 +1,12 @@
 // The page composition's snapshot taken from a real editor window, through its control registry.
 #include "EditorFixture.h"
 
+#include "gui/documents/OutputBinding.h"
 #include "gui/documents/PageComposer.h"
 #include "gui/documents/PrintSnapshot.h"
 
 #include <QFrame>
+#include <QPushButton>
 
 using namespace pages;
 
@@ -102,4 +104,34 @@ TEST_F(PrintSnapshotTest, TheWindowsDocumentComposesIntoPages)
     EXPECT_EQ(c.pages[0].pixel(3, 900) | 0xFF000000u, qRgb(255, 0, 0));
     // The window is left as it was: captions on screen unchanged.
     EXPECT_EQ(e->control<QLabel>("lblClientMaterialPos1")->text(), "Posten");
+}
+
+TEST_F(PrintSnapshotTest, TrimRowMemosTrimsTheVisibleRowsOnly)
+{
+    auto e = openInvoice();
+    ASSERT_TRUE(e);
+    type(*e, "memClientTopMaterial1", "  Fliesen\n\n");
+    type(*e, "memClientTopMaterial3", " Duschrinne ");
+    type(*e, "memClientTopStrange1", "\tEntsorgung\n");
+    e->control<QFrame>("pnlClientTopMaterialTopDynamic3")->hide();
+    TrimRowMemos(*e);
+    EXPECT_EQ(text(*e, "memClientTopMaterial1"), "Fliesen");
+    EXPECT_EQ(text(*e, "memClientTopMaterial2"), "Fugenmasse grau");
+    EXPECT_EQ(text(*e, "memClientTopMaterial3"), " Duschrinne ");  // a deleted row stays as it is
+    EXPECT_EQ(text(*e, "memClientTopStrange1"), "Entsorgung");
+}
+
+// The output command trims the descriptions once the pages are drawn.
+TEST_F(PrintSnapshotTest, OutputTrimsTheDescriptions)
+{
+    auto e = openInvoice();
+    ASSERT_TRUE(e);
+    type(*e, "memClientTopMaterial2", "Fugenmasse grau \n");
+    printing::OutputDialogs dialogs;
+    dialogs.saveDialog = [this](QWidget*, const QString&) { return tmp.file("Rechnung"); };
+    printing::installOutputCommand(dialogs);
+    e->control<QPushButton>("btnBottomPrintPDF")->click();
+    TfrmDoCalculationForm::setOutputCommand({});
+    EXPECT_TRUE(QFile::exists(tmp.file("Rechnung.pdf")));
+    EXPECT_EQ(text(*e, "memClientTopMaterial2"), "Fugenmasse grau");
 }

@@ -3,6 +3,7 @@
 #include "core/common/Error.h"
 #include "core/common/StringGrid.h"
 #include "core/common/UiPorts.h"
+#include "gui/widgets/FocusLeave.h"
 #include "gui/widgets/GridView.h"
 #include "gui/widgets/MemoText.h"
 #include "gui/widgets/ScreenFit.h"
@@ -214,29 +215,15 @@ void CustomerTab::rebuildCustomerLine()
 
 QWidget* CustomerTab::detailControlOf(QWidget* w) const
 {
-    for (QWidget* p = w; p; p = p->parentWidget()) {
-        if (m_detailControls.contains(p))
-            return p;
-        if (p == this)
-            break;
-    }
-    return nullptr;
+    return controlAmong(w, m_detailControls, this);
 }
 
 void CustomerTab::onFocusChanged(QWidget* old, QWidget* now)
 {
-    // Leaving a control within this window. The focus going to another window (a pop-up, a modal
-    // message) or the window losing the activation is no leave; the focus going nowhere while the
-    // window stays active (the control was hidden with its tab) is one.
-    QWidget* win = window();
-    if (m_inExit || !old || old->window() != win)
+    if (m_inExit)
         return;
-    if (now ? now->window() != win : QApplication::activeWindow() != win)
-        return;
-    QWidget* left = detailControlOf(old);
-    if (!left || detailControlOf(now) == left)
-        return;
-    guarded([this, left] { edtTopCustomerClientExit(left); });
+    if (QWidget* left = controlLeft(this, old, now, m_detailControls))
+        guarded([this, left] { edtTopCustomerClientExit(left); });
 }
 
 void CustomerTab::edtTopCustomerClientExit(QWidget* left)

@@ -1,0 +1,108 @@
+#include "core/common/AtomicFile.h"
+#include "core/common/IniFile.h"
+#include "core/store/RecordReaders.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QMap>
+#include <QProcess>
+#include <QSet>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+// Four processes, each standing for a computer, add, pay, remind, number and list invoices in one data
+// folder for a bounded time (ZOLMAR_SOAK_MS, default 12 s). Afterwards every change each of them
+// reports is in the files: no record lost or overwritten, no payment or reminder lost, no id and no
+// document number given twice, no lock file and no temporary left behind.
+TEST(Soak, ComputersSharingOneFolderLoseNothingAndShareNoNumber)
+{
+    testsupport::TempFolder tmp;
+    const QString data = tmp.path() + QStringLiteral("data/");
+    const QString folder = data + QStringLiteral("DataBase/Firma/Invoice/");
+    QDir().mkpath(folder);
+    const int ms = qEnvironmentVariableIsSet("ZOLMAR_SOAK_MS") ? qEnvironmentVariableIntValue("ZOLMAR_SOAK_MS") : 12000;
+    const int computers = 4;
+    std::vector<std::unique_ptr<QProcess>> ps;
+    for (int p = 0; p < computers; ++p) {
+        auto proc = std::make_unique<QProcess>();
+        proc->setProcessChannelMode(QProcess::SeparateChannels);
+        proc->start(QStringLiteral(STORE_SOAK_WORKER),
+                    {data, QStringLiteral("PC%1").arg(p + 1), QString::number(ms), QString::number(1000 + p)});
+        ps.push_back(std::move(proc));
+    }
+    QStringList lines;
+    for (auto& p : ps) {
+        ASSERT_TRUE(p->waitForStarted(30000));
+        ASSERT_TRUE(p->waitForFinished(ms + 120000));
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+        lines << QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    struct Expected {
+        QString customer, calculation;
+        int pays = 0, reminders = 0;
+        QSet<QString> numbers;
+    };
+    QMap<QString, Expected> records;
+    int adds = 0, pays = 0, reminders = 0, numbers = 0;
+    // The adds first (the lines come process by process), then what was done to the records.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const QString& line : lines) {
+            const QStringList f = line.split(QLatin1Char(' '));
+            ASSERT_GE(f.size(), 2) << line.toStdString();
+            const QString& id = f[1];
+            if ((f[0] == "add") != (pass == 0))
+                continue;
+            if (f[0] == "add") {
+                ASSERT_EQ(f.size(), 4);
+                ASSERT_FALSE(records.contains(id)) << "id given twice: " << id.toStdString();
+                records[id].customer = f[2];
+                records[id].calculation = f[3];
+                ++adds;
+                continue;
+            }
+            ASSERT_TRUE(records.contains(id)) << line.toStdString();
+            if (f[0] == "pay")
+                ++records[id].pays, ++pays;
+            else if (f[0] == "remind")
+                ++records[id].reminders, ++reminders;
+            else if (f[0] == "number")
+                records[id].numbers << f[2], ++numbers;
+        }
+    }
+    std::printf("soak: %d computers, %d ms: %d adds, %d payments, %d reminders, %d numberings\n", computers, ms, adds,
+                pays, reminders, numbers);
+    EXPECT_GT(adds, 10);
+    EXPECT_GT(pays, 10);
+
+    const QStringList files = recordFileNames(folder);
+    EXPECT_EQ(QSet<QString>(files.begin(), files.end()).size(), records.size());
+    EXPECT_EQ(files.size(), records.size());
+    QSet<QString> documentNumbers;
+    for (auto it = records.cbegin(); it != records.cend(); ++it) {
+        const QString& id = it.key();
+        const Expected& e = it.value();
+        SCOPED_TRACE(id.toStdString());
+        ASSERT_TRUE(QFileInfo::exists(folder + id + ".INI"));
+        IniFile ini(folder + id + ".INI");
+        EXPECT_EQ(ini.readString("Data", "CustomerID", ""), e.customer);
+        EXPECT_EQ(ini.readString("Data", "CalculationID", ""), e.calculation);
+        EXPECT_EQ(ini.readInteger("Data", "PayedValue", 0), e.pays);
+        EXPECT_EQ(ini.readInteger("TEdit", "Reminders", 0), e.reminders);
+        if (e.pays > 0)
+            EXPECT_TRUE(ini.readInteger("TEdit", "State", 0) & 4);
+        EXPECT_LE(e.numbers.size(), 1);  // a record keeps its first number
+        const QString n = ini.readString("TEdit", "OrderNumber", "");
+        if (!e.numbers.isEmpty()) {
+            EXPECT_EQ(n, *e.numbers.begin());
+            EXPECT_FALSE(documentNumbers.contains(n)) << "number given twice: " << n.toStdString();
+            documentNumbers << n;
+        } else {
+            EXPECT_TRUE(n.isEmpty());
+        }
+    }
+    EXPECT_EQ(QDir(folder).entryList({"*.BLK", "BLOCKED.TXT", ".*"}, QDir::Files | QDir::Hidden | QDir::System),
+              QStringList());
+}

@@ -1,0 +1,180 @@
+// A computer of the soak test: for a given time it adds invoices, pays them, sends reminders, numbers
+// them and reads the whole list, as several computers do on one data folder, and writes one line for
+// every change it made to stdout:
+//   add <id> <computer> <n>     a record created (its CustomerID and CalculationID)
+//   pay <id>                    PayedValue counted up by one (under the record lock)
+//   remind <id>                 TEdit/Reminders counted up by one (under the folder lock)
+//   number <id> <number>        the record's document number
+// Usage: store_soak_worker <data folder> <computer> <milliseconds> <seed> (company "Firma", invoices)
+// Exit codes: 0 done, 2 usage, 4 gave up waiting for a lock, 5 error, 6 a busy folder reported as
+// unreachable, 7 a list read that missed own records.
+
+#include "core/common/AppState.h"
+#include "core/common/Error.h"
+#include "core/common/IniFile.h"
+#include "core/common/Seams.h"
+#include "core/common/StringGrid.h"
+#include "core/store/GridLayouts.h"
+#include "core/store/Locks.h"
+#include "core/store/RecordIds.h"
+#include "core/store/RecordReaders.h"
+#include "core/store/RecordWriters.h"
+
+#include "WorkerSupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QThread>
+#include <cstdio>
+
+namespace {
+
+
+QString g_folder, g_computer;
+int g_numbered = 0;
+
+void say(const QString& line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+// Runs a store operation until it gets the folder lock; a failure that names no holder means the
+// folder was reported unreachable, which must never happen to a busy folder.
+template <class Op>
+void retry(Op&& op)
+{
+    for (int attempt = 0; attempt < 2000; ++attempt) {
+        QDateTime since;
+        QString worker;
+        if (op(since, worker))
+            return;
+        if (worker.isEmpty()) {
+            std::fprintf(stderr, "%s: busy folder reported as unreachable\n", qPrintable(g_computer));
+            std::exit(6);
+        }
+        QThread::usleep(200);
+    }
+    std::exit(4);
+}
+
+QString randomRecord(QRandomGenerator& rnd)
+{
+    const QStringList names = recordFileNames(g_folder);
+    if (names.isEmpty())
+        return QString();
+    return names[int(rnd.bounded(int(names.size())))].section(QLatin1Char('.'), 0, 0);
+}
+
+void add(int n, QStringList& mine)
+{
+    StringGrid none(1, 2);
+    const QString id = ClaimNewRecordId(none, 0, g_folder);
+    retry([&](QDateTime& since, QString& worker) {
+        return CreateInvoiceRecord(id, g_folder, g_computer, g_computer, QString::number(n), QStringLiteral("Firma"),
+                                   QStringLiteral("Name"), "", "", "", "", "", "", "", "", since, worker);
+    });
+    mine << id;
+    say(QStringLiteral("add %1 %2 %3").arg(id, g_computer).arg(n));
+}
+
+void pay(const QString& id)
+{
+    // Under the record lock, as the invoices tab pays: read, count up, write.
+    for (int attempt = 0;; ++attempt) {
+        RecordLockBracket bracket(appState().dataPath, QStringLiteral("Invoice"), g_folder, id);
+        if (bracket.held()) {
+            const int paid = IniFile(g_folder + id + QStringLiteral(".INI")).readInteger("Data", "PayedValue", 0);
+            QString state;
+            retry([&](QDateTime& since, QString& worker) {
+                return WriteInvoicePayment(id, g_folder, g_computer, QStringLiteral("17.05.2024 10:00:00"),
+                                           QString::number(paid + 1), 4, state, since, worker);
+            });
+            say(QStringLiteral("pay %1").arg(id));
+            return;
+        }
+        if (attempt > 5000)
+            std::exit(4);
+        QThread::usleep(300);
+    }
+}
+
+void remind(const QString& id)
+{
+    // A read, count up and write of one file wholly under the folder lock.
+    retry([&](QDateTime& since, QString& worker) {
+        return underFolderLock(g_folder, g_computer, since, worker, [&] {
+            IniFile ini(g_folder + id + QStringLiteral(".INI"), IniFile::Mode::Cached);
+            ini.writeInteger("TEdit", "Reminders", ini.readInteger("TEdit", "Reminders", 0) + 1);
+            ini.writeString("TEdit", "PrintDateRemI", QStringLiteral("17. Mai 2024"));
+            ini.updateFile();
+            return true;
+        });
+    });
+    say(QStringLiteral("remind %1").arg(id));
+}
+
+void number(const QString& id)
+{
+    QString n;
+    retry([&](QDateTime& since, QString& worker) { return NumberRecord(g_folder, g_computer, id, 1, n, since, worker); });
+    ++g_numbered;
+    say(QStringLiteral("number %1 %2").arg(id, n));
+}
+
+void list(const QStringList& mine)
+{
+    StringGrid grid;
+    applyLayoutTitles(grid, RecordKind::Invoice);
+    retry([&](QDateTime& since, QString& worker) { return ReadAllInvoiceData(g_folder, grid, g_computer, since, worker); });
+    QSet<QString> ids;
+    for (int r = 1; r < grid.rowCount(); ++r)
+        ids << grid.cell(ColInvoiceId, r);
+    for (const QString& id : mine)
+        if (!ids.contains(id)) {
+            std::fprintf(stderr, "%s: own record %s missing from the list\n", qPrintable(g_computer), qPrintable(id));
+            std::exit(7);
+        }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 5)
+        return 2;
+    appState().dataPath = QString::fromLocal8Bit(argv[1]);
+    appState().currentCompany = QStringLiteral("Firma");
+    g_folder = currentRecordFolder(RecordKind::Invoice);
+    g_computer = QString::fromLocal8Bit(argv[2]);
+    const int ms = atoi(argv[3]);
+    QRandomGenerator rnd(quint32(atoi(argv[4])));
+    ShortSleeper sleeper(300);
+    setAppSleeper(&sleeper);
+    QElapsedTimer clock;
+    clock.start();
+    QStringList mine;
+    try {
+        for (int n = 0; clock.elapsed() < ms; ++n) {
+            const int op = int(rnd.bounded(100));
+            const QString id = randomRecord(rnd);
+            if (op < 30 || id.isEmpty())
+                add(n, mine);
+            else if (op < 60)
+                pay(id);
+            else if (op < 80)
+                remind(id);
+            else if (op < 95 && g_numbered < 150)
+                number(id);
+            else
+                list(mine);
+        }
+    } catch (const ZError& e) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(g_computer), qPrintable(e.text()));
+        return 5;
+    }
+    return 0;
+}

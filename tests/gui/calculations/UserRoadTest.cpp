@@ -1,0 +1,149 @@
+#include "core/common/IniFile.h"
+#include "core/store/GridLayouts.h"
+#include "core/users/UserRights.h"
+#include "gui/documents/DoCalculationForm.h"
+#include "gui/documents/DocumentLauncher.h"
+#include "support/MainWindowFixture.h"
+#include "support/ModalTestHelpers.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+// A new user's first job, in the running program: a customer is added on the customers tab, an offer
+// with a material, a wage and a bought-in row is made for it, the offer becomes an order
+// confirmation and then an invoice. The editor is the real one; only its modal run is driven here.
+namespace {
+
+class UserRoadTest : public MainWindowFixture {
+protected:
+    UserRoadTest()
+    {
+        sessionRights() = RightSet::all(true);
+        start();
+        form->resize(1280, 800);
+    }
+    ~UserRoadTest() override
+    {
+        setDocumentEditorRunner({});
+        sessionRights() = RightSet::all(true);
+    }
+    template <class T = QLineEdit>
+    static T* field(TfrmDoCalculationForm& e, const QString& name)
+    {
+        T* w = e.control<T>(name);
+        EXPECT_TRUE(w) << name.toStdString();
+        return w;
+    }
+    static void type(TfrmDoCalculationForm& e, const QString& name, const QString& text)
+    {
+        if (auto* m = e.control<QPlainTextEdit>(name))
+            m->setPlainText(text);
+        else if (auto* l = field(e, name))
+            l->setText(text);
+    }
+    void shootEditor(TfrmDoCalculationForm& e, const char* name)
+    {
+        const QString dir = qEnvironmentVariable("ZOLMAR_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        e.resize(1280, 800);
+        e.show();
+        if (auto* tabs = e.findChild<QTabWidget*>())
+            tabs->setCurrentIndex(1);  // the positions
+        QApplication::processEvents();
+        e.grab().save(dir + QLatin1Char('/') + QLatin1String(name));
+        e.hide();
+    }
+    QString stored(const char* kind, const char* id, const char* section, const char* key)
+    {
+        IniFile ini(tmp.file(QStringLiteral("data/DataBase/Standard/%1/%2.INI").arg(kind, id)));
+        return ini.readString(section, key, "<none>");
+    }
+    std::vector<DocumentEditorRequest> requests;
+};
+
+} // namespace
+
+TEST_F(UserRoadTest, CustomerOfferOrderConfirmationInvoice)
+{
+    // 1. The customer.
+    showTab("tshTopCustomer");
+    find<QPushButton>("btnTopCustomerClientClientTopInsert")->click();
+    const std::pair<const char*, const char*> typed[] = {{"edtTopCustomerClientCompany", "Dachdeckerei Ährens"},
+                                                         {"edtTopCustomerClientName", "Karl Ährens"},
+                                                         {"edtTopCustomerClientAdress0", "Lindenweg 4"},
+                                                         {"edtTopCustomerClientCity", "80331 München"},
+                                                         {"edtTopCustomerClientEMail", "karl@aehrens.de"}};
+    for (const auto& [name, text] : typed) {
+        focus(name);
+        find<QLineEdit>(name)->setText(QString::fromUtf8(text));
+    }
+    focus("edtTopCustomerClientFilter");  // leaving the field saves the customer
+    ASSERT_EQ(stored("Customer", "1", "Data", "Firma"), "Dachdeckerei Ährens");
+    screenshot("road_1_customer.png");
+
+    // 2. An offer for the customer, with rows in all three groups.
+    setDocumentEditorRunner([this](TfrmDoCalculationForm& e) {
+        requests.push_back({});
+        type(e, "memClientTopMaterial1", "Dachziegel Tondach, naturrot");
+        type(e, "edtClientMaterialCount1", "120");
+        type(e, "edtClientTopPurchasePrice1", "1,80");
+        type(e, "edtClientTopWaste1", "5");
+        type(e, "edtClientTopMarge1", "20");
+        type(e, "memClientTopEarning1", "Dach eindecken");
+        type(e, "edtClientTopEarningPrice1", "480");
+        type(e, "edtClientTopEarningPerHour1", "52,00");
+        type(e, "memClientTopStrange1", "Gerüst, 2 Wochen");
+        type(e, "edtClientTopStrangePrice1", "1");
+        type(e, "edtClientTopStrangePerUnit1", "650,00");
+        type(e, "edtClientTopStrangeMarge1", "10");
+        shootEditor(e, "road_2_offer.png");
+        return e.SaveDocumentRecord() ? TfrmDoCalculationForm::ResultOk : TfrmDoCalculationForm::ResultNoSave;
+    });
+    whenModal([](QWidget* w) {
+        for (auto* b : w->findChildren<QRadioButton*>())
+            if (b->text().startsWith("Ein Angebot"))
+                b->click();
+        w->findChild<QPushButton*>("btnBottomOK")->click();
+    });
+    find<QPushButton>("btnTopCustomerClientClientTopToBill")->click();
+    ASSERT_EQ(requests.size(), 1u);
+    const QString offerNet = stored("Calculation", "1", "Data", "Netto");
+    EXPECT_NE(offerNet, "<none>");
+    EXPECT_EQ(stored("Calculation", "1", "Data", "CustomerID"), "1");
+    showTab("tshTopCalculation");
+    const StringGrid& calcs = form->grid(List::Calculation);
+    EXPECT_EQ(calcs.cell(ColCalculationFirma, calcs.currentRow()), "Dachdeckerei Ährens");
+    EXPECT_EQ(calcs.cell(ColCalculationNetto, calcs.currentRow()), offerNet);
+    screenshot("road_3_calculations.png");
+
+    // 3. The order confirmation: the same record, opened as such.
+    setDocumentEditorRunner([this](TfrmDoCalculationForm& e) {
+        requests.push_back({});
+        EXPECT_EQ(field<QPlainTextEdit>(e, "memClientTopMaterial1")->toPlainText(), "Dachziegel Tondach, naturrot");
+        shootEditor(e, "road_4_order_confirmation.png");
+        return e.SaveDocumentRecord() ? TfrmDoCalculationForm::ResultOk : TfrmDoCalculationForm::ResultNoSave;
+    });
+    find<QPushButton>("btnTopCalculationClientClientTopOrderConfirmation")->click();
+    ASSERT_EQ(requests.size(), 2u);
+
+    // 4. The invoice from the offer: the editor loads the offer's rows and saves a new invoice.
+    setDocumentEditorRunner([this](TfrmDoCalculationForm& e) {
+        requests.push_back({});
+        EXPECT_EQ(field<QPlainTextEdit>(e, "memClientTopStrange1")->toPlainText(), "Gerüst, 2 Wochen");
+        shootEditor(e, "road_5_invoice.png");
+        return e.SaveDocumentRecord() ? TfrmDoCalculationForm::ResultOk : TfrmDoCalculationForm::ResultNoSave;
+    });
+    find<QPushButton>("btnTopCalculationClientClientTopToBill")->click();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(stored("Invoice", "1", "Data", "CalculationID"), "1");
+    EXPECT_EQ(stored("Invoice", "1", "Data", "Netto"), offerNet);
+    showTab("tshTopInVoice");
+    const StringGrid& inv = form->grid(List::Invoice);
+    EXPECT_EQ(inv.cell(ColInvoiceFirma, inv.currentRow()), "Dachdeckerei Ährens");
+    EXPECT_EQ(inv.cell(ColInvoiceNetto, inv.currentRow()), offerNet);
+    screenshot("road_6_invoices.png");
+}
