@@ -82,6 +82,41 @@ protected:
         read(RecordKind::Invoice, invoices);
     }
 
+    // Runs the invoice road for the selected customer while another computer takes the invoice
+    // folder at the first clock reading after invoice 1's file was created empty (`whenEmpty`) or
+    // was written: the moment between two steps of the road.
+    bool runWhileFolderTaken(bool whenEmpty)
+    {
+        struct FolderTakingClock : Clock {
+            QString record, blocked;
+            QByteArray lock;
+            QDateTime at;
+            bool whenEmpty = false;
+            mutable bool done = false;
+            QDateTime now() const override
+            {
+                const QFileInfo f(record);
+                if (!done && f.exists() && (f.size() == 0) == whenEmpty && !QFileInfo::exists(blocked)) {
+                    done = true;
+                    QFile file(blocked);
+                    if (file.open(QIODevice::WriteOnly))
+                        file.write(lock);
+                }
+                return at;
+            }
+        } taking;
+        taking.record = tmp.file(kindRel("Invoice", "1.INI"));
+        taking.blocked = tmp.file(kindRel("Invoice", "BLOCKED.TXT"));
+        taking.lock = lockText("PC-BUERO", clock.now());
+        taking.at = clock.now();
+        taking.whenEmpty = whenEmpty;
+        setAppClock(&taking);
+        const bool made = creation.run(Road::Invoice, Trigger::CustomerToBill);
+        setAppClock(&clock);
+        EXPECT_TRUE(taking.done);
+        return made;
+    }
+
     StringGrid customers{CustomerColCount, 2}, calcs{CalculationColCount, 2}, invoices{InvoiceColCount, 2};
     std::unique_ptr<lists::ListTab> calcTab, invoiceTab;
     DocumentCreation creation{CreationHooks{}};
@@ -344,30 +379,7 @@ TEST_F(DocumentCreationTest, ARowDroppedForAFolderLockedAfterTheCreateTakesItsRe
     loadAll();
     // Another computer takes the invoice folder right after the new record was written, before the
     // record lock: the folder-lock message, the new row goes, and so does the record file.
-    struct LockingClock : Clock {
-        QString record, blocked;
-        QByteArray lock;
-        QDateTime at;
-        mutable bool done = false;
-        QDateTime now() const override
-        {
-            if (!done && QFileInfo(record).size() > 0 && !QFileInfo::exists(blocked)) {
-                done = true;
-                QFile f(blocked);
-                if (f.open(QIODevice::WriteOnly))
-                    f.write(lock);
-            }
-            return at;
-        }
-    } lockingClock;
-    lockingClock.record = tmp.file(kindRel("Invoice", "1.INI"));
-    lockingClock.blocked = tmp.file(kindRel("Invoice", "BLOCKED.TXT"));
-    lockingClock.lock = lockText("PC-BUERO", clock.now());
-    lockingClock.at = clock.now();
-    setAppClock(&lockingClock);
-    EXPECT_FALSE(creation.run(Road::Invoice, Trigger::CustomerToBill));
-    setAppClock(&clock);
-    EXPECT_TRUE(lockingClock.done);
+    EXPECT_FALSE(runWhileFolderTaken(false));
     EXPECT_TRUE(editor.empty());
     ASSERT_FALSE(messages.infos.isEmpty());
     EXPECT_TRUE(messages.infos.last().contains("PC-BUERO"));
@@ -383,30 +395,7 @@ TEST_F(DocumentCreationTest, ACreateThatFindsTheFolderLockedLeavesNoEmptyRecordF
     // Another computer takes the invoice folder after the new id was taken (its file created empty)
     // and before the creation data is written: the folder-lock message, no editor, no empty record
     // left behind for the next refresh to show.
-    struct LockingClock : Clock {
-        QString record, blocked;
-        QByteArray lock;
-        QDateTime at;
-        mutable bool done = false;
-        QDateTime now() const override
-        {
-            if (!done && QFileInfo::exists(record) && QFileInfo(record).size() == 0 && !QFileInfo::exists(blocked)) {
-                done = true;
-                QFile f(blocked);
-                if (f.open(QIODevice::WriteOnly))
-                    f.write(lock);
-            }
-            return at;
-        }
-    } lockingClock;
-    lockingClock.record = tmp.file(kindRel("Invoice", "1.INI"));
-    lockingClock.blocked = tmp.file(kindRel("Invoice", "BLOCKED.TXT"));
-    lockingClock.lock = lockText("PC-BUERO", clock.now());
-    lockingClock.at = clock.now();
-    setAppClock(&lockingClock);
-    EXPECT_FALSE(creation.run(Road::Invoice, Trigger::CustomerToBill));
-    setAppClock(&clock);
-    EXPECT_TRUE(lockingClock.done);
+    EXPECT_FALSE(runWhileFolderTaken(true));
     EXPECT_TRUE(editor.empty());
     ASSERT_FALSE(messages.infos.isEmpty());
     EXPECT_TRUE(messages.infos.last().contains("PC-BUERO"));
