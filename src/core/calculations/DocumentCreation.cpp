@@ -247,14 +247,21 @@ bool DocumentCreation::run(Road road, Trigger trigger)
                     : CreateCalculationRecord(id, folder, computer, req.customerId, req.firma, req.name, req.partner,
                                               req.adressOne, req.adressTwo, req.city, req.country, req.eMail,
                                               req.number, req.salutation, since, worker);
+    const QString file = folder + checkedPathPart(id) + QStringLiteral(".INI");
     if (!written) {
         ShowFolderLockMessage(folder, worker, since);
-        return false;  // the row keeps its id, as its (empty) record file does
-    }
-    // A row that goes again takes the record file along while that is still empty.
-    const auto dropNewRow = [&] {
-        const QString file = folder + checkedPathPart(id) + QStringLiteral(".INI");
+        // The row keeps its id; the file that only reserved the id goes again, so that the next
+        // refresh shows no empty record.
         if (QFileInfo(file).size() == 0)
+            QFile::remove(file);
+        return false;
+    }
+    // A row that goes again takes the record file along while that still holds no more than what
+    // this road wrote into it (empty, or the creation data only).
+    const qint64 createdSize = QFileInfo(file).size();
+    const auto dropNewRow = [&] {
+        const qint64 size = QFileInfo(file).size();
+        if (size == 0 || size == createdSize)
             QFile::remove(file);
         tab.dropCurrentRow();
     };

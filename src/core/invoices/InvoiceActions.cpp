@@ -69,6 +69,12 @@ bool writePayment(const QString& folder, const QString& id, const QString& amoun
     return true;
 }
 
+// What tells an invoice row read before a payment from one read after it.
+QString paidKey(const StringGrid& g, int row)
+{
+    return g.cell(ColInvoiceState, row) + QLatin1Char('\x1f') + g.cell(ColInvoiceLastChanged, row);
+}
+
 } // namespace
 
 bool askPayment(const QString& defaultAmount, QString& amount)
@@ -246,6 +252,24 @@ void ReminderListActions::rebuild(bool ownRefresh)
     if (m_listHooks.clearFilter)
         m_listHooks.clearFilter();
     CollectReminderRows(m_kind, m_invoices, g, appClock().now());
+    // An invoice paid from this list is left out while the invoice grid still holds the row it had
+    // before the payment (the invoices tab shows the new state only after its next refresh).
+    if (!m_paidHere.isEmpty()) {
+        for (int r = g.rowCount() - 1; r >= 1; --r) {
+            const QString id = g.cell(ColInvoiceId, r);
+            const auto it = m_paidHere.constFind(id);
+            if (id.isEmpty() || it == m_paidHere.constEnd())
+                continue;
+            if (*it != paidKey(g, r)) {
+                m_paidHere.remove(id);  // read again since: the row shows what the file holds
+                continue;
+            }
+            if (g.rowCount() < 3)
+                g.clearRow(1);
+            else
+                g.deleteRow(r);
+        }
+    }
     if (m_listHooks.autoSize)
         m_listHooks.autoSize(g);
     SortGrid(g, 1, g.rowCount() - 1, {ColInvoiceOrderNumber, ColInvoiceFirma, ColInvoiceName, ColInvoiceLastChanged},
@@ -316,6 +340,11 @@ void ReminderListActions::markCurrentPaid()
         QString newState;
         if (!writePayment(m_tab.folder(), id, amount, newState))
             return;
+        for (int r = 1; r < m_invoices.rowCount(); ++r)
+            if (m_invoices.cell(ColInvoiceId, r) == id) {
+                m_paidHere.insert(id, paidKey(m_invoices, r));
+                break;
+            }
         g.setCell(ColInvoiceState, row, newState);
         if (m_tab.hooks().afterSelection)
             m_tab.hooks().afterSelection(row);

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/invoices/InvoiceRules.h"
 
+#include <QHash>
 #include <QString>
 #include <functional>
 
@@ -109,6 +110,9 @@ public:
     QString caption() const;
 
 private:
+    // Invoices paid from this list while the invoice grid still holds them unpaid: id -> the State and
+    // LastChanged texts of that stale row. A rebuild from the same stale row leaves the invoice out.
+    QHash<QString, QString> m_paidHere;
     ReminderKind m_kind;
     StringGrid& m_invoices;
     lists::ListTab& m_tab;

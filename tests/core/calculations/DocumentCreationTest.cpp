@@ -7,6 +7,7 @@
 #include "support/StoreFixture.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 
 using namespace calculations;
@@ -79,6 +80,41 @@ protected:
         read(RecordKind::Customer, customers);
         read(RecordKind::Calculation, calcs);
         read(RecordKind::Invoice, invoices);
+    }
+
+    // Runs the invoice road for the selected customer while another computer takes the invoice
+    // folder at the first clock reading after invoice 1's file was created empty (`whenEmpty`) or
+    // was written: the moment between two steps of the road.
+    bool runWhileFolderTaken(bool whenEmpty)
+    {
+        struct FolderTakingClock : Clock {
+            QString record, blocked;
+            QByteArray lock;
+            QDateTime at;
+            bool whenEmpty = false;
+            mutable bool done = false;
+            QDateTime now() const override
+            {
+                const QFileInfo f(record);
+                if (!done && f.exists() && (f.size() == 0) == whenEmpty && !QFileInfo::exists(blocked)) {
+                    done = true;
+                    QFile file(blocked);
+                    if (file.open(QIODevice::WriteOnly))
+                        file.write(lock);
+                }
+                return at;
+            }
+        } taking;
+        taking.record = tmp.file(kindRel("Invoice", "1.INI"));
+        taking.blocked = tmp.file(kindRel("Invoice", "BLOCKED.TXT"));
+        taking.lock = lockText("PC-BUERO", clock.now());
+        taking.at = clock.now();
+        taking.whenEmpty = whenEmpty;
+        setAppClock(&taking);
+        const bool made = creation.run(Road::Invoice, Trigger::CustomerToBill);
+        setAppClock(&clock);
+        EXPECT_TRUE(taking.done);
+        return made;
     }
 
     StringGrid customers{CustomerColCount, 2}, calcs{CalculationColCount, 2}, invoices{InvoiceColCount, 2};
@@ -335,4 +371,33 @@ TEST_F(DocumentCreationTest, OpenPassesTheCalculationAsOfferOrOrderConfirmation)
     calcs.clearRow(1);
     actions.openCurrent(false);
     EXPECT_EQ(roads, 1);
+}
+
+TEST_F(DocumentCreationTest, ARowDroppedForAFolderLockedAfterTheCreateTakesItsRecordFileAlong)
+{
+    tmp.write(kindRel("Customer", "3.INI"), kCustomer);
+    loadAll();
+    // Another computer takes the invoice folder right after the new record was written, before the
+    // record lock: the folder-lock message, the new row goes, and so does the record file.
+    EXPECT_FALSE(runWhileFolderTaken(false));
+    EXPECT_TRUE(editor.empty());
+    ASSERT_FALSE(messages.infos.isEmpty());
+    EXPECT_TRUE(messages.infos.last().contains("PC-BUERO"));
+    EXPECT_EQ(invoices.rowCount(), 2);
+    EXPECT_EQ(invoices.cell(ColInvoiceId, 1), "");
+    EXPECT_EQ(QDir(tmp.file(kindRel("Invoice", ""))).entryList({"*.INI"}), QStringList());
+}
+
+TEST_F(DocumentCreationTest, ACreateThatFindsTheFolderLockedLeavesNoEmptyRecordFile)
+{
+    tmp.write(kindRel("Customer", "3.INI"), kCustomer);
+    loadAll();
+    // Another computer takes the invoice folder after the new id was taken (its file created empty)
+    // and before the creation data is written: the folder-lock message, no editor, no empty record
+    // left behind for the next refresh to show.
+    EXPECT_FALSE(runWhileFolderTaken(true));
+    EXPECT_TRUE(editor.empty());
+    ASSERT_FALSE(messages.infos.isEmpty());
+    EXPECT_TRUE(messages.infos.last().contains("PC-BUERO"));
+    EXPECT_EQ(QDir(tmp.file(kindRel("Invoice", ""))).entryList({"*.INI"}), QStringList());
 }

@@ -291,13 +291,33 @@ TEST_F(InvoiceActionsTest, ReminderPaidChangesOnlyTheListRowsState)
     EXPECT_EQ(grid.cell(ColInvoiceState, 1), "11");
     EXPECT_EQ(messages.questions, QStringList{"Rechnung als bezahlt markieren?"});  // no thank-you question
     EXPECT_TRUE(mails.empty());
-    // A rebuild from the files leaves it out.
-    first.rebuild(false);  // from the stale invoice grid: still there
-    EXPECT_EQ(listGrid.cell(ColInvoiceId, 1), "5");
+    // The next rebuild leaves it out, also from the invoice grid that still shows it unpaid (a visit
+    // of the tab), so the paid invoice is offered for no further reminder.
+    first.rebuild(false);
+    EXPECT_EQ(grid.cell(ColInvoiceState, 1), "11");
+    EXPECT_EQ(listGrid.rowCount(), 2);
+    EXPECT_EQ(listGrid.cell(ColInvoiceId, 1), "");
+    EXPECT_EQ(first.caption(), "0 erste Mahnungen");
     readAll();
     first.rebuild(false);
     EXPECT_EQ(listGrid.cell(ColInvoiceId, 1), "");
-    EXPECT_EQ(first.caption(), "0 erste Mahnungen");
+    // Another computer takes the payment back: once read again, the invoice is listed again.
+    tmp.write(rel("5.INI"), invoiceFile(11, "LastChanged=02.06.2024 08:00:00\r\n"));
+    readAll();
+    first.rebuild(false);
+    EXPECT_EQ(listGrid.cell(ColInvoiceId, 1), "5");
+    // Other rows of the list stay when a paid one goes.
+    tmp.write(rel("6.INI"), invoiceFile(11, "x=1\r\n"));
+    readAll();
+    first.rebuild(false);
+    ASSERT_EQ(listGrid.rowCount(), 3);
+    listGrid.setCurrentRow(rowOfId(listGrid, "6"));
+    messages.answers = {ui::mrYes};
+    input.answers = {{true, "119,00"}};
+    first.markCurrentPaid();
+    first.rebuild(false);
+    ASSERT_EQ(listGrid.rowCount(), 2);
+    EXPECT_EQ(listGrid.cell(ColInvoiceId, 1), "5");
 }
 
 TEST_F(InvoiceActionsTest, AfterASortFromElsewhereTheActionsKeepTheShownInvoice)

@@ -47,7 +47,11 @@ TEST_F(CalculationTabTest, DetailPanelAndTheOpenButtons)
     ASSERT_EQ(editor.size(), 1u);
     find<QPushButton>("btnTopCalculationClientClientTopSelect")->click();
     ASSERT_EQ(editor.size(), 2u);
-    emit view->doubleClicked(view->model()->index(0, 0));
+    // A double click as the user makes it (QTest takes the first press on a freshly shown view as a
+    // single click, so the row is clicked once first).
+    const QPoint row0 = view->visualRect(view->model()->index(0, 0)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row0);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, row0);
     ASSERT_EQ(editor.size(), 3u);
     EXPECT_TRUE(editor[0].isOrderConfirmation);
     EXPECT_FALSE(editor[1].isOrderConfirmation);
@@ -55,7 +59,7 @@ TEST_F(CalculationTabTest, DetailPanelAndTheOpenButtons)
     EXPECT_EQ(editor[2].targetId, "4");
     // Without the right the double click opens nothing.
     sessionRights().set(Right::CalculationCreate, false);
-    emit view->doubleClicked(view->model()->index(0, 0));
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, row0);
     EXPECT_EQ(editor.size(), 3u);
 }
 

@@ -177,16 +177,19 @@ TEST_F(InvoiceTabTest, ReminderTabRebuildsItsThreeListsAndSelectNeedsTheRight)
     EXPECT_EQ(shownNumbers(List::CurrentReminder), QStringList{"R20240103001"});
     EXPECT_EQ(find<QLineEdit>("edtTopCurrentReminderClientCNumber")->text(), "R20240103001");
 
-    // Without the right a double click opens nothing; with it, the first reminder.
-    sessionRights().set(Right::InvoiceCreate, false);
+    // A double click opens the first reminder; without the right it opens nothing. (QTest takes the
+    // first press on a freshly shown view as a single click, so the row is clicked once first.)
     auto* view = form->gridView(List::CurrentReminder);
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
-    EXPECT_TRUE(editorCalls.empty());
-    sessionRights().set(Right::InvoiceCreate, true);
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
+    const QPoint row0 = view->visualRect(view->model()->index(0, 0)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row0);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, row0);
     ASSERT_EQ(editorCalls.size(), 1u);
     EXPECT_TRUE(editorCalls[0].isFirstReminder);
     EXPECT_EQ(editorCalls[0].state, 3 | 8);
+    sessionRights().set(Right::InvoiceCreate, false);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, row0);
+    EXPECT_EQ(editorCalls.size(), 1u);
+    sessionRights().set(Right::InvoiceCreate, true);
 
     // The filter counts what it shows.
     find<QLineEdit>("edtTopCurrentReminderClientFilter")->setText("nichts davon");
