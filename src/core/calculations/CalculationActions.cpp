@@ -105,15 +105,7 @@ void CalculationActions::deleteCurrent()
             QStringLiteral("Das Angebot ist mit anderen Datensätzen verknüpft und kann nicht gelöscht werden!"));
         return;
     }
-    m_tab.withRecordLock(id, [&] {
-        const QString folder = m_tab.folder();
-        QDateTime since;
-        QString worker;
-        if (DeleteRecordFile(id, folder, GetLocalComputerName(), since, worker))
-            m_tab.dropCurrentRow();
-        else
-            ShowFolderLockMessage(folder, worker, since);
-    });
+    m_tab.deleteCurrentRecord(id);
 }
 
 } // namespace calculations

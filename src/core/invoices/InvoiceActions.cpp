@@ -75,6 +75,28 @@ QString paidKey(const StringGrid& g, int row)
     return g.cell(ColInvoiceState, row) + QLatin1Char('\x1f') + g.cell(ColInvoiceLastChanged, row);
 }
 
+// Opens the current row's invoice in the editor under its record lock. The row is read again under
+// the lock first, so that bits written meanwhile (a payment on another computer, or from a reminder
+// list) reach the editor and are not written back stale; `complete` finishes the hand-over from the
+// fresh row. Afterwards the row is read again and shown.
+void editCurrentUnderLock(lists::ListTab& tab, const InvoiceHooks& hooks,
+                          const std::function<void(InvoiceEditorCall&, const QString& stateCell)>& complete)
+{
+    StringGrid& g = tab.grid();
+    tab.withRecordLock(g.cell(ColInvoiceId, g.currentRow()), [&] {
+        if (!tab.rereadCurrentRecord())
+            return;
+        InvoiceEditorCall call = editorCallFromRow(g, g.currentRow());
+        if (complete)
+            complete(call, g.cell(ColInvoiceState, g.currentRow()));
+        if (hooks.openEditor)
+            hooks.openEditor(call);
+        tab.rereadCurrentRecord();
+        if (tab.hooks().afterSelection)
+            tab.hooks().afterSelection(g.currentRow());
+    });
+}
+
 } // namespace
 
 bool askPayment(const QString& defaultAmount, QString& amount)
@@ -136,19 +158,7 @@ void InvoiceListActions::openCurrent()
             m_hooks.newInvoice(false);
         return;
     }
-    const QString id = g.cell(ColInvoiceId, g.currentRow());
-    m_tab.withRecordLock(id, [&] {
-        // The row is read again under the lock first, so that bits written meanwhile (a payment on
-        // another computer, or from a reminder list) reach the editor and are not written back stale.
-        if (!m_tab.rereadCurrentRecord())
-            return;
-        const InvoiceEditorCall call = editorCallFromRow(g, g.currentRow());
-        if (m_hooks.openEditor)
-            m_hooks.openEditor(call);
-        m_tab.rereadCurrentRecord();
-        if (m_tab.hooks().afterSelection)
-            m_tab.hooks().afterSelection(g.currentRow());
-    });
+    editCurrentUnderLock(m_tab, m_hooks, {});
 }
 
 void InvoiceListActions::startNewInvoice()
@@ -173,15 +183,7 @@ void InvoiceListActions::deleteCurrent()
     if (id.isEmpty() || g.isRowHidden(row)
         || !ui::messages().ask(QStringLiteral("Soll die Rechnung wirklich gelöscht werden?")))
         return;
-    m_tab.withRecordLock(id, [&] {
-        const QString folder = m_tab.folder();
-        QDateTime since;
-        QString worker;
-        if (DeleteRecordFile(id, folder, GetLocalComputerName(), since, worker))
-            m_tab.dropCurrentRow();
-        else
-            ShowFolderLockMessage(folder, worker, since);
-    });
+    m_tab.deleteCurrentRecord(id);
 }
 
 void InvoiceListActions::markCurrentPaid()
@@ -304,23 +306,12 @@ void ReminderListActions::selectCurrent()
     const QString id = g.cell(ColInvoiceId, row);
     if (id.isEmpty() || !allowed(m_hooks.canCreateInvoice))
         return;
-    m_tab.withRecordLock(id, [&] {
-        // Read again under the lock first: a payment written since the list was built must not be
-        // written back without its bit.
-        if (!m_tab.rereadCurrentRecord())
-            return;
-        InvoiceEditorCall call = editorCallFromRow(g, g.currentRow());
-        const QString stateCell = g.cell(ColInvoiceState, g.currentRow());
+    editCurrentUnderLock(m_tab, m_hooks, [this](InvoiceEditorCall& call, const QString& stateCell) {
         bool whole = false;
         const int state = stateCell.toInt(&whole);
         call.state = whole ? (state | reminderStatusBit(m_kind)) : 1;
         call.isFirstReminder = m_kind == ReminderKind::Overdue;
         call.isSecondReminder = m_kind != ReminderKind::Overdue;
-        if (m_hooks.openEditor)
-            m_hooks.openEditor(call);
-        m_tab.rereadCurrentRecord();
-        if (m_tab.hooks().afterSelection)
-            m_tab.hooks().afterSelection(g.currentRow());
     });
 }
 

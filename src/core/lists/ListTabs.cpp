@@ -10,6 +10,7 @@
 #include "core/store/Locks.h"
 #include "core/store/RecordIds.h"
 #include "core/store/RecordReaders.h"
+#include "core/store/RecordWriters.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -368,6 +369,19 @@ bool ListTab::withRecordLock(const QString& id, const std::function<void()>& wor
     }
     giveBack();
     return true;
+}
+
+void ListTab::deleteCurrentRecord(const QString& id)
+{
+    withRecordLock(id, [&] {
+        const QString dir = folder();
+        QDateTime since;
+        QString worker;
+        if (DeleteRecordFile(id, dir, GetLocalComputerName(), since, worker))
+            dropCurrentRow();
+        else
+            ShowFolderLockMessage(dir, worker, since);
+    });
 }
 
 } // namespace lists

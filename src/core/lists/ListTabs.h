@@ -154,6 +154,10 @@ public:
     // passes on after the lock is given back.
     bool withRecordLock(const QString& id, const std::function<void()>& work);
 
+    // Deletes record `id` (the current row's) under its record lock and drops the current row; the
+    // folder-lock message when the folder lock could not be had for the delete.
+    void deleteCurrentRecord(const QString& id);
+
 private:
     void afterSelection(int row);
     void setCaption();
