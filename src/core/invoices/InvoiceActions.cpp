@@ -20,6 +20,20 @@ namespace {
 
 const QString kAmountChars = QStringLiteral("0123456789-,\b");
 
+// The grid's current row when it is a row of the list, else -1.
+int currentListRow(const StringGrid& g)
+{
+    const int row = g.currentRow();
+    return row >= 1 && row < g.rowCount() ? row : -1;
+}
+
+// The current row's invoice id, or an empty text when the current row is none of the list.
+QString currentId(const StringGrid& g)
+{
+    const int row = currentListRow(g);
+    return row < 0 ? QString() : g.cell(ColInvoiceId, row);
+}
+
 bool rowIsEmpty(const StringGrid& g, int row)
 {
     return row < 1 || row >= g.rowCount() || !RowHasText(g, row, ColInvoiceLastChanged);
@@ -172,8 +186,8 @@ void InvoiceListActions::deleteCurrent()
     if (!allowed(m_hooks.canDeleteInvoice))
         return;
     StringGrid& g = m_tab.grid();
-    const int row = g.currentRow();
-    if (row < 1 || row >= g.rowCount())
+    const int row = currentListRow(g);
+    if (row < 0)
         return;
     if (stateOf(g.cell(ColInvoiceState, row)) & InvoiceStatePrinted) {
         ui::messages().showMessage(QStringLiteral("Die Rechnung wurde bereits gedruckt und kann nicht gelöscht werden!"));
@@ -191,10 +205,8 @@ void InvoiceListActions::markCurrentPaid()
     if (!allowed(m_hooks.canCreateInvoice))
         return;
     StringGrid& g = m_tab.grid();
-    const int row = g.currentRow();
-    if (row < 1 || row >= g.rowCount())
-        return;
-    const QString id = g.cell(ColInvoiceId, row);
+    const int row = currentListRow(g);
+    const QString id = currentId(g);
     if (id.isEmpty())
         return;
     QString amount;
@@ -299,11 +311,7 @@ void ReminderListActions::filterChanged()
 
 void ReminderListActions::selectCurrent()
 {
-    StringGrid& g = m_tab.grid();
-    const int row = g.currentRow();
-    if (row < 1 || row >= g.rowCount())
-        return;
-    const QString id = g.cell(ColInvoiceId, row);
+    const QString id = currentId(m_tab.grid());
     if (id.isEmpty() || !allowed(m_hooks.canCreateInvoice))
         return;
     editCurrentUnderLock(m_tab, m_hooks, [this](InvoiceEditorCall& call, const QString& stateCell) {
@@ -318,10 +326,8 @@ void ReminderListActions::selectCurrent()
 void ReminderListActions::markCurrentPaid()
 {
     StringGrid& g = m_tab.grid();
-    const int row = g.currentRow();
-    if (row < 1 || row >= g.rowCount())
-        return;
-    const QString id = g.cell(ColInvoiceId, row);
+    const int row = currentListRow(g);
+    const QString id = currentId(g);
     if (id.isEmpty() || !allowed(m_hooks.canCreateInvoice))
         return;
     QString amount;
