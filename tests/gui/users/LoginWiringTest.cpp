@@ -173,23 +173,9 @@ TEST_F(LoginWiringTest, InvalidCompanyNamesAreShownNowhereAndTheUserIsToldOnce)
 TEST_F(LoginWiringTest, EveryControlTheRightsGovernExists)
 {
     start();
-    // The tab still being built (articles): its missing controls are reported,
-    // not failed. Every other control a right governs must exist, or the right governs nothing.
-    const QStringList stillBuilt = {"btnTopArticle", "pnlTopArticle"};
-    auto isStillBuilt = [&](const QString& n) {
-        return std::any_of(stillBuilt.begin(), stillBuilt.end(), [&](const QString& p) { return n.startsWith(p); });
-    };
-    QStringList notYet;
-    for (const QString& n : allGovernedObjectNames()) {
-        if (form->findChild<QWidget*>(n))
-            continue;
-        if (isStillBuilt(n))
-            notYet << n;
-        else
-            ADD_FAILURE() << "a right governs the missing control " << n.toStdString();
-    }
-    if (!notYet.isEmpty())
-        std::cout << "Controls not there yet: " << notYet.join(", ").toStdString() << std::endl;
+    // Every control a right governs must exist, or the right governs nothing.
+    for (const QString& n : allGovernedObjectNames())
+        EXPECT_TRUE(form->findChild<QWidget*>(n)) << "a right governs the missing control " << n.toStdString();
 }
 
 TEST_F(LoginWiringTest, WhatARightHidesLeavesNoEmptyFrame)
