@@ -1,5 +1,6 @@
 #include "core/invoices/InvoiceActions.h"
 
+#include "core/common/AppState.h"
 #include "core/common/Error.h"
 #include "core/common/Formats.h"
 #include "core/common/IniFile.h"
@@ -39,12 +40,15 @@ bool rowIsEmpty(const StringGrid& g, int row)
     return row < 1 || row >= g.rowCount() || !RowHasText(g, row, ColInvoiceLastChanged);
 }
 
-// The editor hand-over from a grid row: the address block, remark and customer; the numbers of a
-// cell that is no whole number are 14, -1, -1 and 1.
-InvoiceEditorCall editorCallFromRow(const StringGrid& g, int row)
+// The editor hand-over of the existing invoice in a grid row: the address block, remark and
+// customer; the numbers of a cell that is no whole number are 14, -1, -1 and 1.
+DocumentEditorRequest editorCallFromRow(const StringGrid& g, int row)
 {
-    InvoiceEditorCall c;
-    c.id = g.cell(ColInvoiceId, row);
+    DocumentEditorRequest c;
+    c.isInvoiceKind = true;
+    c.isExisting = true;
+    c.dataRoot = appState().dataPath;
+    c.sourceId = c.targetId = g.cell(ColInvoiceId, row);
     c.customerId = g.cell(ColInvoiceCustomerID, row);
     c.firma = g.cell(ColInvoiceFirma, row);
     c.name = g.cell(ColInvoiceName, row);
@@ -94,13 +98,13 @@ QString paidKey(const StringGrid& g, int row)
 // list) reach the editor and are not written back stale; `complete` finishes the hand-over from the
 // fresh row. Afterwards the row is read again and shown.
 void editCurrentUnderLock(lists::ListTab& tab, const InvoiceHooks& hooks,
-                          const std::function<void(InvoiceEditorCall&, const QString& stateCell)>& complete)
+                          const std::function<void(DocumentEditorRequest&, const QString& stateCell)>& complete)
 {
     StringGrid& g = tab.grid();
     tab.withRecordLock(g.cell(ColInvoiceId, g.currentRow()), [&] {
         if (!tab.rereadCurrentRecord())
             return;
-        InvoiceEditorCall call = editorCallFromRow(g, g.currentRow());
+        DocumentEditorRequest call = editorCallFromRow(g, g.currentRow());
         if (complete)
             complete(call, g.cell(ColInvoiceState, g.currentRow()));
         if (hooks.openEditor)
@@ -314,7 +318,7 @@ void ReminderListActions::selectCurrent()
     const QString id = currentId(m_tab.grid());
     if (id.isEmpty() || !allowed(m_hooks.canCreateInvoice))
         return;
-    editCurrentUnderLock(m_tab, m_hooks, [this](InvoiceEditorCall& call, const QString& stateCell) {
+    editCurrentUnderLock(m_tab, m_hooks, [this](DocumentEditorRequest& call, const QString& stateCell) {
         bool whole = false;
         const int state = stateCell.toInt(&whole);
         call.state = whole ? (state | reminderStatusBit(m_kind)) : 1;

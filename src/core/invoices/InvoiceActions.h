@@ -1,4 +1,5 @@
 #pragma once
+#include "core/documents/EditorRequest.h"
 #include "core/invoices/InvoiceRules.h"
 
 #include <QHash>
@@ -16,22 +17,10 @@ class ListTab;
 // editor and the mail program through hooks, so everything here is tested without a window.
 namespace invoices {
 
-// The editor hand-over of an existing invoice (edit, first or second reminder).
-struct InvoiceEditorCall {
-    bool isFirstReminder = false;
-    bool isSecondReminder = false;
-    QString customerId;
-    QString id;  // source and target record
-    QString firma, name, partner, adressOne, adressTwo, city, country, eMail, number, salutation, remark;
-    int respite = 14;
-    int discount = -1;
-    int discountDays = -1;
-    int state = 1;
-};
-
 struct InvoiceHooks {
-    // Opens the document editor modally; the caller holds the record lock.
-    std::function<void(const InvoiceEditorCall&)> openEditor;
+    // Opens the document editor modally on an existing invoice (edit, first or second reminder);
+    // the caller holds the record lock.
+    std::function<void(const DocumentEditorRequest&)> openEditor;
     // The invoice road of a new invoice: from the Insert button (`ownInsert`), or from a double click
     // or Select on an empty row.
     std::function<void(bool ownInsert)> newInvoice;

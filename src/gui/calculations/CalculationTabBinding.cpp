@@ -125,32 +125,7 @@ CalculationTabBinding::CalculationTabBinding(TfrmMainForm& form) : QObject(&form
     invoiceTab->hooks().newInvoice = [this](bool ownInsert) {
         m_creation->run(Road::Invoice, ownInsert ? Trigger::OwnInsert : Trigger::Other);
     };
-    invoiceTab->hooks().openEditor = [openEditor](const invoices::InvoiceEditorCall& call) {
-        DocumentEditorRequest r;
-        r.isFirstReminder = call.isFirstReminder;
-        r.isSecondReminder = call.isSecondReminder;
-        r.isInvoiceKind = true;
-        r.isExisting = true;
-        r.customerId = call.customerId;
-        r.dataRoot = appState().dataPath;
-        r.sourceId = r.targetId = call.id;
-        r.firma = call.firma;
-        r.name = call.name;
-        r.partner = call.partner;
-        r.adressOne = call.adressOne;
-        r.adressTwo = call.adressTwo;
-        r.city = call.city;
-        r.country = call.country;
-        r.eMail = call.eMail;
-        r.number = call.number;
-        r.salutation = call.salutation;
-        r.remark = call.remark;
-        r.respite = call.respite;
-        r.discount = call.discount;
-        r.discountDays = call.discountDays;
-        r.state = call.state;
-        openEditor(r);
-    };
+    invoiceTab->hooks().openEditor = openEditor;
 
     // The customers tab's new document: an offer (0) or an invoice (1) for the selected customer,
     // after its list was read again; other codes go on to whoever handled them before.

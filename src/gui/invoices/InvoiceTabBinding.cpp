@@ -150,7 +150,7 @@ invoices::InvoiceHooks InvoiceTabBinding::liveHooks()
     // The actions ask the hooks as they are when they run, so that the editor, the invoice road and
     // the mail program can be plugged in after the binding was made.
     invoices::InvoiceHooks h;
-    h.openEditor = [this](const invoices::InvoiceEditorCall& c) {
+    h.openEditor = [this](const DocumentEditorRequest& c) {
         if (m_hooks.openEditor)
             m_hooks.openEditor(c);
     };

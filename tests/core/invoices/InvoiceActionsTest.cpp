@@ -38,7 +38,7 @@ protected:
         h.afterSelection = [this](int row) { selections.push_back(row); };
         tab = std::make_unique<lists::ListTab>(lists::listSpec(lists::ListId::Invoice), grid, h);
         listTab = std::make_unique<lists::ListTab>(lists::listSpec(lists::ListId::Invoice), listGrid, h);
-        hooks.openEditor = [this](const InvoiceEditorCall& c) { editorCalls.push_back(c); };
+        hooks.openEditor = [this](const DocumentEditorRequest& c) { editorCalls.push_back(c); };
         hooks.sendMail = [this](const QString& to, const QString& subject, const QString& body) {
             mails.push_back({to, subject, body});
             return mailAccepted;
@@ -72,7 +72,7 @@ protected:
     InvoiceHooks hooks;
     ScriptedInput input;
     std::vector<int> selections;
-    std::vector<InvoiceEditorCall> editorCalls;
+    std::vector<DocumentEditorRequest> editorCalls;
     struct Mail {
         QString to, subject, body;
     };
@@ -180,9 +180,9 @@ TEST_F(InvoiceActionsTest, OpenReadsTheRecordAgainUnderTheLockBeforeTheEditorGet
     InvoiceListActions actions(*tab, hooks);
     actions.openCurrent();
     ASSERT_EQ(editorCalls.size(), 1u);
-    const InvoiceEditorCall& c = editorCalls[0];
+    const DocumentEditorRequest& c = editorCalls[0];
     EXPECT_EQ(c.state, 7);
-    EXPECT_EQ(c.id, "5");
+    EXPECT_EQ(c.targetId, "5");
     EXPECT_EQ(c.customerId, "4");
     EXPECT_EQ(c.firma, "Müller GmbH");
     EXPECT_EQ(c.remark, "erste Zeile<#13><#10>zweite");

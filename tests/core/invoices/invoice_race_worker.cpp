@@ -61,9 +61,9 @@ int main(int argc, char** argv)
         if (!read)
             return 4;
         invoices::InvoiceHooks hooks;
-        hooks.openEditor = [&](const invoices::InvoiceEditorCall& c) {
+        hooks.openEditor = [&](const DocumentEditorRequest& c) {
             // What the editor's OK does with the bits it was handed.
-            IniFile ini(folder + c.id + QStringLiteral(".INI"), IniFile::Mode::Cached);
+            IniFile ini(folder + c.targetId + QStringLiteral(".INI"), IniFile::Mode::Cached);
             ini.writeString(QStringLiteral("TEdit"), QStringLiteral("State"), QString::number(c.state));
             ini.updateFile();
         };

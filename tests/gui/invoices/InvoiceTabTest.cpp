@@ -53,7 +53,7 @@ protected:
         form = std::make_unique<TfrmMainForm>();
         EXPECT_TRUE(startMainWindow(*form, tmp.path(), clock, 1280, 800));
         binding = invoiceTabBinding(*form);
-        binding->hooks().openEditor = [this](const invoices::InvoiceEditorCall& c) { editorCalls.push_back(c); };
+        binding->hooks().openEditor = [this](const DocumentEditorRequest& c) { editorCalls.push_back(c); };
     }
     ~InvoiceTabTest() override
     {
@@ -113,7 +113,7 @@ protected:
     testsupport::ScriptedMessages messages;
     std::unique_ptr<TfrmMainForm> form;
     InvoiceTabBinding* binding = nullptr;
-    std::vector<invoices::InvoiceEditorCall> editorCalls;
+    std::vector<DocumentEditorRequest> editorCalls;
 };
 
 } // namespace
