@@ -55,10 +55,7 @@ void CalculationActions::openCurrent(bool orderConfirmation)
         req.customerId = g.cell(ColCalculationCustomerID, r);
         req.dataRoot = appState().dataPath;
         req.sourceId = req.targetId = id;
-        QString* fields[] = {&req.firma, &req.name,    &req.partner, &req.adressOne, &req.adressTwo,
-                             &req.city,  &req.country, &req.eMail,   &req.number,    &req.salutation};
-        for (int i = 0; i < 10; ++i)
-            *fields[i] = g.cell(ColCalculationFirma + i, r);
+        takeAddressBlock(req, g, r, ColCalculationFirma);
         req.remark = g.cell(ColCalculationRemark, r);
         req.respite = 14;
         req.discount = 2;

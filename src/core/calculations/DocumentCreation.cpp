@@ -45,15 +45,6 @@ int wholeOr(const QString& cell, int fallback)
     return ok ? v : fallback;
 }
 
-// The address block Firma .. Salutation of a row, from column `first` on, in the layouts' order.
-void takeAddress(DocumentEditorRequest& r, const StringGrid& g, int row, int first)
-{
-    QString* fields[] = {&r.firma, &r.name, &r.partner, &r.adressOne, &r.adressTwo,
-                         &r.city,  &r.country, &r.eMail, &r.number,   &r.salutation};
-    for (int i = 0; i < 10; ++i)
-        *fields[i] = g.cell(first + i, row);
-}
-
 struct Sources {
     bool offer = false;
     bool invoice = false;
@@ -194,7 +185,7 @@ bool DocumentCreation::run(Road road, Trigger trigger)
     if (src.offer) {
         const StringGrid& g = *m_hooks.calculations;
         const int row = currentRecordRow(&g);
-        takeAddress(req, g, row, ColCalculationFirma);
+        takeAddressBlock(req, g, row, ColCalculationFirma);
         req.customerId = g.cell(ColCalculationCustomerID, row);
         offerId = g.cell(ColCalculationId, row);
         req.sourceId = offerId;
@@ -207,7 +198,7 @@ bool DocumentCreation::run(Road road, Trigger trigger)
     if (src.invoice) {
         const StringGrid& g = *m_hooks.invoices;
         const int row = currentRecordRow(&g);
-        takeAddress(req, g, row, ColInvoiceFirma);
+        takeAddressBlock(req, g, row, ColInvoiceFirma);
         req.customerId = g.cell(ColInvoiceCustomerID, row);
         req.sourceId = g.cell(ColInvoiceId, row);
         req.remark = g.cell(ColInvoiceRemark, row);
@@ -224,7 +215,7 @@ bool DocumentCreation::run(Road road, Trigger trigger)
     if (src.customer) {
         const StringGrid& g = *m_hooks.customers;
         const int row = currentRecordRow(&g);
-        takeAddress(req, g, row, ColCustomerFirma);
+        takeAddressBlock(req, g, row, ColCustomerFirma);
         req.customerId = g.cell(ColCustomerId, row);
         req.respite = req.discount = req.discountDays = -1;
         req.remark.clear();

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/common/StringGrid.h"
+
 #include <QString>
 
 // Everything a list tab hands to the document editor launcher (`OpenDocumentEditor`) for one
@@ -34,3 +36,13 @@ struct DocumentEditorRequest {
     int discountDays = -1;  // days within which the discount applies
     int state = 1;          // invoice status bits (1 created, 2 printed, 4 paid, 8, 16 reminders, 32 cancelled)
 };
+
+// Takes the ten address texts (firma .. salutation) of a list row: the list layouts keep them side
+// by side from column `firstCol` on.
+inline void takeAddressBlock(DocumentEditorRequest& r, const StringGrid& g, int row, int firstCol)
+{
+    QString* fields[] = {&r.firma, &r.name, &r.partner, &r.adressOne, &r.adressTwo,
+                         &r.city,  &r.country, &r.eMail, &r.number,   &r.salutation};
+    for (int i = 0; i < 10; ++i)
+        *fields[i] = g.cell(firstCol + i, row);
+}

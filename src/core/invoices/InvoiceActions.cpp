@@ -50,16 +50,7 @@ DocumentEditorRequest editorCallFromRow(const StringGrid& g, int row)
     c.dataRoot = appState().dataPath;
     c.sourceId = c.targetId = g.cell(ColInvoiceId, row);
     c.customerId = g.cell(ColInvoiceCustomerID, row);
-    c.firma = g.cell(ColInvoiceFirma, row);
-    c.name = g.cell(ColInvoiceName, row);
-    c.partner = g.cell(ColInvoicePartner, row);
-    c.adressOne = g.cell(ColInvoiceAdressOne, row);
-    c.adressTwo = g.cell(ColInvoiceAdressTwo, row);
-    c.city = g.cell(ColInvoiceCity, row);
-    c.country = g.cell(ColInvoiceCountry, row);
-    c.eMail = g.cell(ColInvoiceEMail, row);
-    c.number = g.cell(ColInvoiceNumber, row);
-    c.salutation = g.cell(ColInvoiceSalutation, row);
+    takeAddressBlock(c, g, row, ColInvoiceFirma);
     c.remark = g.cell(ColInvoiceRemark, row);
     c.respite = wholeNumberOr(g.cell(ColInvoiceRespite, row), 14);
     c.discount = wholeNumberOr(g.cell(ColInvoiceDiscount, row), -1);
