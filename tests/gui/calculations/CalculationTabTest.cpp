@@ -42,6 +42,7 @@ TEST_F(CalculationTabTest, DetailPanelAndTheOpenButtons)
     EXPECT_EQ(find<QLineEdit>("edtTopCalculationClientCompany")->text(), "Schreinerei Holz");
     EXPECT_EQ(find<QLineEdit>("edtTopCalculationClientBrutto")->text(), "1190,00");
     EXPECT_EQ(find<QPlainTextEdit>("memTopCalculationClientRemark")->toPlainText(), "Treppe\nEiche");
+    screenshot("calculations_1024.png");
     auto* view = form->gridView(List::Calculation);
     find<QPushButton>("btnTopCalculationClientClientTopOrderConfirmation")->click();
     ASSERT_EQ(editor.size(), 1u);
