@@ -108,6 +108,7 @@ public:
     QStringList captions;
     QStringList labels;
     QStringList defaults;
+    QStringList allowed;  // the allowed characters of each call
 };
 
 } // namespace testsupport
