@@ -125,6 +125,7 @@ public:
     QStringList captions;
     QStringList labels;
     QStringList defaults;
+    QStringList allowed;  // the allowed characters of each call
 };
 
 } // namespace testsupport
