@@ -275,6 +275,24 @@ TEST_F(Measuring, OkWritesOnlyTheRemarkAndTheDataFolder)
     EXPECT_EQ(lines.readString("Line2", "Anzahl", ""), "2");
 }
 
+// A linked "Aufmass.ini" or record file is refused: the link's target outside the data folder stays as
+// it was, and the program ends with its file error.
+TEST_F(Measuring, LinkedDataOrRecordFileIsNeverWrittenThrough)
+{
+    sib.measuringScript("Action=OK\r\nLines=1\r\nLine1=Wand|4|2||\r\n");
+    tmp.write("fremd/liste.ini", "[Lines]\r\nCount=0\r\n");
+    QDir().mkpath(folder + "12");
+    ASSERT_TRUE(QFile::link(tmp.file("fremd/liste.ini"), folder + "12/Aufmass.ini"));
+    EXPECT_FALSE(run());
+    EXPECT_EQ(tmp.read("fremd/liste.ini"), "[Lines]\r\nCount=0\r\n");
+    EXPECT_FALSE(IniFile(folder + "12.INI").valueExists("Data", "Remark"));
+
+    tmp.write("fremd/satz.ini", "[Data]\r\nFirma=Fremd\r\n");
+    ASSERT_TRUE(QFile::link(tmp.file("fremd/satz.ini"), folder + "14.INI"));
+    EXPECT_FALSE(run("14"));
+    EXPECT_EQ(tmp.read("fremd/satz.ini"), "[Data]\r\nFirma=Fremd\r\n");
+}
+
 TEST_F(Measuring, RefusedIdStartsNothingAndMissingProgramNamesIt)
 {
     EXPECT_THROW(run("12;rm"), ZError);
