@@ -39,7 +39,8 @@ QString g_folder, g_computer;
 int g_numbered = 0;
 
 // The user's side of the messages: a folder-lock message is counted (the worker tries again, as a
-// user would); any other message is a fault of the run.
+// user would), a record-lock message is the paying computer's busy record; any other message is a
+// fault of the run.
 class LockMessages : public ui::MessagePort {
 public:
     int messageDlg(const QString& msg, ui::MsgKind, ui::MsgButtons) override
@@ -55,11 +56,12 @@ public:
 private:
     int note(const QString& msg)
     {
-        if (!msg.contains(QStringLiteral("blockiert den Ordner"))) {
+        if (msg.contains(QStringLiteral("blockiert den Ordner")))
+            ++shown;
+        else if (!msg.contains(QStringLiteral("blockiert die Datei"))) {  // a paying computer's held record
             std::fprintf(stderr, "%s: unexpected message: %s\n", qPrintable(g_computer), qPrintable(msg));
             std::exit(6);
         }
-        ++shown;
         return ui::mrOk;
     }
 };
