@@ -8,11 +8,20 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace measuring {
 
 namespace {
 
 const QString LinesFile = QStringLiteral("Aufmass.ini");
+
+QString linkedFileText(const QString& file)
+{
+    return QStringLiteral("Die Aufmaß-Datei \"%1\" ist ein Verweis auf eine andere Datei und wird weder gelesen noch "
+                          "beschrieben.")
+        .arg(file);
+}
 
 } // namespace
 
@@ -48,19 +57,47 @@ QString quantityText(const Line& line)
     return q.ok ? formatFixed(q.value, 2) + QLatin1Char(' ') + q.unit : QStringLiteral("?");
 }
 
-std::vector<Line> loadLines(const QString& dataFolder)
+std::vector<Line> loadLines(const QString& dataFolder, QString* problem)
 {
     std::vector<Line> lines;
-    const IniFile ini(dataFolder + LinesFile);
-    const int n = ini.readInteger(QStringLiteral("Lines"), QStringLiteral("Count"), 0);
-    for (int i = 1; i <= n; ++i) {
-        const QString s = QStringLiteral("Line%1").arg(i);
+    const QString file = dataFolder + LinesFile;
+    if (QFileInfo(file).isSymLink()) {
+        if (problem)
+            *problem = linkedFileText(file);
+        return lines;
+    }
+    const IniFile ini(file);
+    // The count is a hint only: the lines are the sections "Line1" ... that the file holds, up to the
+    // count, in their order. So a damaged count can neither make the loader loop nor allocate.
+    const QString countText = ini.readString(QStringLiteral("Lines"), QStringLiteral("Count"), QString()).trimmed();
+    bool countOk = false;
+    const qint64 count = countText.toLongLong(&countOk);
+    countOk = countOk && count >= 0;
+    std::vector<std::pair<qint64, QString>> present;
+    for (const QString& section : ini.readSections()) {
+        if (!section.startsWith(QStringLiteral("Line"), Qt::CaseInsensitive))
+            continue;
+        bool ok = false;
+        const qint64 n = QStringView(section).mid(4).toLongLong(&ok);
+        if (ok && n >= 1 && section.mid(4) == QString::number(n) && (!countOk || n <= count))
+            present.emplace_back(n, section);
+    }
+    std::sort(present.begin(), present.end());
+    present.erase(std::unique(present.begin(), present.end(),
+                              [](const auto& a, const auto& b) { return a.first == b.first; }),
+                  present.end());
+    for (const auto& [n, s] : present)
         lines.push_back({ini.readString(s, QStringLiteral("Bezeichnung"), QString()),
                          ini.readString(s, QStringLiteral("Laenge"), QString()),
                          ini.readString(s, QStringLiteral("Breite"), QString()),
                          ini.readString(s, QStringLiteral("Hoehe"), QString()),
                          ini.readString(s, QStringLiteral("Anzahl"), QString())});
-    }
+    const bool empty = countText.isEmpty() && present.empty();
+    if (problem && !empty && (!countOk || qint64(lines.size()) != count))
+        *problem = QStringLiteral("Die Aufmaß-Datei \"%1\" ist beschädigt: sie nennt %2 Zeilen, enthält aber %3. "
+                                  "Geöffnet wird, was sich lesen ließ; beim Speichern wird die Datei neu geschrieben.")
+                       .arg(file, countText.isEmpty() ? QStringLiteral("keine") : countText.left(20))
+                       .arg(lines.size());
     return lines;
 }
 
@@ -73,6 +110,8 @@ void saveLines(const QString& dataFolder, const std::vector<Line>& lines)
         throw ZError(QStringLiteral("Der Aufmaß-Ordner \"%1\" ist ein Verweis und wird nicht beschrieben.").arg(bare));
     if (!QFileInfo(bare).isDir() && !QDir().mkdir(bare))
         throw ZError(QStringLiteral("Der Ordner \"%1\" konnte nicht angelegt werden.").arg(dataFolder));
+    if (QFileInfo(dataFolder + LinesFile).isSymLink())
+        throw ZError(linkedFileText(dataFolder + LinesFile));
     IniFile ini(dataFolder + LinesFile, IniFile::Mode::Cached);
     for (const QString& s : ini.readSections())
         ini.eraseSection(s);
@@ -110,6 +149,8 @@ bool writeRemark(const QString& measurementFolder, const QString& id, const QStr
     if (!lock.held())
         return false;
     const QString file = measurementFolder + id + QStringLiteral(".INI");
+    if (QFileInfo(file).isSymLink())
+        throw ZError(linkedFileText(file));
     if (!QFileInfo(file).isFile())
         throw ZError(QStringLiteral("Die Aufmaß-Datei \"%1\" fehlt.").arg(file));
     IniFile ini(file, IniFile::Mode::Cached);

@@ -27,7 +27,11 @@ QString quantityText(const Line& line);
 
 // Reads and writes the lines of "<dataFolder>Aufmass.ini" (dataFolder ends with "/"). Writing
 // creates the data folder (one level, inside the measurement folder). Throws ZError on file errors.
-std::vector<Line> loadLines(const QString& dataFolder);
+// A file that is a link is neither read nor written (writing throws ZError). Reading takes the
+// sections "Line1", "Line2", ... the file holds, up to [Lines] "Count": the count is never a loop bound
+// or a size. A damaged file (a count that is no number or differs from the lines there, a link) gives
+// what could be read and, in `problem`, a German text for the user.
+std::vector<Line> loadLines(const QString& dataFolder, QString* problem = nullptr);
 void saveLines(const QString& dataFolder, const std::vector<Line>& lines);
 
 // The summary for the record's "Remark": one line per measured line ("Wand Nord: 12,50 m²") and
@@ -35,7 +39,7 @@ void saveLines(const QString& dataFolder, const std::vector<Line>& lines);
 QString summaryText(const std::vector<Line>& lines);
 
 // Writes [Data] "Remark" of the record file under the folder lock of the measurement folder and
-// nothing else. False when the folder lock was not obtained; throws ZError on file errors.
+// nothing else; a record file that is a link is refused (ZError). False when the folder lock was not obtained; throws ZError on file errors.
 bool writeRemark(const QString& measurementFolder, const QString& id, const QString& remark);
 
 // The record's [TEdit] "OrderNumber" (the number shown in the window title).

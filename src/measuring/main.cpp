@@ -110,8 +110,11 @@ int main(int argc, char** argv)
         }
 
         QApplication app(argc, argv);
+        QString problem;
         MeasuringWindow w(measuring::orderNumberOf(folder, id), measuring::customerOf(folder, id),
-                          measuring::loadLines(folder + id + QLatin1Char('/')));
+                          measuring::loadLines(folder + id + QLatin1Char('/'), &problem));
+        if (!problem.isEmpty())
+            QTimer::singleShot(0, &w, [&w, problem] { QMessageBox::warning(&w, QStringLiteral("Aufmaß"), problem); });
         const QByteArray grab = qgetenv("ZOLMAR_MEASURING_GRAB");
         if (!grab.isEmpty()) {
             // A picture of the window for the documentation; nothing is stored.

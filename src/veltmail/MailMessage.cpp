@@ -3,6 +3,10 @@
 #include <QLocale>
 #include <QRandomGenerator>
 
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
 namespace veltmail {
 
 namespace {
@@ -93,9 +97,16 @@ QByteArray encodeHeaderText(const QString& text)
     return out;
 }
 
-QByteArray buildMessage(const siblings::MailHandOver& mail, const Attachment& attachment, const QString& from,
-                        const QDateTime& date, const QString& messageId)
+bool writeMessage(QIODevice& out, const siblings::MailHandOver& mail, const Attachment& attachment,
+                  const QString& from, const QDateTime& date, const QString& messageId, QString* error)
 {
+    const auto put = [&](const QByteArray& bytes) {
+        if (out.write(bytes) == bytes.size())
+            return true;
+        if (error)
+            *error = out.errorString();
+        return false;
+    };
     QByteArray m;
     m += "From: " + from.toLatin1() + CrLf;
     m += "To: " + mail.to.toLatin1() + CrLf;
@@ -107,10 +118,8 @@ QByteArray buildMessage(const siblings::MailHandOver& mail, const Attachment& at
     const QByteArray textHeaders = "Content-Type: text/plain; charset=UTF-8" + CrLf
                                    + "Content-Transfer-Encoding: base64" + CrLf;
     const QByteArray text = base64Lines(crLfText(mail.body));
-    if (!attachment.present) {
-        m += textHeaders + CrLf + text;
-        return m;
-    }
+    if (!attachment.present)
+        return put(m + textHeaders + CrLf + text);
     const QByteArray boundary =
         "=_Zolmar64_" + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + "_";
     m += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"" + CrLf + CrLf;
@@ -120,9 +129,31 @@ QByteArray buildMessage(const siblings::MailHandOver& mail, const Attachment& at
     m += "Content-Type: application/pdf; name=\"" + asciiFallbackName(attachment.fileName) + "\"" + CrLf;
     m += "Content-Transfer-Encoding: base64" + CrLf;
     m += "Content-Disposition: attachment; filename*=" + extendedValue(attachment.fileName) + CrLf + CrLf;
-    m += base64Lines(attachment.bytes);
-    m += "--" + boundary + "--" + CrLf;
-    return m;
+    if (!put(m))
+        return false;
+    // Pieces of a multiple of 57 bytes give whole lines of 76 characters; only the last may be shorter.
+    constexpr qsizetype Piece = 57 * 1024;
+    QByteArray piece(Piece, Qt::Uninitialized);
+    qsizetype filled = 0;
+    for (;;) {
+        const ssize_t n = ::read(attachment.fd, piece.data() + filled, size_t(Piece - filled));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            if (error)
+                *error = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        filled += n;
+        if (filled == Piece || (n == 0 && filled > 0)) {
+            if (!put(base64Lines(QByteArray::fromRawData(piece.constData(), filled))))
+                return false;
+            filled = 0;
+        }
+        if (n == 0)
+            break;
+    }
+    return put("--" + boundary + "--" + CrLf);
 }
 
 } // namespace veltmail

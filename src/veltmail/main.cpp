@@ -19,7 +19,11 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -28,6 +32,73 @@ int fail(int code, const QString& text)
 {
     std::fprintf(stderr, "Veltmail: %s\n", text.toUtf8().constData());
     return code;
+}
+
+// Opens `path` (absolute) for reading without following a link in any part of it: every folder from
+// the root on is opened with O_NOFOLLOW below the one before, the file as well. -1 with errno set when
+// a part is a link (ELOOP, ENOTDIR), missing, or "." or "..".
+int openWithoutLinks(const QString& path)
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    if (!bytes.startsWith('/')) {
+        errno = EINVAL;
+        return -1;
+    }
+    QList<QByteArray> parts = bytes.split('/');
+    parts.removeAll(QByteArray());
+    if (parts.isEmpty()) {
+        errno = EISDIR;
+        return -1;
+    }
+    int dir = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (qsizetype i = 0; dir >= 0 && i < parts.size(); ++i) {
+        const QByteArray& part = parts[i];
+        if (part == "." || part == "..") {
+            ::close(dir);
+            errno = EINVAL;
+            return -1;
+        }
+        const bool last = i + 1 == parts.size();
+        // O_NONBLOCK: a pipe named like a PDF must not make the program wait; it is refused below.
+        const int flags = last ? (O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)
+                               : (O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int next = ::openat(dir, part.constData(), flags);
+        const int err = errno;
+        ::close(dir);
+        errno = err;
+        dir = next;
+    }
+    return dir;
+}
+
+// The attachment opened once and checked on what was opened: a regular file named ".pdf" whose bytes
+// start with "%PDF-". Empty when it may be attached, else why not (German).
+QString openAttachment(const QString& path, veltmail::Attachment& attachment)
+{
+    const QString name = QFileInfo(path).fileName();
+    if (!name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        return QStringLiteral("der Anhang \"%1\" ist keine PDF-Datei").arg(path);
+    const int fd = openWithoutLinks(path);
+    if (fd < 0)
+        return errno == ELOOP || errno == ENOTDIR
+                   ? QStringLiteral("der Anhang \"%1\" wird über einen Verweis erreicht und nicht angehängt").arg(path)
+                   : QStringLiteral("der Anhang \"%1\" kann nicht gelesen werden: %2")
+                         .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat st {};
+    char head[5] = {};
+    ssize_t got = 0;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        while ((got = ::pread(fd, head, sizeof head, 0)) < 0 && errno == EINTR) {
+        }
+    }
+    if (!S_ISREG(st.st_mode) || got != ssize_t(sizeof head) || std::memcmp(head, "%PDF-", sizeof head) != 0) {
+        ::close(fd);
+        return QStringLiteral("der Anhang \"%1\" ist keine PDF-Datei").arg(path);
+    }
+    attachment.present = true;
+    attachment.fileName = name;
+    attachment.fd = fd;
+    return QString();
 }
 
 QString outboxFolder()
@@ -64,17 +135,9 @@ int main(int argc, char** argv)
 
     veltmail::Attachment attachment;
     if (!mail.attachment.isEmpty()) {
-        const QFileInfo fi(mail.attachment);
-        if (fi.isSymLink() || !fi.isFile() || fi.suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) != 0)
-            return fail(siblings::MailExitBadAttachment,
-                        QStringLiteral("der Anhang \"%1\" ist keine PDF-Datei").arg(mail.attachment));
-        QFile f(mail.attachment);
-        if (!f.open(QIODevice::ReadOnly))
-            return fail(siblings::MailExitBadAttachment,
-                        QStringLiteral("der Anhang \"%1\" kann nicht gelesen werden").arg(mail.attachment));
-        attachment.fileName = fi.fileName();
-        attachment.bytes = f.readAll();
-        attachment.present = true;
+        const QString refusal = openAttachment(mail.attachment, attachment);
+        if (!refusal.isEmpty())
+            return fail(siblings::MailExitBadAttachment, refusal);
     }
 
     const QDateTime now = QDateTime::currentDateTime();
@@ -97,11 +160,16 @@ int main(int argc, char** argv)
     });
     if (!plainFrom)
         from = QStringLiteral("Zolmar64 <zolmar64@localhost>");
-    const QByteArray message = veltmail::buildMessage(mail, attachment, from, now, messageId);
-
     QSaveFile out(path);
     out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly) || out.write(message) != message.size() || !out.commit())
-        return fail(siblings::MailExitWriteError, QStringLiteral("die Nachricht \"%1\" kann nicht geschrieben werden").arg(path));
+    QString reason;
+    const bool written =
+        out.open(QIODevice::WriteOnly) && veltmail::writeMessage(out, mail, attachment, from, now, messageId, &reason);
+    if (attachment.fd >= 0)
+        ::close(attachment.fd);
+    if (!written || !out.commit())
+        return fail(siblings::MailExitWriteError,
+                    QStringLiteral("die Nachricht \"%1\" kann nicht geschrieben werden%2")
+                        .arg(path, reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
     return siblings::MailExitOk;
 }

@@ -43,15 +43,50 @@ bool isStagingFileName(const QString& name)
 
 namespace {
 QString errnoText(int err) { return QString::fromLocal8Bit(strerror(err)); }
+
+// The final file a link leads to, following every link on the way; for a link to a file that does not
+// exist yet, the canonical folder of the last target and its name.
+QString linkDestination(const QFileInfo& link)
+{
+    const QString canonical = link.canonicalFilePath();
+    if (!canonical.isEmpty())
+        return canonical;
+    QFileInfo last = link;
+    for (int hops = 0; hops < 40 && last.isSymLink(); ++hops)
+        last = QFileInfo(last.symLinkTarget());
+    const QString folder = QFileInfo(last.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + last.fileName();
+}
+
+bool isWithin(const QString& path, const QString& folder)
+{
+    return !path.isEmpty() && !folder.isEmpty() && (path == folder || path.startsWith(folder + QLatin1Char('/')));
+}
 } // namespace
 
-bool writeFileAtomically(const QString& fileName, const QByteArray& data, QString* error)
+bool writeFileAtomically(const QString& fileName, const QByteArray& data, QString* error, const QString& linkBoundary)
 {
     // A link is written through: the file it points to gets the new content, the link stays.
     QString target = fileName;
     const QFileInfo fi(fileName);
-    if (fi.isSymLink() && !fi.symLinkTarget().isEmpty())
-        target = fi.symLinkTarget();
+    if (fi.isSymLink()) {
+        const QString destination = linkDestination(fi);
+        if (!linkBoundary.isEmpty()) {
+            QString boundary = QFileInfo(linkBoundary).canonicalFilePath();
+            const QString home = QFileInfo(fi.absolutePath()).canonicalFilePath();
+            if (isWithin(home, boundary) && !isWithin(destination, boundary)) {
+                if (error)
+                    *error = QStringLiteral("die Datei ist ein Verweis auf \"%1\" außerhalb des Datenordners und "
+                                            "wird nicht über den Verweis beschrieben")
+                                 .arg(destination.isEmpty() ? fi.symLinkTarget() : destination);
+                return false;
+            }
+        }
+        if (!destination.isEmpty())
+            target = destination;
+        else if (!fi.symLinkTarget().isEmpty())
+            target = fi.symLinkTarget();
+    }
     const QByteArray targetName = QFile::encodeName(target);
     const QByteArray tmpName = QFile::encodeName(stagingFileName(target));
     struct stat st {};

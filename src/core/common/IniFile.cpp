@@ -2,6 +2,7 @@
 #include "core/common/Error.h"
 #include "core/common/Formats.h"
 
+#include "core/common/AppState.h"
 #include "core/common/AtomicFile.h"
 
 #include <QDir>
@@ -851,7 +852,8 @@ void IniFile::updateFile()
     if (fi.isDir())
         throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden.").arg(native));
     QString reason;
-    if (!writeFileAtomically(m_fileName, serialize(), &reason))
+    // A file of the data folder that is a link to a place outside it is never written through.
+    if (!writeFileAtomically(m_fileName, serialize(), &reason, appState().dataPath))
         throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(native, reason));
     m_dirty = false;
 }

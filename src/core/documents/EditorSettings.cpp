@@ -11,6 +11,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace documents {
 
 namespace {
@@ -68,14 +70,23 @@ LauncherSettings defaultLauncherSettings(bool bill)
 LauncherSettings readLauncherSettings(const IniFile& ini, bool bill)
 {
     LauncherSettings s = defaultLauncherSettings(bill);
-    for (int i = 0; i < PageRowCount; ++i)
-        s.pageRows[size_t(i)] = ini.readInteger(section::PrintFrames, pageRowKey(i, bill), s.pageRows[size_t(i)]);
+    // A page row lies on the page raster; a value outside it counts as missing (the default), so that no
+    // size of number can reach the pagination.
+    for (int i = 0; i < PageRowCount; ++i) {
+        const int row = ini.readInteger(section::PrintFrames, pageRowKey(i, bill), s.pageRows[size_t(i)]);
+        if (row >= 0 && row <= PageRasterHeight)
+            s.pageRows[size_t(i)] = row;
+    }
     if (s.pageRows[0] == 0) {
         s.notConfigured = true;
         return s;
     }
-    for (int i = 0; i < PositionCount; ++i)
-        s.positions[size_t(i)] = ini.readFloat(section::PrintFrames, positionKey(i, bill), s.positions[size_t(i)]);
+    // A position lies on the page too (x up to 1240, y up to 1748); one outside counts as missing.
+    for (int i = 0; i < PositionCount; ++i) {
+        const double p = ini.readFloat(section::PrintFrames, positionKey(i, bill), s.positions[size_t(i)]);
+        if (std::isfinite(p) && p >= 0 && p <= PageRasterHeight)
+            s.positions[size_t(i)] = p;
+    }
     for (int i = 0; i < WageGroupCount; ++i) {
         s.wageRates[i] = ini.readString(section::Earnings, QStringLiteral("edtClientTopLohngruppenStundensatz%1").arg(i + 1),
                                         s.wageRates[i]);

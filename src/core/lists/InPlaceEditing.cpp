@@ -7,6 +7,7 @@
 #include "core/common/StringGrid.h"
 #include "core/common/UiPorts.h"
 #include "core/store/Locks.h"
+#include "core/store/RecordIds.h"
 #include "core/store/RecordWriters.h"
 
 #include <QFileInfo>
@@ -41,7 +42,7 @@ bool writeNewRecordFile(const QString& folder, QString& id, const std::function<
 {
     bool ok = false;
     qlonglong n = checkedPathPart(id).section(QLatin1Char('.'), 0, 0).toLongLong(&ok);
-    if (!ok || n < 1)
+    if (!ok || n < 1 || n > MaxRecordId)
         n = 1;
     lock.folder = folder;
     // One folder lock over the test and the first write: no other computer can take the id between.

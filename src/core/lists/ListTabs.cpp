@@ -295,7 +295,7 @@ QString ListTab::newRecordRow()
     }
     bool ok = false;
     qint64 n = m_grid.cell(idCol, cur).section(QLatin1Char('.'), 0, 0).toLongLong(&ok);
-    if (!ok || n < 1)
+    if (!ok || n < 1 || n > MaxRecordId)
         n = GetNextGridNumber(m_grid, idCol).toLongLong();
     id = QString::number(n);
     // An id is taken while its record file exists, and also while something of its name (the data

@@ -109,12 +109,13 @@ void MeasuringActions::newMeasurement(bool ask)
     if (id.isEmpty())
         return;
     const QString folder = m_tab.folder();
-    const QString number = GetNextDocumentNumber(folder, QString(), 2);
+    // The number is drawn and written under one folder lock, so that no other computer takes it too.
+    QString number;
     QDateTime since;
     QString worker;
-    if (!WriteMeasuringRecord(number, id, folder, GetLocalComputerName(), custId, address[0], address[1], address[2],
+    if (!WriteMeasuringRecord(QString(), id, folder, GetLocalComputerName(), custId, address[0], address[1], address[2],
                               address[3], address[4], address[5], address[6], address[7], address[8], address[9],
-                              formatDateTime(appClock().now()), since, worker)) {
+                              formatDateTime(appClock().now()), since, worker, &number)) {
         ShowFolderLockMessage(folder, worker, since);
         return;
     }

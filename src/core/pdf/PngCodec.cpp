@@ -1,5 +1,6 @@
 #include "core/pdf/PngCodec.h"
 
+#include "core/common/AppState.h"
 #include "core/common/Error.h"
 
 #include <QFile>
@@ -95,7 +96,8 @@ void writePngFile(const QString& fileName, const RgbPicture& picture)
 {
     const QByteArray data = encodePng(picture);
     QString reason;
-    if (!writeFileAtomically(fileName, data, &reason))
+    // A page picture of the data folder that links outside it is not written through.
+    if (!writeFileAtomically(fileName, data, &reason, appState().dataPath))
         throw ZError(QStringLiteral("Die Grafik \"%1\" kann nicht gespeichert werden: %2").arg(fileName, reason));
 }
 

@@ -293,8 +293,12 @@ void readOptions(const IniFile& ini, OptionsValues& v)
     for (int i = 0; i < 5; ++i)
         v.memo[size_t(i)] = storedToMemo(ini.readString(kCalc, memoKey(i), memoToCrLf(v.memo[size_t(i)])));
 
-    for (int i = 0; i < MarginCount; ++i)
-        v.marginPercent[size_t(i)] = ini.readInteger(kPrintFrames, marginPercentKey(i), v.marginPercent[size_t(i)]);
+    // Percent of the page: a value outside 0..100 counts as missing.
+    for (int i = 0; i < MarginCount; ++i) {
+        const int percent = ini.readInteger(kPrintFrames, marginPercentKey(i), v.marginPercent[size_t(i)]);
+        if (percent >= 0 && percent <= 100)
+            v.marginPercent[size_t(i)] = percent;
+    }
 
     v.position = defaultPositions();
     for (int i = 0; i < PositionCount; ++i)

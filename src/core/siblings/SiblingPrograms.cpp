@@ -15,6 +15,7 @@
 #include <cstring>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -63,21 +64,41 @@ QString siblingProgram(const QString& name) { return siblingFolder() + QLatin1Ch
 QString commandText(const QString& program, const QStringList& arguments)
 {
     QString t = program.contains(QLatin1Char('"')) ? program : QLatin1Char('"') + program + QLatin1Char('"');
-    for (const QString& a : arguments)
+    for (const QString& whole : arguments) {
+        const QString a = whole.size() > ShownArgumentLength
+                              ? whole.left(ShownArgumentLength) + QStringLiteral("… (%1 Zeichen)").arg(whole.size())
+                              : whole;
         t += QLatin1Char(' ') + (a.contains(QLatin1Char(' ')) ? QLatin1Char('"') + a + QLatin1Char('"') : a);
+    }
     return t;
 }
 
-int RunProgramAndWait(const QString& program, const QStringList& arguments)
+qsizetype maxArgumentBytes()
+{
+    // The kernel's limit for one argument (MAX_ARG_STRLEN: 32 pages), its closing zero byte included.
+    const long page = ::sysconf(_SC_PAGESIZE);
+    return qsizetype(page > 0 ? page : 4096) * 32;
+}
+
+namespace {
+
+// RunProgramAndWait with the command as a message names it.
+int runAndWait(const QString& program, const QStringList& arguments, const QString& shownCommand)
 {
     auto fail = [&](int err) -> ZError {
         return ZError(QStringLiteral("Das Programm %1 konnte nicht gestartet werden.\r\nSystemfehler %2: %3")
-                          .arg(commandText(program, arguments))
+                          .arg(shownCommand)
                           .arg(err)
                           .arg(QString::fromLocal8Bit(std::strerror(err))));
     };
     if (!QDir::isAbsolutePath(program))
         throw fail(EINVAL);
+    for (const QString& a : arguments)
+        if (a.toUtf8().size() + 1 > maxArgumentBytes())
+            throw ZError(QStringLiteral("Das Programm %1 wurde nicht gestartet: ein Argument ist mit %2 Zeichen länger, "
+                                        "als das System für ein Argument zulässt.")
+                             .arg(shownCommand)
+                             .arg(a.size()));
     std::vector<QByteArray> bytes;
     bytes.reserve(size_t(arguments.size()) + 1);
     bytes.push_back(QFile::encodeName(program));
@@ -106,6 +127,13 @@ int RunProgramAndWait(const QString& program, const QStringList& arguments)
     if (WIFSIGNALED(status))
         return 128 + WTERMSIG(status);
     return 255;
+}
+
+} // namespace
+
+int RunProgramAndWait(const QString& program, const QStringList& arguments)
+{
+    return runAndWait(program, arguments, commandText(program, arguments));
 }
 
 // --- Mail hand-over ---------------------------------------------------------------------------
@@ -192,7 +220,18 @@ QString parseMailHandOver(const QString& argument, MailHandOver& mail)
 
 int StartMailProgram(const QString& argument)
 {
-    return RunProgramAndWait(siblingProgram(MailProgramName), QStringList{argument});
+    // The argument carries the mail's text: a message never repeats it, and one longer than the system
+    // takes is refused before anything is started.
+    const qsizetype bytes = argument.toUtf8().size();
+    if (bytes + 1 > maxArgumentBytes())
+        throw ZError(QStringLiteral("Der Text der E-Mail ist zu lang für die Übergabe an das Mailprogramm (%1 Bytes, "
+                                    "höchstens %2). Bitte kürzen Sie den Nachrichtentext. Es wurde keine Nachricht "
+                                    "erstellt.")
+                         .arg(bytes)
+                         .arg(maxArgumentBytes() - 1));
+    const QString program = siblingProgram(MailProgramName);
+    return runAndWait(program, QStringList{argument},
+                      commandText(program, {QStringLiteral("<Übergabe mit %1 Zeichen>").arg(argument.size())}));
 }
 
 int SendMailHandOver(const MailHandOver& mail)

@@ -31,13 +31,19 @@ void setSiblingFolder(const QString& folder);
 QString siblingProgram(const QString& name);
 
 // The command as the error message names it: the quoted program path, then each argument, in
-// double quotes when it contains a blank. For messages only; nothing is ever run from it.
+// double quotes when it contains a blank; an argument longer than ShownArgumentLength characters is
+// cut there and its length named. For messages only; nothing is ever run from it.
+constexpr int ShownArgumentLength = 80;
 QString commandText(const QString& program, const QStringList& arguments);
+
+// The system's limit for the bytes of one argument, its closing zero included (32 pages: 128 KiB).
+qsizetype maxArgumentBytes();
 
 // Starts `program` (an absolute path) with `arguments` as its argument vector and waits for it.
 // Returns its exit code; a program ended by a signal gives 128 + the signal's number. Throws
 // ZError naming the command and the system's error number when it cannot be started (a relative
-// path counts as not startable: errno EINVAL) or the wait fails.
+// path counts as not startable: errno EINVAL) or the wait fails; an argument longer than
+// maxArgumentBytes() is refused before the start (ZError).
 int RunProgramAndWait(const QString& program, const QStringList& arguments);
 
 // --- Mail hand-over ---------------------------------------------------------------------------
@@ -65,7 +71,9 @@ QString MailHandOverArgument(const MailHandOver& mail);
 QString parseMailHandOver(const QString& argument, MailHandOver& mail);
 
 // Starts the mail program with the one argument and waits; returns its exit code (0: the message is
-// in the outbox). Throws ZError when it cannot be started.
+// in the outbox). Throws ZError when it cannot be started; an argument longer than the system takes
+// for one argument is refused before the start with a German message that the mail text is too long.
+// No message repeats the argument (it holds the mail's text).
 int StartMailProgram(const QString& argument);
 
 // MailHandOverArgument + StartMailProgram: nothing is started when the parts are refused (ZError).

@@ -23,12 +23,15 @@ bool isAsciiDigits(QStringView s)
     return true;
 }
 
-// Characters 10 to 12 of a document number, when they are its whole counter and three digits.
-bool counterOf(const QString& number, QString& counter)
+// The counter of a document number: everything from character 10 on, three digits or more (the
+// first 999 of a day have three, later ones more). A counter of more than MaxCounterDigits digits is
+// no counter of ours (a text typed by hand), so that it cannot spoil the numbering of the day.
+bool counterOf(const QString& number, qint64& counter)
 {
-    if (number.size() != 12 || !isAsciiDigits(QStringView(number).mid(9, 3)))
+    const QStringView digits = QStringView(number).mid(9);
+    if (number.size() < 12 || digits.size() > MaxCounterDigits || !isAsciiDigits(digits))
         return false;
-    counter = number.mid(9, 3);
+    counter = digits.toLongLong();
     return true;
 }
 
@@ -49,7 +52,7 @@ QString GetNextGridNumber(const StringGrid& grid, int column)
     for (int row = 1; row < grid.rowCount(); ++row) {
         bool ok = false;
         const qint64 v = grid.cell(column, row).toLongLong(&ok);
-        if (ok && v >= m)
+        if (ok && v >= m && v < MaxRecordId)
             m = v;
     }
     if (m == 0 && grid.rowCount() == 2)
@@ -79,7 +82,7 @@ QStringList CollectTodaysCounters(const QString& folder, const QString& excludeF
 {
     static const IniKeyPicker picker({{QStringLiteral("Data"), QStringLiteral("CreateDate")},
                                       {QStringLiteral("TEdit"), QStringLiteral("OrderNumber")}});
-    std::set<QString> counters;
+    std::set<qint64> counters;
     int unnumbered = 0;
     for (const QString& name : recordFileNames(folder)) {
         if (name == excludeFileName)
@@ -91,13 +94,13 @@ QStringList CollectTodaysCounters(const QString& folder, const QString& excludeF
             if (!created.isValid())
                 continue;
             const QString& n = values[1];
-            QString counter;
+            qint64 counter = 0;
             if (created.date() == today) {
                 if (n != NoDocumentNumber) {
                     if (counterOf(n, counter))
                         counters.insert(counter);
                 } else {
-                    counters.insert(PadLeft(QString::number(++unnumbered), QLatin1Char('0'), 3));
+                    counters.insert(++unnumbered);
                 }
             } else if (n != NoDocumentNumber) {
                 QDate d;
@@ -108,7 +111,10 @@ QStringList CollectTodaysCounters(const QString& folder, const QString& excludeF
             // An unreadable file is skipped.
         }
     }
-    return QStringList(counters.begin(), counters.end());
+    QStringList texts;
+    for (qint64 c : counters)
+        texts << PadLeft(QString::number(c), QLatin1Char('0'), 3);
+    return texts;
 }
 
 QString ClaimNewRecordId(const StringGrid& grid, int column, const QString& folder)
@@ -122,7 +128,7 @@ QString ClaimNewRecordId(const StringGrid& grid, int column, const QString& fold
 }
 
 bool NumberRecord(const QString& folder, const QString& computer, const QString& id, int kind, QString& number,
-                  QDateTime& since, QString& worker)
+                  QDateTime& since, QString& worker, bool drawNew)
 {
     checkedPathPart(id);
     return underFolderLock(folder, computer, since, worker, [&] {
@@ -130,7 +136,7 @@ bool NumberRecord(const QString& folder, const QString& computer, const QString&
         IniFile ini(folder + name, IniFile::Mode::Cached);
         const QString kTEdit = QStringLiteral("TEdit"), kOrder = QStringLiteral("OrderNumber");
         number = ini.readString(kTEdit, kOrder, QString());
-        if (!number.isEmpty() && number != NoDocumentNumber)
+        if (!drawNew && !number.isEmpty() && number != NoDocumentNumber)
             return true;
         number = GetNextDocumentNumber(folder, name, kind);
         if (number.isEmpty())
@@ -141,14 +147,33 @@ bool NumberRecord(const QString& folder, const QString& computer, const QString&
     });
 }
 
+QString TakeDocumentNumber(const QString& folder, const QString& fileName, int kind, bool drawNew)
+{
+    const QString computer = GetLocalComputerName();
+    QString number, worker;
+    QDateTime since;
+    bool had = false;
+    if (fileName.endsWith(QStringLiteral(".INI")) && QFileInfo(folder + fileName).isFile()) {
+        had = NumberRecord(folder, computer, fileName.chopped(4), kind, number, since, worker, drawNew);
+    } else {
+        had = underFolderLock(folder, computer, since, worker, [&] {
+            number = GetNextDocumentNumber(folder, fileName, kind);
+            return true;
+        });
+    }
+    if (!had) {
+        ShowFolderLockMessage(folder, worker, since);
+        return QString();
+    }
+    return number;
+}
+
 QString GetNextDocumentNumber(const QString& folder, const QString& excludeFileName, int kind)
 {
     const QDate today = appClock().today();
-    QStringList counters = CollectTodaysCounters(folder, excludeFileName, today);
-    if (counters.isEmpty())
-        counters << QStringLiteral("000");
-    bool ok = false;
-    const int last = counters.last().toInt(&ok);
+    const QStringList counters = CollectTodaysCounters(folder, excludeFileName, today);
+    bool ok = true;
+    const qint64 last = counters.isEmpty() ? 0 : counters.last().toLongLong(&ok);
     if (!ok)
         return QString();
     const QChar zero = QLatin1Char('0');

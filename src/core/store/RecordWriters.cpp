@@ -5,6 +5,7 @@
 #include "core/common/SafePath.h"
 #include "core/common/Seams.h"
 #include "core/store/Locks.h"
+#include "core/store/RecordIds.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -101,13 +102,20 @@ bool WriteMeasuringRecord(const QString& orderNumber, const QString& id, const Q
                           const QString& name, const QString& partner, const QString& adressOne,
                           const QString& adressTwo, const QString& city, const QString& country,
                           const QString& eMail, const QString& number, const QString& salutation,
-                          const QString& lastChanged, QDateTime& since, QString& worker)
+                          const QString& lastChanged, QDateTime& since, QString& worker, QString* drawnNumber)
 {
     return writeRecord(id, folder, computer, since, worker, [&](IniFile& ini) {
+        QString order = orderNumber;
+        if (drawnNumber) {
+            order = GetNextDocumentNumber(folder, id + QStringLiteral(".INI"), 2);
+            if (order.isEmpty())
+                throw ZError(QStringLiteral("Für \"%1\" kann keine Nummer vergeben werden.").arg(folder + id));
+            *drawnNumber = order;
+        }
         writeCreateDate(ini);
         writeAddress(ini, firma, name, partner, adressOne, adressTwo, city, country, eMail, number, salutation);
         ini.writeString(kData, QStringLiteral("CustomerID"), customerId);
-        ini.writeString(kTEdit, QStringLiteral("OrderNumber"), orderNumber);
+        ini.writeString(kTEdit, QStringLiteral("OrderNumber"), order);
         ini.writeString(kData, QStringLiteral("LastChanged"), lastChanged);
     });
 }

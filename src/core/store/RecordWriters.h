@@ -29,13 +29,16 @@ bool CreateInvoiceRecord(const QString& id, const QString& folder, const QString
                          const QString& number, const QString& salutation, QDateTime& since, QString& worker);
 
 // New or changed measurement: "CreateDate" (only when still empty), the address block, "CustomerID",
-// [TEdit] "OrderNumber", "LastChanged".
+// [TEdit] "OrderNumber", "LastChanged". With `drawnNumber` given, `orderNumber` is not used: the day's
+// next "M" number is drawn under the same folder lock (GetNextDocumentNumber, this record left out),
+// written and handed back, so that two computers never take the same number.
 bool WriteMeasuringRecord(const QString& orderNumber, const QString& id, const QString& folder,
                           const QString& computer, const QString& customerId, const QString& firma,
                           const QString& name, const QString& partner, const QString& adressOne,
                           const QString& adressTwo, const QString& city, const QString& country,
                           const QString& eMail, const QString& number, const QString& salutation,
-                          const QString& lastChanged, QDateTime& since, QString& worker);
+                          const QString& lastChanged, QDateTime& since, QString& worker,
+                          QString* drawnNumber = nullptr);
 
 // Payment of an invoice: [TEdit] "State" := stored bits or Bits (Bits alone when the stored text is no
 // integer), "LastChanged", "PayedValue", and "PaymentDate" := LastChanged once, when the paid bit is

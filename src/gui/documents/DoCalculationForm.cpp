@@ -790,30 +790,29 @@ int TfrmDoCalculationForm::numberKind() const { return documentNumberKind(F.kind
 
 void TfrmDoCalculationForm::claimNewDocumentNumber()
 {
-    // A new document's record exists already (the list made it): its number is taken and written
-    // into it under the folder lock, so two computers making documents at the same moment never
-    // print the same number. Without such a record, or without the lock, it is only computed.
-    const QString file = F.saveFolder + F.saveFile;
-    if (QFileInfo(file).isFile() && F.saveFile.endsWith(QStringLiteral(".INI"))) {
-        try {
-            QString number, worker;
-            QDateTime since;
-            if (NumberRecord(F.saveFolder, GetLocalComputerName(), F.saveFile.chopped(4), numberKind(), number, since,
-                             worker)
-                && !number.isEmpty()) {
-                ui->edtClientTopOrderNumber->setText(number);
-                return;
-            }
-        } catch (const std::exception&) {
-            // The record cannot be read or written here: the number is computed as without it.
-        }
+    // The number is taken and written into the document's record under the folder lock, so two
+    // computers making documents at the same moment never print the same number. Without the lock the
+    // user is told and the field stays empty: the number button tries again.
+    ui->edtClientTopOrderNumber->setText(takeNumber(false));
+}
+
+QString TfrmDoCalculationForm::takeNumber(bool drawNew)
+{
+    try {
+        return TakeDocumentNumber(F.saveFolder, F.saveFile, numberKind(), drawNew);
+    } catch (const std::exception& e) {
+        ui::messages().plainMessage(errorText(e));
+        return QString();
     }
-    btnClientTopOrderNumberClick();
 }
 
 void TfrmDoCalculationForm::btnClientTopOrderNumberClick()
 {
-    ui->edtClientTopOrderNumber->setText(GetNextDocumentNumber(F.saveFolder, F.saveFile, numberKind()));
+    // A new number, also for an existing document, taken as at the opening; the field keeps its text
+    // when none could be taken.
+    const QString number = takeNumber(true);
+    if (!number.isEmpty())
+        ui->edtClientTopOrderNumber->setText(number);
 }
 
 void TfrmDoCalculationForm::btnClientTopOrderPrintDateClick()
@@ -1139,7 +1138,8 @@ void TfrmDoCalculationForm::setUp(const EditorSetup& s, const PagePictures& pict
         b->setHidden(!invoice);
     ui->pctClient->setTabText(ui->pctClient->indexOf(ui->tshOffer), offerTabCaption(kind));
     ui->lblClientTopOrderNumber->setText(numberLabelText(kind));
-    if (ui->edtClientTopOrderNumber->text().isEmpty())
+    // (A new document took its number above; when that was refused, the user was told once.)
+    if (r.isExisting && ui->edtClientTopOrderNumber->text().isEmpty())
         claimNewDocumentNumber();
     // 11. The detailed switch and the totals.
     F.loading = true;

@@ -156,6 +156,7 @@ private:
     int numberKind() const;
     // Gives a new document its number (see the .cpp).
     void claimNewDocumentNumber();
+    QString takeNumber(bool drawNew);
 
     std::unique_ptr<Ui::TfrmDoCalculationForm> ui;
     documents::ControlRegistry m_controls;

@@ -59,6 +59,39 @@ TEST(LauncherSettingsTest, ReadsTheFamilysKeysAndRefusesAStoredZero)
     EXPECT_EQ(s.wageRates, (QStringList{"55,00", "32,50", "27,50", "22,50", "17,50", "12,50", "12,50", "0"}));
 }
 
+// Page rows and positions come from a file anyone can edit: a value off the page raster counts as
+// missing, so that no size of number reaches the pagination.
+TEST(LauncherSettingsTest, ValuesOffThePageCountAsMissing)
+{
+    const struct {
+        const char* text;
+        bool kept;
+    } cases[] = {{"2147483647", false}, {"-2147483648", false}, {"-1", false},        {"1749", false},
+                 {"99999999999", false}, {"1748", true},         {"1", true},         {"1000", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TempFolder tmp;
+        tmp.write("CommonSettings.INI", "[PrintFrames]\r\ngSecondPageLowerCalc=" + QByteArray(c.text)
+                                            + "\r\ngFirstPageUpperCalc=" + QByteArray(c.text)
+                                            + "\r\nSide1ClientAdressValuesCompanyLeftCalc=" + QByteArray(c.text)
+                                            + "\r\n");
+        IniFile ini(tmp.file("CommonSettings.INI"));
+        const LauncherSettings s = readLauncherSettings(ini, false);
+        const int row = QByteArray(c.text).toInt();
+        EXPECT_FALSE(s.notConfigured);
+        EXPECT_EQ(s.pageRows[0], c.kept ? row : 664);
+        EXPECT_EQ(s.pageRows[3], c.kept ? row : 1608);
+        EXPECT_DOUBLE_EQ(s.positions[0], c.kept ? double(row) : defaultPositions()[0]);
+    }
+    TempFolder tmp;
+    tmp.write("CommonSettings.INI", "[PrintFrames]\r\nSide1ClientAdressValuesCompanyLeftCalc=1e308\r\n"
+                                    "Side1ClientAdressValuesDiscountTopCalc=inf\r\n");
+    IniFile ini(tmp.file("CommonSettings.INI"));
+    const LauncherSettings s = readLauncherSettings(ini, false);
+    EXPECT_DOUBLE_EQ(s.positions[0], defaultPositions()[0]);
+    EXPECT_DOUBLE_EQ(s.positions[21], defaultPositions()[21]);
+}
+
 TEST(LauncherSettingsTest, PathsPerSourceAndCheckedParts)
 {
     DocumentEditorRequest r;

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 using namespace measurements;
 using testsupport::SiblingEnvironment;
@@ -35,6 +36,11 @@ protected:
     {
         lists::ListTab::Hooks h;
         h.afterSelection = [this](int row) { selections << row; };
+        h.folder = [this] {
+            if (onFolder)
+                onFolder();
+            return currentRecordFolder(RecordKind::Measuring);
+        };
         return h;
     }
     MeasuringActions::Hooks actionHooks()
@@ -61,6 +67,7 @@ protected:
     MeasuringActions actions;
     QString mfolder;
     QList<int> selections;
+    std::function<void()> onFolder;  // runs whenever the list asks for its folder
     bool customersShown = false, mayCreate = true, mayDelete = true;
 };
 
@@ -90,6 +97,34 @@ TEST_F(MeasuringActionsTest, TwoNewMeasurementsGetNumbersAddressAndTheProgramsAr
     EXPECT_FALSE(lockLeft("1"));
     EXPECT_FALSE(lockLeft("2"));
     EXPECT_TRUE(messages.infos.isEmpty()) << messages.all.join('|').toStdString();
+}
+
+// Another computer holds the folder lock right after the new record was made, and numbers a
+// measurement of its own before giving the lock back: the new measurement's number is drawn under the
+// lock it then gets, so the two never share a number.
+TEST_F(MeasuringActionsTest, NumberIsDrawnUnderTheFolderLockSoNoOtherComputerHasItToo)
+{
+    okScript();
+    bool planted = false, numbered = false;
+    onFolder = [&] {
+        if (planted || !QFile::exists(mfolder + "1.INI"))
+            return;
+        planted = true;
+        tmp.write("data/DataBase/Firma/Measuring/BLOCKED.TXT", lockText("ANDERER", clock.now()));
+    };
+    setLockFoundHook([&](const QString& path) {
+        if (numbered || !path.endsWith("BLOCKED.TXT"))
+            return;
+        numbered = true;
+        tmp.write("data/DataBase/Firma/Measuring/50.INI",
+                  "[Data]\r\nCreateDate=17.05.2024 09:59:00\r\n[TEdit]\r\nOrderNumber=M20240517001\r\n");
+        QFile::remove(mfolder + "BLOCKED.TXT");
+    });
+    const auto unhook = qScopeGuard([] { setLockFoundHook({}); });
+    actions.newMeasurement(false);
+    ASSERT_TRUE(planted && numbered);
+    EXPECT_EQ(recordValue("1", "TEdit", "OrderNumber"), "M20240517002");
+    EXPECT_EQ(cell(ColMeasuringOrderNumber, 1), "M20240517002");
 }
 
 TEST_F(MeasuringActionsTest, NoCustomerNoConsentOrNoRightStartsNothing)

@@ -9,6 +9,10 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace siblings;
 using testsupport::SiblingEnvironment;
 using testsupport::TempFolder;
@@ -207,6 +211,107 @@ TEST(Veltmail, ExitCodesTellBadArgumentBadAttachmentAndWriteError)
     EXPECT_EQ(RunProgramAndWait(veltmail, {"to=a@b.de;;;subject=s;;;body=b;;;"}), MailExitWriteError);
 }
 
+// The attachment is opened once, with no link followed in any part of its path, and what was opened
+// is checked: a regular file whose bytes start with "%PDF-".
+TEST(Veltmail, AttachmentIsOpenedWithoutLinksAndMustBeAPdf)
+{
+    TempFolder tmp;
+    SiblingEnvironment sib(tmp);
+    tmp.write("akten/echt.pdf", pdfBytes());
+    tmp.write("akten/notiz.txt", "geheim");
+    tmp.write("akten/seite.pdf", "<html><body>keine PDF</body></html>");
+    ASSERT_TRUE(QFile::link(tmp.file("akten"), tmp.file("ordnerverweis")));
+    ASSERT_EQ(::link(QFile::encodeName(tmp.file("akten/notiz.txt")).constData(),
+                     QFile::encodeName(tmp.file("akten/hart.pdf")).constData()),
+              0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tmp.file("akten/rohr.pdf")).constData(), 0600), 0);
+    const char* const refused[] = {"ordnerverweis/echt.pdf", "akten/hart.pdf", "akten/seite.pdf", "akten/rohr.pdf",
+                                   "akten/../akten/echt.pdf", "akten"};
+    for (const char* f : refused) {
+        SCOPED_TRACE(f);
+        EXPECT_EQ(RunProgramAndWait(program(MailProgramName),
+                                    {"to=a@b.de;;;subject=s;;;body=b;;;attachment=" + tmp.file(f) + ";;;"}),
+                  MailExitBadAttachment);
+    }
+    EXPECT_TRUE(sib.messages().isEmpty());
+    EXPECT_EQ(SendMailHandOver({"a@b.de", "s", "b", tmp.file("akten/echt.pdf")}), MailExitOk);
+    EXPECT_EQ(sib.messages().size(), 1);
+}
+
+// A large attachment is streamed: the mail program needs less memory than the attachment's size.
+TEST(Veltmail, LargeAttachmentIsStreamed)
+{
+    TempFolder tmp;
+    SiblingEnvironment sib(tmp);
+    const qint64 size = 48 << 20;
+    {
+        QFile f(tmp.file("gross.pdf"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray block(1 << 20, 'x');
+        block.replace(0, 5, "%PDF-");
+        for (qint64 written = 0; written < size; written += block.size()) {
+            ASSERT_EQ(f.write(block), block.size());
+            block[0] = 'y';
+        }
+    }
+    ASSERT_EQ(SendMailHandOver({"a@b.de", "Groß", "Anbei.", tmp.file("gross.pdf")}), MailExitOk);
+    struct rusage usage {};
+    ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
+    const qint64 peakBytes = qint64(usage.ru_maxrss) * 1024;
+    std::printf("mail program's peak memory with a %lld MB attachment: %lld MB\n", size >> 20, peakBytes >> 20);
+    EXPECT_LT(peakBytes, size);
+    const QStringList files = sib.messages();
+    ASSERT_EQ(files.size(), 1);
+    // The base64 lines of the whole file are there: 4 characters for 3 bytes, 76 to a line.
+    const qint64 base64 = (size + 2) / 3 * 4;
+    EXPECT_GT(QFileInfo(files[0]).size(), base64 + base64 / 76 * 2);
+    QFile m(files[0]);
+    ASSERT_TRUE(m.open(QIODevice::ReadOnly));
+    const QByteArray start = m.read(4096);
+    EXPECT_TRUE(start.contains("\r\n\r\nJVBERi14eHh4")) << start.toStdString();  // "%PDF-xxxx"
+}
+
+// A hand-over longer than the system takes for one argument is refused before the start, with a
+// message that says the mail text is too long; no message ever repeats a whole argument.
+TEST(Veltmail, HandOverPastTheArgumentLimitIsRefusedBeforeTheStart)
+{
+    TempFolder tmp;
+    SiblingEnvironment sib(tmp);
+    const QString body = QString(140 * 1024, QLatin1Char('a'));
+    try {
+        SendMailHandOver({"a@b.de", "Lang", body, ""});
+        ADD_FAILURE() << "no error";
+    } catch (const ZError& e) {
+        EXPECT_TRUE(e.text().contains("zu lang")) << e.text().left(300).toStdString();
+        EXPECT_LT(e.text().size(), 600);
+    }
+    EXPECT_TRUE(sib.lastMailArgument().isEmpty());
+    EXPECT_TRUE(sib.messages().isEmpty());
+    // Just below the limit the mail is written.
+    const QString fits = QString(int(maxArgumentBytes()) - 200, QLatin1Char('b'));
+    EXPECT_EQ(SendMailHandOver({"a@b.de", "Knapp", fits, ""}), MailExitOk);
+    EXPECT_EQ(sib.messages().size(), 1);
+
+    // Any program: a missing one, or an argument past the limit, is named without its arguments' text.
+    for (const QString& p : {tmp.file("fehlt/Veltmail"), program(MailProgramName)}) {
+        try {
+            RunProgramAndWait(p, {body, "kurz"});
+            ADD_FAILURE() << "no error";
+        } catch (const ZError& e) {
+            EXPECT_TRUE(e.text().contains(p)) << e.text().left(300).toStdString();
+            EXPECT_LT(e.text().size(), 600) << e.text().left(300).toStdString();
+        }
+    }
+    try {
+        RunProgramAndWait(tmp.file("fehlt/Veltmail"), {QString(2000, 'c')});
+        ADD_FAILURE() << "no error";
+    } catch (const ZError& e) {
+        EXPECT_TRUE(e.text().contains(QString(ShownArgumentLength, 'c') + QString::fromUtf8("… (2000 Zeichen)")))
+            << e.text().toStdString();
+        EXPECT_FALSE(e.text().contains(QString(ShownArgumentLength + 1, 'c')));
+    }
+}
+
 // --- The measuring program ---------------------------------------------------------------------
 
 class Measuring : public ::testing::Test {
@@ -273,6 +378,24 @@ TEST_F(Measuring, OkWritesOnlyTheRemarkAndTheDataFolder)
     const IniFile lines(folder + "12/Aufmass.ini");
     EXPECT_EQ(lines.readInteger("Lines", "Count", 0), 2);
     EXPECT_EQ(lines.readString("Line2", "Anzahl", ""), "2");
+}
+
+// A linked "Aufmass.ini" or record file is refused: the link's target outside the data folder stays as
+// it was, and the program ends with its file error.
+TEST_F(Measuring, LinkedDataOrRecordFileIsNeverWrittenThrough)
+{
+    sib.measuringScript("Action=OK\r\nLines=1\r\nLine1=Wand|4|2||\r\n");
+    tmp.write("fremd/liste.ini", "[Lines]\r\nCount=0\r\n");
+    QDir().mkpath(folder + "12");
+    ASSERT_TRUE(QFile::link(tmp.file("fremd/liste.ini"), folder + "12/Aufmass.ini"));
+    EXPECT_FALSE(run());
+    EXPECT_EQ(tmp.read("fremd/liste.ini"), "[Lines]\r\nCount=0\r\n");
+    EXPECT_FALSE(IniFile(folder + "12.INI").valueExists("Data", "Remark"));
+
+    tmp.write("fremd/satz.ini", "[Data]\r\nFirma=Fremd\r\n");
+    ASSERT_TRUE(QFile::link(tmp.file("fremd/satz.ini"), folder + "14.INI"));
+    EXPECT_FALSE(run("14"));
+    EXPECT_EQ(tmp.read("fremd/satz.ini"), "[Data]\r\nFirma=Fremd\r\n");
 }
 
 TEST_F(Measuring, RefusedIdStartsNothingAndMissingProgramNamesIt)

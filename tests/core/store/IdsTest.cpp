@@ -5,6 +5,8 @@
 #include "core/store/RecordWriters.h"
 
 #include <QDir>
+#include <QFile>
+#include <QSet>
 
 class IdsTest : public StoreFixture {
 protected:
@@ -33,6 +35,11 @@ TEST_F(IdsTest, NextGridNumberTable)
         {{"1", "2", "x"}, "4"},
         {{"0"}, "1"},
         {{"x", "y", "z", "", ""}, "6"},
+        // Ids outside 0..2^53-1 count as no id, so the next id cannot overflow.
+        {{"3", "9223372036854775807"}, "4"},
+        {{"-9223372036854775808", "2"}, "3"},
+        {{"9007199254740990"}, "9007199254740991"},
+        {{"9007199254740991"}, "1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ids.join(QLatin1Char(',')).toStdString());
@@ -82,8 +89,18 @@ TEST_F(IdsTest, NextDocumentNumberTable)
         {"kind without letter", {}, 3, "20240517001"},
         {"free text does not spoil the day",
          {{"17.05.2024 08:00:00", "A20240517002"}, {"17.05.2024 09:00:00", "Angebot Meier"},
-          {"17.05.2024 09:00:00", "A202405171000"}, {"16.05.2024 09:00:00", "A2024O517009"}},
+          {"17.05.2024 09:00:00", "A2024051712345678901"}, {"17.05.2024 09:00:00", "A20240517 99"},
+          {"16.05.2024 09:00:00", "A2024O517009"}},
          0, "A20240517003"},
+        {"the 1000th of a day", {{"17.05.2024 08:00:00", "R20240517998"}, {"17.05.2024 08:00:00", "R20240517999"}},
+         1, "R202405171000"},
+        {"numbers go on past 1000 (by value, not as texts)",
+         {{"17.05.2024 08:00:00", "R20240517999"}, {"17.05.2024 08:00:00", "R202405171000"},
+          {"16.05.2024 08:00:00", "R202405171001"}, {"17.05.2024 08:00:00", "R20240517007"}},
+         1, "R202405171002"},
+        {"and on past 9999", {{"17.05.2024 08:00:00", "M2024051709999"}}, 2, "M2024051710000"},
+        {"the largest counter of nine digits", {{"17.05.2024 08:00:00", "M20240517999999998"}}, 2,
+         "M20240517999999999"},
         {"files without a creation date are skipped", {{nullptr, "A20240517004"}, {"kein Datum", "A20240517005"}},
          0, "A20240517001"},
     };
@@ -111,6 +128,59 @@ TEST_F(IdsTest, TheNumberedRecordItselfIsLeftOut)
     EXPECT_EQ(GetNextDocumentNumber(folder, "2.INI", 1), "R20240517002");
     EXPECT_EQ(GetNextDocumentNumber(folder, QString(), 1), "R20240517003");
     EXPECT_EQ(CollectTodaysCounters(folder, QString(), QDate(2024, 5, 17)), (QStringList{"001", "002"}));
+}
+
+// The day's numbers stay unique past the 999th: each numbering under the folder lock takes the next.
+TEST_F(IdsTest, NumberingGoesOnPastTheThousandthOfADay)
+{
+    makeDataFolder();
+    record("1", "17.05.2024 08:00:00", "R20240517998");
+    QSet<QString> seen{"R20240517998"};
+    QStringList numbers;
+    for (int id = 2; id <= 6; ++id) {
+        record(QString::number(id), "17.05.2024 09:00:00", nullptr);
+        QString number;
+        QDateTime since;
+        QString worker;
+        ASSERT_TRUE(NumberRecord(folder, computer, QString::number(id), 1, number, since, worker));
+        EXPECT_FALSE(seen.contains(number)) << number.toStdString();
+        seen << number;
+        numbers << number;
+    }
+    EXPECT_EQ(numbers, QStringList({"R20240517999", "R202405171000", "R202405171001", "R202405171002",
+                                    "R202405171003"}));
+    EXPECT_EQ(CollectTodaysCounters(folder, QString(), QDate(2024, 5, 17)).mid(0, 3),
+              QStringList({"998", "999", "1000"}));
+}
+
+// The editor's way to a number: under the folder lock or not at all. A locked folder gives the
+// folder-lock message, no number and no change to the record.
+TEST_F(IdsTest, TakeDocumentNumberNeverMakesANumberWithoutTheLock)
+{
+    makeDataFolder();
+    record("1", "17.05.2024 08:00:00", "R20240517004");
+    record("2", "17.05.2024 09:00:00", nullptr);
+    EXPECT_EQ(TakeDocumentNumber(folder, "2.INI", 1, false), "R20240517005");
+    EXPECT_EQ(TakeDocumentNumber(folder, "2.INI", 1, false), "R20240517005");
+    EXPECT_EQ(IniFile(folder + "2.INI").readString("TEdit", "OrderNumber", ""), "R20240517005");
+    // The number button draws a new one, also for a record that has one, and writes it at once.
+    EXPECT_EQ(TakeDocumentNumber(folder, "1.INI", 1, true), "R20240517006");
+    EXPECT_EQ(IniFile(folder + "1.INI").readString("TEdit", "OrderNumber", ""), "R20240517006");
+    // No record file yet: computed under the lock, nothing created.
+    EXPECT_EQ(TakeDocumentNumber(folder, "9.INI", 1, false), "R20240517007");
+    EXPECT_FALSE(tmp.exists(rel("9.INI")));
+    EXPECT_TRUE(messages.all.isEmpty()) << messages.all.join('|').toStdString();
+
+    record("3", "17.05.2024 09:30:00", nullptr);
+    tmp.write(rel("BLOCKED.TXT"), lockText("OTHERPC", clock.now()));
+    EXPECT_EQ(TakeDocumentNumber(folder, "3.INI", 1, false), "");
+    EXPECT_EQ(TakeDocumentNumber(folder, "9.INI", 1, false), "");
+    EXPECT_FALSE(IniFile(folder + "3.INI").valueExists("TEdit", "OrderNumber"));
+    ASSERT_EQ(messages.all.size(), 2) << messages.all.join('|').toStdString();
+    EXPECT_TRUE(messages.all[0].contains("OTHERPC")) << messages.all[0].toStdString();
+    // Once the lock is given back, trying again gives the number.
+    QFile::remove(folder + "BLOCKED.TXT");
+    EXPECT_EQ(TakeDocumentNumber(folder, "3.INI", 1, false), "R20240517007");
 }
 
 TEST_F(IdsTest, PadLeftTable)

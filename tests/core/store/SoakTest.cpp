@@ -1,4 +1,5 @@
 #include "core/common/AtomicFile.h"
+#include "core/common/Formats.h"
 #include "core/common/IniFile.h"
 #include "core/store/RecordReaders.h"
 #include "support/TestSupport.h"
@@ -11,10 +12,12 @@
 #include <memory>
 #include <vector>
 
-// Four processes, each standing for a computer, add, pay, remind, number and list invoices in one data
+// Eight processes, each standing for a computer, add, pay, remind, number and list invoices in one data
 // folder for a bounded time (ZOLMAR_SOAK_MS, default 12 s). Afterwards every change each of them
 // reports is in the files: no record lost or overwritten, no payment or reminder lost, no id and no
-// document number given twice, no lock file and no temporary left behind.
+// document number given twice, no lock file and no temporary left behind. The numbers are taken as the
+// document editor takes them (a busy folder refuses with the folder-lock message, never a number made
+// without the lock), and the day starts near its 999th number, so that the run numbers past it.
 TEST(Soak, ComputersSharingOneFolderLoseNothingAndShareNoNumber)
 {
     testsupport::TempFolder tmp;
@@ -22,7 +25,14 @@ TEST(Soak, ComputersSharingOneFolderLoseNothingAndShareNoNumber)
     const QString folder = data + QStringLiteral("DataBase/Firma/Invoice/");
     QDir().mkpath(folder);
     const int ms = qEnvironmentVariableIsSet("ZOLMAR_SOAK_MS") ? qEnvironmentVariableIntValue("ZOLMAR_SOAK_MS") : 12000;
-    const int computers = 4;
+    const int computers = 8;
+    // Today's 985th invoice, made before the run.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString seedNumber = QStringLiteral("R") + now.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("985");
+    ASSERT_TRUE(writeFileAtomically(folder + QStringLiteral("1.INI"),
+                                    "[Data]\r\nCreateDate=" + formatDateTime(now).toUtf8()
+                                        + "\r\nCustomerID=seed\r\nCalculationID=0\r\n[TEdit]\r\nOrderNumber="
+                                        + seedNumber.toUtf8() + "\r\n"));
     std::vector<std::unique_ptr<QProcess>> ps;
     for (int p = 0; p < computers; ++p) {
         auto proc = std::make_unique<QProcess>();
@@ -46,7 +56,11 @@ TEST(Soak, ComputersSharingOneFolderLoseNothingAndShareNoNumber)
         QSet<QString> numbers;
     };
     QMap<QString, Expected> records;
-    int adds = 0, pays = 0, reminders = 0, numbers = 0;
+    records[QStringLiteral("1")] = {QStringLiteral("seed"), QStringLiteral("0"), 0, 0, {seedNumber}};
+    // Every number an editor showed, with the records it was shown for.
+    QMap<QString, QSet<QString>> shownFor;
+    shownFor[seedNumber] << QStringLiteral("1");
+    int adds = 0, pays = 0, reminders = 0, numbers = 0, refusals = 0;
     // The adds first (the lines come process by process), then what was done to the records.
     for (int pass = 0; pass < 2; ++pass) {
         for (const QString& line : lines) {
@@ -69,13 +83,26 @@ TEST(Soak, ComputersSharingOneFolderLoseNothingAndShareNoNumber)
             else if (f[0] == "remind")
                 ++records[id].reminders, ++reminders;
             else if (f[0] == "number")
-                records[id].numbers << f[2], ++numbers;
+                records[id].numbers << f[2], shownFor[f[2]] << id, ++numbers;
+            else if (f[0] == "refused")
+                ++refusals;
         }
     }
-    std::printf("soak: %d computers, %d ms: %d adds, %d payments, %d reminders, %d numberings\n", computers, ms, adds,
-                pays, reminders, numbers);
+    int pastThousand = 0, highest = 0;
+    for (auto it = shownFor.cbegin(); it != shownFor.cend(); ++it) {
+        EXPECT_EQ(it.value().size(), 1) << "number given twice: " << it.key().toStdString() << " for "
+                                        << QStringList(it.value().begin(), it.value().end()).join(' ').toStdString();
+        const int counter = it.key().mid(9).toInt();
+        highest = std::max(highest, counter);
+        if (it.key().size() > 12)
+            ++pastThousand;
+    }
+    std::printf("soak: %d computers, %d ms: %d adds, %d payments, %d reminders, %d numberings (%d past the 999th, "
+                "highest counter %d), %d numberings refused with the folder-lock message\n",
+                computers, ms, adds, pays, reminders, numbers, pastThousand, highest, refusals);
     EXPECT_GT(adds, 10);
     EXPECT_GT(pays, 10);
+    EXPECT_GT(pastThousand, 1);
 
     const QStringList files = recordFileNames(folder);
     EXPECT_EQ(QSet<QString>(files.begin(), files.end()).size(), records.size());

@@ -3,6 +3,8 @@
 #include "core/common/IniFile.h"
 #include "core/store/RecordWriters.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 class WritersTest : public StoreFixture {
@@ -150,4 +152,44 @@ TEST_F(WritersTest, LockedFolderWritesNothingAndErrorsGiveTheLockBack)
                  ZError);
     EXPECT_FALSE(tmp.exists(rel("BLOCKED.TXT")));
     EXPECT_THROW(WriteArticleRecord("n", "1", "19", "1,19", "", "t", "../x", folder, computer, since, worker), ZError);
+}
+
+// A record or settings file of the data folder that is a link to a place outside it is not written
+// through: the write is refused with a clear message and the place outside stays as it was. A link
+// that stays inside the data folder is written through as before.
+TEST_F(WritersTest, LinkOutOfTheDataFolderIsRefused)
+{
+    tmp.write("aussen/ziel.ini", "[Data]\r\nx=1\r\n");
+    QDir().mkpath(folder);
+    ASSERT_TRUE(QFile::link(tmp.file("aussen/ziel.ini"), folder + "5.INI"));
+    QString state;
+    try {
+        WriteInvoicePayment("5", folder, computer, "17.05.2024 10:00:00", "10,00", 4, state, since, worker);
+        ADD_FAILURE() << "written through the link";
+    } catch (const ZError& e) {
+        EXPECT_TRUE(e.text().contains(QString::fromUtf8("außerhalb des Datenordners"))) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains(folder + "5.INI")) << e.text().toStdString();
+    }
+    EXPECT_EQ(tmp.read("aussen/ziel.ini"), "[Data]\r\nx=1\r\n");
+    EXPECT_FALSE(tmp.exists(rel("BLOCKED.TXT")));
+
+    // The company's settings file, linked outside, the same.
+    tmp.write("aussen/settings.ini", "[TEdit]\r\n");
+    QDir().mkpath(appState().dataPath + "SysData/Firma");
+    const QString settings = appState().dataPath + "SysData/Firma/CommonSettings.INI";
+    ASSERT_TRUE(QFile::link(tmp.file("aussen/settings.ini"), settings));
+    IniFile ini(settings);
+    EXPECT_THROW(ini.writeString("TEdit", "edtBottomCount", "3"), ZError);
+    EXPECT_EQ(tmp.read("aussen/settings.ini"), "[TEdit]\r\n");
+
+    // Inside the data folder a link is written through; outside the data folder nothing changes.
+    tmp.write("data/DataBase/Firma/echt.ini", "[Data]\r\n");
+    ASSERT_TRUE(QFile::link(tmp.file("data/DataBase/Firma/echt.ini"), folder + "6.INI"));
+    ASSERT_TRUE(WriteInvoicePayment("6", folder, computer, "17.05.2024 10:00:00", "10,00", 4, state, since, worker));
+    EXPECT_TRUE(QFileInfo(folder + "6.INI").isSymLink());
+    EXPECT_TRUE(tmp.read("data/DataBase/Firma/echt.ini").contains("PayedValue=10,00"));
+    ASSERT_TRUE(QFile::link(tmp.file("aussen/ziel.ini"), tmp.file("lokal.ini")));
+    IniFile local(tmp.file("lokal.ini"));
+    local.writeString("Data", "y", "2");
+    EXPECT_TRUE(tmp.read("aussen/ziel.ini").contains("y=2"));
 }

@@ -4,7 +4,9 @@
 //   add <id> <computer> <n>     a record created (its CustomerID and CalculationID)
 //   pay <id>                    PayedValue counted up by one (under the record lock)
 //   remind <id>                 TEdit/Reminders counted up by one (under the folder lock)
-//   number <id> <number>        the record's document number
+//   number <id> <number>        the record's document number, taken as the document editor takes it
+//   refused <id>                the editor's number was refused: the folder was busy, the user was
+//                               shown the folder-lock message (and tries again)
 // Usage: store_soak_worker <data folder> <computer> <milliseconds> <seed> (company "Firma", invoices)
 // Exit codes: 0 done, 2 usage, 4 gave up waiting for a lock, 5 error, 6 a busy folder reported as
 // unreachable, 7 a list read that missed own records.
@@ -14,6 +16,7 @@
 #include "core/common/IniFile.h"
 #include "core/common/Seams.h"
 #include "core/common/StringGrid.h"
+#include "core/common/UiPorts.h"
 #include "core/store/GridLayouts.h"
 #include "core/store/Locks.h"
 #include "core/store/RecordIds.h"
@@ -34,6 +37,35 @@ namespace {
 
 QString g_folder, g_computer;
 int g_numbered = 0;
+
+// The user's side of the messages: a folder-lock message is counted (the worker tries again, as a
+// user would), a record-lock message is the paying computer's busy record; any other message is a
+// fault of the run.
+class LockMessages : public ui::MessagePort {
+public:
+    int messageDlg(const QString& msg, ui::MsgKind, ui::MsgButtons) override
+    {
+        note(msg);
+        return ui::mrNo;
+    }
+    int showMessage(const QString& msg) override { return note(msg); }
+    int showMessageOnce(const QString& msg, bool, bool) override { return note(msg); }
+    void plainMessage(const QString& msg) override { note(msg); }
+    int shown = 0;
+
+private:
+    int note(const QString& msg)
+    {
+        if (msg.contains(QStringLiteral("blockiert den Ordner")))
+            ++shown;
+        else if (!msg.contains(QStringLiteral("blockiert die Datei"))) {  // a paying computer's held record
+            std::fprintf(stderr, "%s: unexpected message: %s\n", qPrintable(g_computer), qPrintable(msg));
+            std::exit(6);
+        }
+        return ui::mrOk;
+    }
+};
+LockMessages g_messages;
 
 void say(const QString& line)
 {
@@ -118,10 +150,24 @@ void remind(const QString& id)
 
 void number(const QString& id)
 {
-    QString n;
-    retry([&](QDateTime& since, QString& worker) { return NumberRecord(g_folder, g_computer, id, 1, n, since, worker); });
-    ++g_numbered;
-    say(QStringLiteral("number %1 %2").arg(id, n));
+    // As the document editor takes a new document's number: under the folder lock or not at all; a
+    // refusal is told to the user, who tries again.
+    for (int attempt = 0; attempt < 2000; ++attempt) {
+        const int before = g_messages.shown;
+        const QString n = TakeDocumentNumber(g_folder, id + QStringLiteral(".INI"), 1, false);
+        if (!n.isEmpty()) {
+            ++g_numbered;
+            say(QStringLiteral("number %1 %2").arg(id, n));
+            return;
+        }
+        if (g_messages.shown != before + 1) {
+            std::fprintf(stderr, "%s: no number and no message\n", qPrintable(g_computer));
+            std::exit(5);
+        }
+        say(QStringLiteral("refused %1").arg(id));
+        QThread::usleep(200);
+    }
+    std::exit(4);
 }
 
 void list(const QStringList& mine)
@@ -154,6 +200,7 @@ int main(int argc, char** argv)
     QRandomGenerator rnd(quint32(atoi(argv[4])));
     ShortSleeper sleeper(300);
     setAppSleeper(&sleeper);
+    ui::setMessages(&g_messages);
     QElapsedTimer clock;
     clock.start();
     QStringList mine;
@@ -167,7 +214,7 @@ int main(int argc, char** argv)
                 pay(id);
             else if (op < 80)
                 remind(id);
-            else if (op < 95 && g_numbered < 150)
+            else if (op < 95 && g_numbered < 250)
                 number(id);
             else
                 list(mine);

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QSpinBox>
@@ -454,4 +455,30 @@ TEST_F(EditorWindowTest, NewDocumentsOpenedAtTheSameTimeNeverShareANumber)
     EXPECT_NE(a, b);
     // The number stands in the record at once.
     EXPECT_EQ(record(invoiceFolder(), "1").readString("TEdit", "OrderNumber", ""), a);
+}
+
+TEST_F(EditorWindowTest, BusyFolderGivesTheLockMessageAndNoNumberMadeWithoutTheLock)
+{
+    // Another computer holds the folder lock while a new invoice is opened: no number is computed
+    // behind its back; the user is told and the field stays empty.
+    writeInvoice("1", "[Data]\nCreateDate=17.05.2024 08:00:00\n[TEdit]\nOrderNumber=R20240517001\n");
+    writeInvoice("2", "[Data]\nCreateDate=17.05.2024 09:59:00\n");
+    tmp.write(rel("BLOCKED.TXT"), lockText("ANDERER", clock.now()));
+    auto e = open(invoice("2", false));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(text(*e, "edtClientTopOrderNumber"), "");
+    EXPECT_FALSE(record(invoiceFolder(), "2").valueExists("TEdit", "OrderNumber"));
+    ASSERT_EQ(messages.infos.size(), 1) << messages.all.join('|').toStdString();
+    EXPECT_TRUE(messages.infos[0].startsWith("Der Rechner \"ANDERER\" blockiert den Ordner")) << messages.infos[0].toStdString();
+
+    // The number button tries again: still busy, the same message and still no number.
+    c<QPushButton>(*e, "btnClientTopOrderNumber")->click();
+    EXPECT_EQ(text(*e, "edtClientTopOrderNumber"), "");
+    EXPECT_EQ(messages.infos.size(), 2);
+    // The lock is given back: now the number is taken and stands in the record at once.
+    QFile::remove(invoiceFolder() + "BLOCKED.TXT");
+    c<QPushButton>(*e, "btnClientTopOrderNumber")->click();
+    EXPECT_EQ(text(*e, "edtClientTopOrderNumber"), "R20240517002");
+    EXPECT_EQ(record(invoiceFolder(), "2").readString("TEdit", "OrderNumber", ""), "R20240517002");
+    EXPECT_EQ(messages.infos.size(), 2);
 }

@@ -3,6 +3,8 @@
 #include "measuring/MeasuringWindow.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -53,4 +55,56 @@ TEST(MeasuringData, LinesRoundTripAndTheSummary)
     QFile::link(tmp.file("ziel"), tmp.file("8"));
     EXPECT_THROW(measuring::saveLines(tmp.file("8/"), lines), ZError);
     EXPECT_FALSE(tmp.exists("ziel/Aufmass.ini"));
+}
+
+// The count of a damaged file is a hint: only the lines the file holds are read, with a message.
+TEST(MeasuringData, DamagedCountReadsOnlyTheLinesThereWithAMessage)
+{
+    struct Case {
+        const char* name;
+        QByteArray file;
+        int lines;
+        bool damaged;
+    };
+    const QByteArray two = "[Line1]\r\nBezeichnung=Wand\r\nLaenge=4\r\n[Line2]\r\nBezeichnung=Decke\r\n";
+    const Case cases[] = {
+        {"largest count", "[Lines]\r\nCount=2147483647\r\n" + two, 2, true},
+        {"count past 64 bits", "[Lines]\r\nCount=99999999999999999999999\r\n" + two, 2, true},
+        {"negative count", "[Lines]\r\nCount=-5\r\n" + two, 2, true},
+        {"no count", two, 2, true},
+        {"a line far away", "[Lines]\r\nCount=2147483647\r\n[Line2147483646]\r\nBezeichnung=X\r\n", 1, true},
+        {"lines past the count stay out", "[Lines]\r\nCount=1\r\n" + two, 1, false},
+        {"whole file", "[Lines]\r\nCount=2\r\n" + two, 2, false},
+        {"empty file", "", 0, false},
+        {"no lines", "[Lines]\r\nCount=0\r\n", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempFolder tmp;
+        tmp.write("7/Aufmass.ini", c.file);
+        QString problem;
+        const std::vector<Line> lines = measuring::loadLines(tmp.file("7/"), &problem);
+        EXPECT_EQ(int(lines.size()), c.lines);
+        if (c.lines == 2 && c.file.contains("Decke"))
+            EXPECT_EQ(lines[1].name, "Decke");
+        EXPECT_EQ(!problem.isEmpty(), c.damaged) << problem.toStdString();
+        if (c.damaged) {
+            EXPECT_TRUE(problem.contains(QString::fromUtf8("ist beschädigt"))) << problem.toStdString();
+            EXPECT_LT(problem.size(), 400);
+        }
+    }
+}
+
+// A linked "Aufmass.ini" is neither read nor written: its target outside the data folder stays as it is.
+TEST(MeasuringData, LinkedLinesFileIsRefused)
+{
+    testsupport::TempFolder tmp;
+    tmp.write("fremd.txt", "[Lines]\r\nCount=1\r\n[Line1]\r\nBezeichnung=geheim\r\n");
+    QDir().mkpath(tmp.file("7"));
+    ASSERT_TRUE(QFile::link(tmp.file("fremd.txt"), tmp.file("7/Aufmass.ini")));
+    QString problem;
+    EXPECT_TRUE(measuring::loadLines(tmp.file("7/"), &problem).empty());
+    EXPECT_TRUE(problem.contains("Verweis")) << problem.toStdString();
+    EXPECT_THROW(measuring::saveLines(tmp.file("7/"), {{"Wand", "1", "", "", ""}}), ZError);
+    EXPECT_EQ(tmp.read("fremd.txt"), "[Lines]\r\nCount=1\r\n[Line1]\r\nBezeichnung=geheim\r\n");
 }
