@@ -266,6 +266,39 @@ TEST(PageComposition, TextIsCombinedIntoTheBackgroundWithinItsControl)
             EXPECT_LE(qRed(px(page, x, y)), qRed(bg));
 }
 
+// A wage group name longer than its column is printed smaller, whole, and ends before the minutes.
+TEST(PageComposition, LongWageGroupStaysInItsColumn)
+{
+    const QRgb white = qRgb(255, 255, 255);
+    const PagePictures blank{solid(white), solid(white), solid(white)};
+    for (const char* name : {"Auszubildender", "Auszubildender im dritten Lehrjahr"}) {
+        SCOPED_TRACE(name);
+        DocumentSnapshot d = samples::sampleDocument(true, 3);
+        SnapshotRow& row = d.groups[Earning].rows[0];
+        row.cells[2].text = QString::fromUtf8(name);
+        row.cells[2].font.bold = true;
+        row.cells[3].text.clear();  // no minutes: every mark right of the group column is the name's
+        const ComposedDocument c = composeDocument(d, blank);
+        ASSERT_TRUE(c.ok);
+        const DrawnItem* it = find(c, "cbxClientEarningGroup1");
+        ASSERT_TRUE(it);
+        EXPECT_EQ(it->text, QString::fromUtf8(name));
+        const QImage& page = c.pages[size_t(it->page - 1)];
+        const int groupX = columnX(column::Count), minutesX = columnX(column::Units);
+        int minX = PageWidth, maxX = -1;
+        for (int y = it->y; y < it->y + 40; ++y)
+            for (int x = groupX - 20; x < columnX(column::UnitPrice); ++x)
+                if (px(page, x, y) != white) {
+                    minX = std::min(minX, x);
+                    maxX = std::max(maxX, x);
+                }
+        ASSERT_GE(maxX, 0) << "the name left no mark";
+        EXPECT_GE(minX, groupX);
+        EXPECT_LT(maxX, minutesX - 2) << "the name runs into the minutes column";
+        EXPECT_GT(maxX, minutesX - 60) << "printed no smaller than the room needs";
+    }
+}
+
 TEST(PageComposition, VatPairsOnlyForANonZeroVat)
 {
     for (const char* vat : {"19,00", "0,00", "abc", ""}) {
