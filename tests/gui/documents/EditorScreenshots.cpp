@@ -1,6 +1,9 @@
 // Pictures of the document editor for a look at its layout. Runs only when ZOLMAR_SCREENSHOT_DIR
 // names a folder, best under Xvfb with QT_QPA_PLATFORM=xcb.
 #include "EditorFixture.h"
+#include "gui/documents/PageComposer.h"
+#include "gui/documents/PrintSnapshot.h"
+#include "gui/pdf/BitmapOutput.h"
 #include "gui/widgets/ScreenFit.h"
 
 #include <QDir>
@@ -74,6 +77,10 @@ TEST_F(EditorScreenshots, InvoiceWithRows)
         e->findChild<QScrollArea*>("sbxClient")->ensureWidgetVisible(e->control<QWidget>("memClientTopCommonTopComments"));
         settle();
         EXPECT_TRUE(e->grab().save(QDir(shotDir()).filePath(QString("editor_offer_end%1.png").arg(suffix))));
+        // The printed invoice as the window at this size composes it.
+        const pages::ComposedDocument c = pages::composeDocument(printSnapshot(*e), e->pictures());
+        EXPECT_TRUE(c.ok);
+        EXPECT_TRUE(SavePagesAsPdf(87, c.pages, QDir(shotDir()).filePath(QString("invoice%1.pdf").arg(suffix))));
         e->hide();
     }
 }

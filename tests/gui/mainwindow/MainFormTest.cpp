@@ -366,6 +366,16 @@ TEST_F(MainFormTest, AboutTabAddsTheVersionOnceAndShowsMemory)
     EXPECT_LE(kiloBytes("lblFreeForApp"), kiloBytes("PhysMem"));
     EXPECT_GT(kiloBytes("ProgramMem"), 1000u);
     EXPECT_LT(kiloBytes("ProgramMem"), kiloBytes("PhysMem") / 2);
+
+    // A picture of the tab at 1024 x 700 when asked.
+    const QString dir = qEnvironmentVariable("ZOLMAR_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        form->resize(1008, 660);
+        form->show();
+        showTab("tshTopAbout");
+        QApplication::processEvents();
+        EXPECT_TRUE(form->grab().save(dir + "/about_small.png"));
+    }
 }
 
 TEST_F(MainFormTest, ChoosingADataFolderUnloadsEveryListAndReadsItsCompanies)
