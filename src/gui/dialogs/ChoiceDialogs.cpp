@@ -116,7 +116,8 @@ void CreationChoiceDialog::setChoiceItems(const ChoiceItems& items)
     const int textWidth = std::max(200, maxWindow - GroupToWindowWidth - groupChrome - indicator);
     for (int i = 0; i < items.count(); ++i) {
         auto* rb = new QRadioButton(m_group);
-        rb->setText(wrapChoiceText(items.texts[i], rb->fontMetrics(), textWidth));
+        // "&" is shown as itself ("GmbH & Co. KG"), never as the mark of a shortcut key.
+        rb->setText(wrapChoiceText(items.texts[i], rb->fontMetrics(), textWidth).replace(QLatin1Char('&'), QStringLiteral("&&")));
         rb->setObjectName(QStringLiteral("rgrInvoiceItem%1").arg(i));
         m_group->layout()->addWidget(rb);
         m_buttons->addButton(rb, i);

@@ -169,9 +169,11 @@ TEST(CreationChoiceWindows, LongLinesWrapAndTheWindowFitsTheScreen)
     EXPECT_LE(widestItem, groupWidth);
     ASSERT_EQ(shown.size(), items.count());
     for (int i = 0; i < items.count(); ++i) {
-        EXPECT_EQ(QString(shown[i]).replace(QLatin1Char('\n'), QLatin1Char(' ')), items.texts[i]) << "item " << i;
+        EXPECT_EQ(QString(shown[i]).replace(QLatin1Char('\n'), QLatin1Char(' ')).replace("&&", "&"), items.texts[i])
+            << "item " << i;
     }
     EXPECT_TRUE(shown[4].contains(QLatin1Char('\n'))) << "the longest item wraps";
+    EXPECT_TRUE(shown[0].contains("GmbH && Co. KG")) << "an ampersand is no shortcut mark";
 }
 
 TEST(TfrmSelectInvoiceCreation, HasItsThreeFixedItems)
@@ -238,12 +240,19 @@ TEST(ChoiceDialogs, Screenshots)
     TfrmSelectCalculationCreation b;
     b.setChoiceItems(sourceCreationItems(QStringLiteral("Meyer GmbH, Anna Meyer, Kiel"),
                                          QStringLiteral("A20240517001, Netto: 1.250,00"), QString(), true, true, true));
+    TfrmSelectCalculationCreation d;  // lines longer than the screen allows: wrapped
+    d.setChoiceItems(sourceCreationItems(
+        QStringLiteral("Malerbetrieb Sonnenschein und Söhne GmbH & Co. KG, Frau Dr. Annemarie Hohenzollern-Schwarzenberg, "
+                       "Kastanienallee 123, 12345 Neustadt an der Weinstraße"),
+        QStringLiteral("A20241214001, Malerbetrieb Sonnenschein und Söhne GmbH & Co. KG, Netto: 12.345,67, 14.12.2024 13:59:17"),
+        QStringLiteral("R20241214001, Malerbetrieb Sonnenschein und Söhne GmbH & Co. KG, Netto: 12.345,67, 14.12.2024 13:59:17"),
+        true, true, true));
     TfrmGetAStringFromListForm c;
     c.prepare(QStringLiteral("E-Mail-Adressen wählen ..."), QStringLiteral("Bitte wählen Sie die E-Mail-Adressen:"),
               QStringLiteral("info@holzwurm.de"), QStringLiteral("buchhaltung@holzwurm.de"), QString(),
               QStringLiteral("peter.holz@example.org"));
     const std::pair<QWidget*, const char*> shots[] = {{&a, "choice_customer.png"}, {&b, "choice_source.png"},
-                                                      {&c, "choice_addresses.png"}};
+                                                      {&c, "choice_addresses.png"}, {&d, "choice_source_long.png"}};
     for (const auto& [w, name] : shots) {
         w->show();
         QApplication::processEvents();
