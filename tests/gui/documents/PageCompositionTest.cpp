@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <cstring>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -371,9 +372,16 @@ TEST(PageComposition, PagesWriteTheSamePdfAsTheStackedBitmap)
     ASSERT_TRUE(SaveBitmapAsPdf(87, tall, tmp.file("tall.pdf"), PageHeight));
     QFile a(tmp.file("pages.pdf")), b(tmp.file("tall.pdf"));
     ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
-    const QByteArray pages = a.readAll();
+    // The two files are written a moment apart: their dates may differ by a second, nothing else.
+    auto undated = [](QByteArray pdf) {
+        for (const char* key : {"/ModDate (D:", "/CreationDate (D:"})
+            if (const qsizetype at = pdf.indexOf(key); at >= 0)
+                pdf.replace(at + qsizetype(strlen(key)), 14, QByteArray(14, '0'));
+        return pdf;
+    };
+    const QByteArray pages = undated(a.readAll());
     EXPECT_TRUE(pages.startsWith("%PDF"));
-    EXPECT_EQ(pages, b.readAll());
+    EXPECT_EQ(pages, undated(b.readAll()));
     EXPECT_TRUE(messages.all.isEmpty());
     EXPECT_FALSE(SavePagesAsPdf(87, {}, tmp.file("none.pdf")));
     EXPECT_EQ(messages.infos.size(), 1);
