@@ -2,6 +2,7 @@
 #include "core/common/IniFile.h"
 #include "gui/mainwindow/GuardedTabWidget.h"
 #include "core/companies/Companies.h"
+#include "gui/app/MainWindowAssembly.h"
 #include "gui/mainwindow/MainForm.h"
 #include "core/users/Passwords.h"
 #include "gui/users/RightsPanel.h"
@@ -39,7 +40,7 @@ protected:
     }
     void start()
     {
-        form = std::make_unique<TfrmMainForm>();
+        form = createMainWindow();
         form->setArguments({"Zolmar64"});
         form->hooks().exitProgram = [](int) {};
         form->hooks().environment = [this] { return testEnvironment(tmp.path()); };
