@@ -2,6 +2,7 @@
 #include "Version.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,35 +26,51 @@ QString computerName()
     return n;
 }
 
-MemoryStatus memoryStatus()
+namespace {
+
+// The kB value of `key` ("MemTotal:") in a /proc text, 0 when it is missing.
+uint64_t procKiloBytes(const QByteArray& text, const QByteArray& key)
+{
+    for (const QByteArray& l : text.split('\n')) {
+        const QList<QByteArray> parts = l.simplified().split(' ');
+        if (parts.size() >= 2 && parts[0] == key)
+            return parts[1].toULongLong();
+    }
+    return 0;
+}
+
+QByteArray readProcFile(const char* name)
+{
+    QFile f(QString::fromLatin1(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+MemoryStatus memoryStatusFrom(const QByteArray& meminfo, const QByteArray& selfStatus)
 {
     MemoryStatus m;
-    QFile f(QStringLiteral("/proc/meminfo"));
-    uint64_t totalKb = 0, availKb = 0;
-    if (f.open(QIODevice::ReadOnly)) {
-        const QList<QByteArray> lines = f.readAll().split('\n');
-        for (const QByteArray& l : lines) {
-            const QList<QByteArray> parts = l.simplified().split(' ');
-            if (parts.size() < 2)
-                continue;
-            if (parts[0] == "MemTotal:")
-                totalKb = parts[1].toULongLong();
-            else if (parts[0] == "MemAvailable:")
-                availKb = parts[1].toULongLong();
-        }
-    }
+    uint64_t totalKb = procKiloBytes(meminfo, "MemTotal:");
+    uint64_t availKb = procKiloBytes(meminfo, "MemAvailable:");
     if (totalKb == 0) {
         struct sysinfo si {};
         if (sysinfo(&si) == 0) {
             totalKb = uint64_t(si.totalram) * si.mem_unit / 1024;
-            availKb = uint64_t(si.freeram) * si.mem_unit / 1024;
+            availKb = uint64_t(si.freeram + si.bufferram) * si.mem_unit / 1024;
         }
     }
+    availKb = std::min(availKb, totalKb);
     m.totalPhysBytes = totalKb * 1024;
     m.availPhysBytes = availKb * 1024;
     if (totalKb > 0)
-        m.memoryLoadPercent = int((totalKb - std::min(availKb, totalKb)) * 100 / totalKb);
+        m.memoryLoadPercent = int((totalKb - availKb) * 100 / totalKb);
+    m.processBytes = std::min(procKiloBytes(selfStatus, "VmRSS:"), totalKb) * 1024;
     return m;
+}
+
+MemoryStatus memoryStatus()
+{
+    return memoryStatusFrom(readProcFile("/proc/meminfo"), readProcFile("/proc/self/status"));
 }
 
 QString programVersion()

@@ -162,7 +162,7 @@ void ListTab::afterSelection(int row)
         m_hooks.afterSelection(row);
 }
 
-void ListTab::setCaption()
+void ListTab::updateCaption()
 {
     if (m_hooks.setCaption && !m_spec.sheetName.isEmpty())
         m_hooks.setCaption(ListCaption(m_spec, m_grid));
@@ -196,6 +196,13 @@ void ListTab::refresh()
         m_hooks.clearFilter();
     if (m_hooks.resetStateFilter)
         m_hooks.resetStateFilter();
+    // Nothing filters the list any more: no row stays hidden, whether the read below succeeds or not.
+    {
+        GridUpdate update(m_grid);  // one reset for the view, and none when no row was hidden
+        for (int r = 1; r < m_grid.rowCount(); ++r)
+            if (m_grid.isRowHidden(r))
+                m_grid.setRowHeight(r, m_grid.defaultRowHeight());
+    }
     if (m_spec.emptyRowOne && m_grid.rowCount() > 1)
         m_grid.clearRow(1);
 
@@ -219,7 +226,7 @@ void ListTab::refresh()
     if (m_grid.rowCount() > 1)
         m_grid.setCurrentRow(1);
     afterSelection(1);
-    setCaption();
+    updateCaption();
 }
 
 void ListTab::navigate(Navigation nav)
@@ -256,11 +263,15 @@ void ListTab::filterChanged()
         if (ReuseEmptyRow(m_grid, m_spec.idCol) >= 0)
             afterSelection(m_grid.currentRow());
     }
-    setCaption();
+    updateCaption();
 }
 
 QString ListTab::newRecordRow()
 {
+    // A list that was never read is read first: the new row joins the records already there, and
+    // the caption counts them all.
+    if (gridNotLoaded(m_grid))
+        refresh();
     const int idCol = m_spec.idCol;
     QString id = GetNextGridNumber(m_grid, idCol);
     int cur = m_grid.currentRow();
@@ -332,6 +343,7 @@ bool ListTab::rereadCurrentRecord()
         ShowFolderLockMessage(dir, worker, since);
         return false;
     }
+    updateCaption();
     return true;
 }
 
@@ -343,6 +355,7 @@ void ListTab::dropCurrentRow()
     } else if (m_grid.currentRow() >= 1) {
         m_grid.deleteRow(m_grid.currentRow());
     }
+    updateCaption();
     afterSelection(m_grid.currentRow());
 }
 

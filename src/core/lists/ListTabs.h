@@ -124,8 +124,9 @@ public:
     Hooks& hooks() { return m_hooks; }
     QString folder() const;
 
-    // Reads the whole list again, sizes, sorts, selects row 1 and sets the caption. A refresh that
-    // is asked for while one runs is ignored. Errors pass on after the grid is shown again and the
+    // Reads the whole list again, sizes, sorts, selects row 1 and sets the caption. The filter and the
+    // state filter are emptied, so every row shows again (also the old rows when the read could not
+    // lock the folder). A refresh that is asked for while one runs is ignored. Errors pass on after the grid is shown again and the
     // cursor is back.
     void refresh();
     bool refreshing() const { return m_refreshing; }
@@ -136,17 +137,19 @@ public:
     // The filter edit's change (and the invoice status boxes' click).
     void filterChanged();
 
-    // The new record row of a document list, before its record file is written: the row gets the
+    // The new record row of a document list, before its record file is written (a list that was never
+    // read is refreshed first, so the new row joins the records already there): the row gets the
     // next id, raised while a record file (or a data folder) of that id exists, and "<id>.INI" is created (empty) under
     // the same folder lock, so no other computer can take the id. Returns the id; an empty text when
     // the road ends (no id, or the folder lock not had: the message is shown and the row dropped).
     QString newRecordRow();
 
     // Re-reads the current row's record from its file (after the editor, measuring or a payment).
+    // The caption follows.
     bool rereadCurrentRecord();
 
     // Drops the current row (after a failed new record or a delete): with fewer than three rows row 1
-    // is emptied instead. The after-selection handler runs for the current row.
+    // is emptied instead. The caption follows; the after-selection handler runs for the current row.
     void dropCurrentRow();
 
     // The record-lock bracket around `work`: test, take, work, give back on every path. False when
@@ -158,9 +161,12 @@ public:
     // folder-lock message when the folder lock could not be had for the delete.
     void deleteCurrentRecord(const QString& id);
 
+    // Sets the tab caption from the grid as it is. Every step that adds, re-reads or drops a row
+    // runs it, so the count follows each new, saved and deleted record without a refresh.
+    void updateCaption();
+
 private:
     void afterSelection(int row);
-    void setCaption();
 
     const ListSpec& m_spec;
     StringGrid& m_grid;

@@ -329,7 +329,9 @@ bool ReadRecords(RecordKind kind, const QString& folder, StringGrid& grid, const
         std::vector<std::vector<QString>> old = grid.cutRows(2);
         if (old.size() > 1000)
             disposer = std::jthread([rows = std::move(old)]() mutable { rows.clear(); });
+        // Row 1 is kept from the earlier read: it starts again empty and shown, as every row after it.
         grid.clearRow(1);
+        grid.setRowHeight(1, grid.defaultRowHeight());
     }
 
     ui::ProgressGuard progressGuard;

@@ -16,10 +16,50 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
+#include <QFontMetrics>
 
 namespace {
 constexpr int GroupToWindowWidth = 40;  // the window is this much wider than its radio group
 constexpr int GroupVerticalSpace = 24;   // room above and below the group on the client panel
+
+constexpr int MaxWindowWidth = 960;     // a choice window never grows wider, on any screen
+constexpr int ScreenEdge = 40;          // room left beside the window on a narrow screen
+
+// Lines of at most `maxWidth` pixels: the words of `text` fill each line, a line break stands for
+// the blank it replaces; a word wider than a line is split between its characters.
+QString wrapChoiceText(const QString& text, const QFontMetrics& fm, int maxWidth)
+{
+    if (fm.horizontalAdvance(text) <= maxWidth)
+        return text;
+    QString out, line;
+    auto flushLine = [&] {
+        if (!out.isEmpty())
+            out += QLatin1Char('\n');
+        out += line;
+        line.clear();
+    };
+    for (const QString& word : text.split(QLatin1Char(' '))) {
+        const QString joined = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (fm.horizontalAdvance(joined) <= maxWidth) {
+            line = joined;
+            continue;
+        }
+        if (!line.isEmpty())
+            flushLine();
+        QString rest = word;
+        while (fm.horizontalAdvance(rest) > maxWidth && rest.size() > 1) {
+            qsizetype n = 1;
+            while (n < rest.size() && fm.horizontalAdvance(rest.left(n + 1)) <= maxWidth)
+                ++n;
+            out += (out.isEmpty() ? QString() : QStringLiteral("\n")) + rest.left(n);
+            rest = rest.mid(n);
+        }
+        line = rest;
+    }
+    flushLine();
+    return out;
+}
 
 void centreOnScreen(QWidget* w)
 {
@@ -65,8 +105,19 @@ void CreationChoiceDialog::setChoiceItems(const ChoiceItems& items)
         m_buttons->removeButton(b);
         delete b;
     }
+    // An item wider than the window may be is wrapped into lines: the window stays on the screen.
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->availableGeometry().width() : MaxWindowWidth;
+    const int maxWindow = std::min(MaxWindowWidth, screenWidth - ScreenEdge);
+    const QMargins margins = m_group->layout()->contentsMargins();
+    const int indicator = style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) +
+                          style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing) + 8;
+    const int groupChrome = margins.left() + margins.right() + 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    const int textWidth = std::max(200, maxWindow - GroupToWindowWidth - groupChrome - indicator);
     for (int i = 0; i < items.count(); ++i) {
-        auto* rb = new QRadioButton(items.texts[i], m_group);
+        auto* rb = new QRadioButton(m_group);
+        // "&" is shown as itself ("GmbH & Co. KG"), never as the mark of a shortcut key.
+        rb->setText(wrapChoiceText(items.texts[i], rb->fontMetrics(), textWidth).replace(QLatin1Char('&'), QStringLiteral("&&")));
         rb->setObjectName(QStringLiteral("rgrInvoiceItem%1").arg(i));
         m_group->layout()->addWidget(rb);
         m_buttons->addButton(rb, i);

@@ -105,28 +105,28 @@ const std::vector<Column>& columns(RowGroup g)
         {"memClientTopMaterial", ControlKind::Memo, 0, "Material", "lblClientMaterialSmall1", false, false},
         {"btnClientTopMaterial", ControlKind::Button, 28, "", "", false, false},
         {"edtClientMaterialCount", ControlKind::Edit, 72, "Menge", "lblClientMaterialCount1", false, true},
-        {"edtClientTopPurchasePrice", ControlKind::Edit, 96, "Einkaufspreis", "lblClientPurchasePrice1", false, true},
-        {"edtClientTopWaste", ControlKind::Edit, 84, "Verschnitt %", "lblClientWaste1", false, true},
-        {"edtClientTopMarge", ControlKind::Edit, 84, "Aufschlag %", "lblClientMarge1", false, true},
-        {"edtClientTopPriceForOne", ControlKind::Edit, 96, "Einzelpreis", "lblClientPriceForOne1", true, false},
-        {"edtClientTopTotalPrice", ControlKind::Edit, 100, "Gesamt", "lblClientPriceTotal1", true, false}};
+        {"edtClientTopPurchasePrice", ControlKind::Edit, 88, "Einkaufspreis", "lblClientPurchasePrice1", false, true},
+        {"edtClientTopWaste", ControlKind::Edit, 80, "Verschnitt %", "lblClientWaste1", false, true},
+        {"edtClientTopMarge", ControlKind::Edit, 80, "Aufschlag %", "lblClientMarge1", false, true},
+        {"edtClientTopPriceForOne", ControlKind::Edit, 88, "Einzelpreis", "lblClientPriceForOne1", true, false},
+        {"edtClientTopTotalPrice", ControlKind::Edit, 96, "Gesamt", "lblClientPriceTotal1", true, false}};
     static const std::vector<Column> earning{
         {"edtClientTopEarningPosition", ControlKind::Edit, 44, "Posten", "lblClientEarninglPos", true, false},
         {"memClientTopEarning", ControlKind::Memo, 0, "Bezeichnung", "lblClientEarningSmall", false, false},
-        {"cbxClientEarningGroup", ControlKind::ComboBox, 180, "Lohngruppe", "lblClientEarningGroup", false, false},
+        {"cbxClientEarningGroup", ControlKind::ComboBox, 150, "Lohngruppe", "lblClientEarningGroup", false, false},
         {"edtClientTopEarningPrice", ControlKind::Edit, 72, "Minuten", "lblClientEarningMinutes", false, true},
-        {"edtClientTopEarningPerHour", ControlKind::Edit, 96, "Stundenlohn", "lblClientEarningPerHour", false, true},
-        {"edtClientTopMargeEarning", ControlKind::Edit, 84, "Aufschlag %", "lblClientEarningMarge", false, true},
-        {"edtClientTopEarningPriceForOne", ControlKind::Edit, 96, "Einzelpreis", "lblClientEarningPriceForOne", true, false},
-        {"edtClientTopEarningTotalPrice", ControlKind::Edit, 100, "Gesamt", "lblClientEarningPriceTotal", true, false}};
+        {"edtClientTopEarningPerHour", ControlKind::Edit, 88, "Stundenlohn", "lblClientEarningPerHour", false, true},
+        {"edtClientTopMargeEarning", ControlKind::Edit, 80, "Aufschlag %", "lblClientEarningMarge", false, true},
+        {"edtClientTopEarningPriceForOne", ControlKind::Edit, 88, "Einzelpreis", "lblClientEarningPriceForOne", true, false},
+        {"edtClientTopEarningTotalPrice", ControlKind::Edit, 96, "Gesamt", "lblClientEarningPriceTotal", true, false}};
     static const std::vector<Column> strange{
         {"edtClientTopStrangePosition", ControlKind::Edit, 44, "Posten", "lblClientStrangePos", true, false},
         {"memClientTopStrange", ControlKind::Memo, 0, "Bezeichnung", "lblClientStrangeSmall", false, false},
         {"edtClientTopStrangePrice", ControlKind::Edit, 72, "Einheiten", "lblClientStrangeUnits", false, true},
         {"edtClientTopStrangePerUnit", ControlKind::Edit, 124, "Kosten pro Einheit", "lblClientStrangePerUnit", false, true},
-        {"edtClientTopStrangeMarge", ControlKind::Edit, 84, "Aufschlag %", "lblClientStrangeMarge", false, true},
-        {"edtClientTopStrangePriceForOne", ControlKind::Edit, 96, "Einzelpreis", "lblClientStrangePriceForOne", true, false},
-        {"edtClientTopStrangeTotalPrice", ControlKind::Edit, 100, "Gesamt", "lblClientStrangePriceTotal", true, false}};
+        {"edtClientTopStrangeMarge", ControlKind::Edit, 80, "Aufschlag %", "lblClientStrangeMarge", false, true},
+        {"edtClientTopStrangePriceForOne", ControlKind::Edit, 88, "Einzelpreis", "lblClientStrangePriceForOne", true, false},
+        {"edtClientTopStrangeTotalPrice", ControlKind::Edit, 96, "Gesamt", "lblClientStrangePriceTotal", true, false}};
     return g == RowGroup::Material ? material : g == RowGroup::Earning ? earning : strange;
 }
 
@@ -371,6 +371,11 @@ void TfrmDoCalculationForm::createRow(RowGroup g, int n, bool withLabels)
             m->document()->setDocumentMargin(2);
             m->setFixedHeight(23);
             m->setMinimumWidth(120);
+            // One line a text line, as high as its lines (sizeMemo): a longer line scrolls with the
+            // caret like an edit's, and no scroll bar covers the text of a one-line row.
+            m->setLineWrapMode(QPlainTextEdit::NoWrap);
+            m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            m->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             connect(m, &QPlainTextEdit::textChanged, this, [this, m] { memChange(m); });
             // Changed while the window is up: the length hint may follow when the memo is left.
             m->setProperty(kExitRole, QStringLiteral("memo"));

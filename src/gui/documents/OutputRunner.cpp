@@ -44,8 +44,10 @@ QString pdfStartFolder()
 {
     if (!lastPdfFolder().isEmpty() && QFileInfo(lastPdfFolder()).isDir())
         return lastPdfFolder();
+    // The documents folder is named even where it was never made; a dialog on a folder that does not
+    // exist would open in the working folder (the program's), so then it is the home folder.
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return documents.isEmpty() ? QDir::homePath() : documents;
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 documents::OutputOutcome runOutputCommand(documents::OutputKind kind, OutputWindow& window,

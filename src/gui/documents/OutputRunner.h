@@ -54,7 +54,7 @@ documents::OutputOutcome runOutputCommand(documents::OutputKind kind, OutputWind
                                           const OutputDialogs& dialogs = {});
 
 // The folder the save dialog starts in: the folder of the last PDF saved in this run of the
-// program, at first the user's documents folder.
+// program, at first the user's documents folder, or the home folder when that folder does not exist.
 QString pdfStartFolder();
 
 }  // namespace printing

@@ -23,6 +23,7 @@ constexpr int DotsPerMeter = 3780;  // 96 dpi
 constexpr int EditMargin = 2;       // a borderless edit's text margin
 constexpr int MemoMargin = 4;       // a borderless memo's document margin
 constexpr int BandSlack = 8;        // scratch rows above and below a control's box
+constexpr int MinFittedPointSize = 8;  // the smallest size a text is shrunk to so that it fits its column
 
 QImage blankPage()
 {
@@ -271,8 +272,11 @@ public:
         const auto& spec = groupSpec(g);
         const auto& cells = doc_.groups[g].rows[size_t(rowIndex)].cells;
         const int memoHeight = model_.groups[g].rows[size_t(rowIndex)].memoHeight;
-        for (size_t c = 0; c < cells.size() && c < spec.columns.size(); ++c)
-            paint(cells[c], columnX(spec.columns[c].offset), y, memoHeight);
+        for (size_t c = 0; c < cells.size() && c < spec.columns.size(); ++c) {
+            // A left-aligned text ends before the next column starts.
+            const int nextX = c + 1 < spec.columns.size() ? columnX(spec.columns[c + 1].offset) : 0;
+            paint(cells[c], columnX(spec.columns[c].offset), y, memoHeight, nextX);
+        }
     }
 
     void sumLine(Group g, int y) override
@@ -329,8 +333,10 @@ private:
         paint(item, x, y);
     }
 
-    // `memoHeight`: the height pagination measured for a memo.
-    void paint(const PrintItem& item, int x, int y, int memoHeight = 0)
+    // `memoHeight`: the height pagination measured for a memo. `rightLimit` (> 0): where the next
+    // column starts; a left-aligned one-line text that would run into it is printed in a smaller
+    // font, at the least MinFittedPointSize, and cut with "…" only when even that is too wide.
+    void paint(const PrintItem& item, int x, int y, int memoHeight = 0, int rightLimit = 0)
     {
         if (item.text.isEmpty())
             return;
@@ -341,8 +347,8 @@ private:
         while (int(pages_.size()) <= page)
             pages_.push_back(templates_.page(int(pages_.size()) + 1));
         const int localY = y - page * pageHeight;
-        const CachedFont& cf = cachedFont(item.font);
-        const QFontMetrics& fm = cf.metrics;
+        const CachedFont* cf = &cachedFont(item.font);
+        const QFontMetrics& fm = cf->metrics;
 
         QRect box;
         int flags = Qt::TextDontClip;
@@ -362,9 +368,20 @@ private:
             if (item.kind == ItemKind::Label)
                 width = pagelayout::roundHalfEven(fm.horizontalAdvance(item.text) * 1.2);
             const int h = std::max(item.height, fm.height() + 6);
+            const Align a = item.kind == ItemKind::Edit ? item.align : Align::Left;
+            if (rightLimit > x && a == Align::Left && item.kind != ItemKind::Label) {
+                width = std::min(width, rightLimit - x);
+                const int room = std::max(1, width - 2 * EditMargin);
+                FontSpec smaller = item.font;
+                while (cf->metrics.horizontalAdvance(text) > room && smaller.pointSize > MinFittedPointSize) {
+                    --smaller.pointSize;
+                    cf = &cachedFont(smaller);
+                }
+                if (cf->metrics.horizontalAdvance(text) > room)
+                    text = cf->metrics.elidedText(text, Qt::ElideRight, room);
+            }
             box = QRect(x, localY, std::max(width, 2 * EditMargin + 1), h);
             box.adjust(EditMargin, 0, -EditMargin, 0);
-            const Align a = item.kind == ItemKind::Edit ? item.align : Align::Left;
             flags |= Qt::AlignVCenter | (a == Align::Right    ? Qt::AlignRight
                                          : a == Align::Center ? Qt::AlignHCenter
                                                               : Qt::AlignLeft);
@@ -375,7 +392,7 @@ private:
         const int bandTop = box.top() - BandSlack;
         const int bandHeight = box.height() + 2 * BandSlack;
         ensureScratch(bandHeight);
-        painter_.setFont(cf.font);
+        painter_.setFont(cf->font);
         painter_.setPen(Qt::black);
         QRectF drawn;
         painter_.drawText(QRectF(box.translated(0, -bandTop)), flags, text, &drawn);

@@ -538,6 +538,7 @@ void TfrmMainForm::showAbout()
     a->PhysMem->setText(mainform::formatKiloBytes(double(m.totalPhysBytes) / 1024.0));
     a->FreeRes->setText(QStringLiteral("%1 %").arg(m.memoryLoadPercent));
     a->lblFreeForApp->setText(mainform::formatKiloBytes(double(m.availPhysBytes) / 1024.0));
+    a->ProgramMem->setText(mainform::formatKiloBytes(double(m.processBytes) / 1024.0));
 }
 
 void TfrmMainForm::showProfilerReport()

@@ -302,8 +302,41 @@ TEST_F(ListTabTest, FilterUsesTheStateFilterAndFilterColumn)
     EXPECT_EQ(caption, "1 Rechnungen mit einem Nettowert von 10,00");
 }
 
+// A refresh empties the filter and the state boxes: every record shows and is counted again, also
+// the one that stood hidden at the top of the list (a whole read starts with fresh rows), and also
+// when the folder lock is not had (the old rows show, since nothing filters them any more).
+TEST_F(ListTabTest, RefreshShowsEveryRowThatTheStateFilterHid)
+{
+    invoice("1", "R20240101001", "Alpha", "10,00", InvoiceStatePrinted);
+    invoice("2", "R20240102001", "Beta", "20,00", InvoiceStatePrinted);
+    invoice("3", "R20240103001", "Gamma", "30,00", InvoiceStatePrinted | InvoiceStatePayed);
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "folder locked" : "folder free");
+        QFile::remove(folder + QStringLiteral("BLOCKED.TXT"));
+        ListTab tab = makeTab();
+        tab.refresh();
+        ASSERT_EQ(grid.cell(ColInvoiceFirma, 1), "Gamma");
+        // Payed ticked and inverted: the paid invoice at the top is filtered out.
+        tab.hooks().stateFilter = [](GridFilter& f) { f.statusMask = InvoiceStatePayed; f.invert = true; };
+        tab.filterChanged();
+        ASSERT_TRUE(grid.isRowHidden(1));
+        ASSERT_EQ(caption, "2 Rechnungen mit einem Nettowert von 30,00");
+
+        tab.hooks().resetStateFilter = [&tab] { tab.hooks().stateFilter = nullptr; };
+        if (locked)
+            tmp.write(rel("BLOCKED.TXT"), lockText("OTHERPC", clock.now()));
+        tab.refresh();
+        for (int row = 1; row < grid.rowCount(); ++row)
+            EXPECT_FALSE(grid.isRowHidden(row)) << "row " << row << " " << grid.cell(ColInvoiceFirma, row).toStdString();
+        // Not read: row 1 was emptied for the read as always, the other old rows show and count.
+        EXPECT_EQ(caption, locked ? "2 Rechnungen mit einem Nettowert von 30,00"
+                                  : "3 Rechnungen mit einem Nettowert von 60,00");
+    }
+}
+
 TEST_F(ListTabTest, NewRecordRowSkipsIdsWhoseFileExistsAndCreatesTheFile)
 {
+    invoice("3", "R20240101000", "Null", "10,00", InvoiceStatePrinted);
     invoice("4", "R20240101001", "Alpha", "10,00", InvoiceStatePrinted);
     ListTab tab = makeTab();
     tab.refresh();
@@ -312,17 +345,17 @@ TEST_F(ListTabTest, NewRecordRowSkipsIdsWhoseFileExistsAndCreatesTheFile)
     invoice("6", "R20240101003", "Fremd", "1,00", InvoiceStatePrinted);
     const QString id = tab.newRecordRow();
     EXPECT_EQ(id, "7");
-    ASSERT_EQ(grid.rowCount(), 3);
-    EXPECT_EQ(grid.currentRow(), 2);
-    EXPECT_EQ(grid.cell(ColInvoiceId, 2), "7");
+    ASSERT_EQ(grid.rowCount(), 4);
+    EXPECT_EQ(grid.currentRow(), 3);
+    EXPECT_EQ(grid.cell(ColInvoiceId, 3), "7");
     EXPECT_TRUE(tmp.exists(rel("7.INI")));
     EXPECT_FALSE(tmp.exists(rel("BLOCKED.TXT")));
 
     // The new row is still empty: a second new record reuses it and keeps its id... whose file now
     // exists, so the id moves on.
     EXPECT_EQ(tab.newRecordRow(), "8");
-    EXPECT_EQ(grid.rowCount(), 3);
-    EXPECT_EQ(grid.cell(ColInvoiceId, 2), "8");
+    EXPECT_EQ(grid.rowCount(), 4);
+    EXPECT_EQ(grid.cell(ColInvoiceId, 3), "8");
 }
 
 TEST_F(ListTabTest, NewRecordRowReusesTheEmptyRowThatTheFilterShowed)
@@ -342,17 +375,61 @@ TEST_F(ListTabTest, NewRecordRowReusesTheEmptyRowThatTheFilterShowed)
 TEST_F(ListTabTest, NewRecordRowOnALockedFolderDropsTheRowAndWritesNothing)
 {
     invoice("1", "R20240101001", "Alpha", "10,00", InvoiceStatePrinted);
+    invoice("2", "R20240101002", "Beta", "10,00", InvoiceStatePrinted);
     ListTab tab = makeTab();
     tab.refresh();
     tmp.write(rel("BLOCKED.TXT"), lockText("OTHERPC", clock.now()));
     log.clear();
     EXPECT_EQ(tab.newRecordRow(), "");
-    EXPECT_EQ(grid.rowCount(), 2);
-    EXPECT_EQ(grid.cell(ColInvoiceId, 1), "1");
-    EXPECT_EQ(log.last(), "select 1");
-    EXPECT_FALSE(tmp.exists(rel("2.INI")));
+    EXPECT_EQ(grid.rowCount(), 3);
+    EXPECT_EQ(column(ColInvoiceId), QStringList({"2", "1"}));
+    EXPECT_EQ(log.last(), "select 2");
+    EXPECT_FALSE(tmp.exists(rel("3.INI")));
     ASSERT_EQ(messages.infos.size(), 1);
     EXPECT_TRUE(messages.infos[0].contains("blockiert den Ordner"));
+}
+
+// The caption follows every add, save and delete of its list, without a refresh.
+TEST_F(ListTabTest, CaptionFollowsNewSavedAndDeletedRecords)
+{
+    invoice("1", "R20240101001", "Alpha", "10,00", InvoiceStatePrinted);
+    ListTab tab = makeTab();
+    tab.refresh();
+    ASSERT_EQ(caption, "1 Rechnungen mit einem Nettowert von 10,00");
+
+    const QString id = tab.newRecordRow();  // a new invoice, saved by the editor
+    ASSERT_EQ(id, "2");
+    invoice(id, "R20240101002", "Beta", "20,00", InvoiceStatePrinted);
+    ASSERT_TRUE(tab.rereadCurrentRecord());
+    EXPECT_EQ(caption, "2 Rechnungen mit einem Nettowert von 30,00");
+
+    invoice(id, "R20240101002", "Beta", "25,50", InvoiceStatePrinted);  // saved again
+    ASSERT_TRUE(tab.rereadCurrentRecord());
+    EXPECT_EQ(caption, "2 Rechnungen mit einem Nettowert von 35,50");
+
+    tab.deleteCurrentRecord(id);
+    EXPECT_FALSE(tmp.exists(rel("2.INI")));
+    EXPECT_EQ(caption, "1 Rechnungen mit einem Nettowert von 10,00");
+
+    caption.clear();
+    tab.deleteCurrentRecord(grid.cell(ColInvoiceId, grid.currentRow()));  // the last one: row 1 emptied
+    EXPECT_EQ(caption, "0 Rechnungen mit einem Nettowert von 0,00");
+}
+
+// A record added to a list that was never read (the invoices tab not shown yet, a new invoice from
+// the customers tab) joins the records already there: the caption counts them all.
+TEST_F(ListTabTest, NewRecordInAListNeverReadCountsTheRecordsThere)
+{
+    invoice("1", "R20240101001", "Alpha", "10,00", InvoiceStatePrinted);
+    invoice("2", "R20240101002", "Beta", "20,00", InvoiceStatePrinted);
+    ListTab tab = makeTab();
+    ASSERT_TRUE(gridNotLoaded(grid));
+    const QString id = tab.newRecordRow();
+    EXPECT_EQ(id, "3");
+    invoice(id, "R20240101003", "Gamma", "30,00", InvoiceStatePrinted);
+    ASSERT_TRUE(tab.rereadCurrentRecord());
+    EXPECT_EQ(caption, "3 Rechnungen mit einem Nettowert von 60,00");
+    EXPECT_EQ(grid.rowCount(), 4);
 }
 
 TEST_F(ListTabTest, RereadReplacesOnlyTheCurrentRow)
@@ -367,7 +444,7 @@ TEST_F(ListTabTest, RereadReplacesOnlyTheCurrentRow)
     EXPECT_TRUE(tab.rereadCurrentRecord());
     EXPECT_EQ(grid.cell(ColInvoiceFirma, row), "Beta neu");
     EXPECT_EQ(grid.cell(ColInvoiceFirma, 3 - row), "Alpha");
-    EXPECT_EQ(log.last(), "read 2.INI");
+    EXPECT_EQ(log.mid(log.size() - 2), QStringList({"read 2.INI", "caption"}));
 
     tmp.write(rel("BLOCKED.TXT"), lockText("OTHERPC", clock.now()));
     EXPECT_FALSE(tab.rereadCurrentRecord());

@@ -90,7 +90,7 @@ TEST_F(CalculationTabTest, InsertAsksForTheSourceInTheChoiceWindow)
     whenModal([&](QWidget* w) {
         for (auto* b : w->findChildren<QRadioButton*>())
             if (b->isVisible() && b->text().contains("A20240301001") && !b->text().contains("Kunde")) {
-                offerText = b->text();
+                offerText = b->text().replace('\n', ' ');  // a long item wraps in the window
                 b->click();
             }
         if (auto* ok = w->findChild<QPushButton*>("btnBottomOK"))

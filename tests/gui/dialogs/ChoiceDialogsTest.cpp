@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTimer>
 #include <functional>
 #include "support/ModalTestHelpers.h"
@@ -127,6 +128,54 @@ TEST(CreationChoiceWindows, WidthFollowsTheRadioGroup)
     EXPECT_EQ(shownWidth, shownGroup + 40);
 }
 
+// Long customer, offer and invoice lines (as a real address and document make them) wrap inside the
+// window: it stays on the screen with its buttons, and every item keeps its whole text.
+TEST(CreationChoiceWindows, LongLinesWrapAndTheWindowFitsTheScreen)
+{
+    const QString customer = QStringLiteral("Malerbetrieb Sonnenschein und Söhne GmbH & Co. KG, Frau Dr. Annemarie "
+                                            "Hohenzollern-Schwarzenberg, Kastanienallee 123, 12345 Neustadt an der Weinstraße");
+    const QString offer = QStringLiteral("A20241214001, Malerbetrieb Sonnenschein und Söhne GmbH & Co. KG, Frau Dr. "
+                                         "Annemarie Hohenzollern-Schwarzenberg, Netto: 12.345,67, 14.12.2024 13:59:17");
+    const QString invoice = QStringLiteral("R20241214001, Malerbetrieb Sonnenschein und Söhne GmbH & Co. KG, Frau Dr. "
+                                           "Annemarie Hohenzollern-Schwarzenberg, Netto: 12.345,67, 14.12.2024 13:59:17");
+    TfrmSelectCalculationCreation dlg;
+    const ChoiceItems items = sourceCreationItems(customer, offer, invoice, true, true, true);
+    QRect window, screen, ok, cancel;
+    QStringList shown;
+    int widestItem = 0, groupWidth = 0;
+    whenModal([&](QWidget* w) {
+        window = w->frameGeometry();
+        screen = w->screen()->availableGeometry();
+        ok = QRect(w->findChild<QPushButton*>("btnBottomOK")->mapTo(w, QPoint(0, 0)),
+                   w->findChild<QPushButton*>("btnBottomOK")->size());
+        cancel = QRect(w->findChild<QPushButton*>("btnBottomCancel")->mapTo(w, QPoint(0, 0)),
+                       w->findChild<QPushButton*>("btnBottomCancel")->size());
+        auto* group = w->findChild<QGroupBox*>("rgrInvoice");
+        groupWidth = group->width();
+        for (int i = 0; item(w, i); ++i) {
+            shown << item(w, i)->text();
+            widestItem = std::max(widestItem, item(w, i)->sizeHint().width());
+        }
+        click(w, "btnBottomCancel");
+    });
+    EXPECT_EQ(dlg.Execute(customer, offer, invoice, true, true, true), -1);
+    EXPECT_LE(window.width(), screen.width());
+    EXPECT_LE(window.width(), 1000) << "at most a good part of a 1024 screen";
+    EXPECT_TRUE(screen.contains(window)) << window.x() << "," << window.y() << " " << window.width() << "x"
+                                         << window.height();
+    const QRect inside(QPoint(0, 0), dlg.size());
+    EXPECT_TRUE(inside.contains(ok));
+    EXPECT_TRUE(inside.contains(cancel));
+    EXPECT_LE(widestItem, groupWidth);
+    ASSERT_EQ(shown.size(), items.count());
+    for (int i = 0; i < items.count(); ++i) {
+        EXPECT_EQ(QString(shown[i]).replace(QLatin1Char('\n'), QLatin1Char(' ')).replace("&&", "&"), items.texts[i])
+            << "item " << i;
+    }
+    EXPECT_TRUE(shown[4].contains(QLatin1Char('\n'))) << "the longest item wraps";
+    EXPECT_TRUE(shown[0].contains("GmbH && Co. KG")) << "an ampersand is no shortcut mark";
+}
+
 TEST(TfrmSelectInvoiceCreation, HasItsThreeFixedItems)
 {
     TfrmSelectInvoiceCreation dlg;
@@ -191,12 +240,19 @@ TEST(ChoiceDialogs, Screenshots)
     TfrmSelectCalculationCreation b;
     b.setChoiceItems(sourceCreationItems(QStringLiteral("Meyer GmbH, Anna Meyer, Kiel"),
                                          QStringLiteral("A20240517001, Netto: 1.250,00"), QString(), true, true, true));
+    TfrmSelectCalculationCreation d;  // lines longer than the screen allows: wrapped
+    d.setChoiceItems(sourceCreationItems(
+        QStringLiteral("Malerbetrieb Sonnenschein und Söhne GmbH & Co. KG, Frau Dr. Annemarie Hohenzollern-Schwarzenberg, "
+                       "Kastanienallee 123, 12345 Neustadt an der Weinstraße"),
+        QStringLiteral("A20241214001, Malerbetrieb Sonnenschein und Söhne GmbH & Co. KG, Netto: 12.345,67, 14.12.2024 13:59:17"),
+        QStringLiteral("R20241214001, Malerbetrieb Sonnenschein und Söhne GmbH & Co. KG, Netto: 12.345,67, 14.12.2024 13:59:17"),
+        true, true, true));
     TfrmGetAStringFromListForm c;
     c.prepare(QStringLiteral("E-Mail-Adressen wählen ..."), QStringLiteral("Bitte wählen Sie die E-Mail-Adressen:"),
               QStringLiteral("info@holzwurm.de"), QStringLiteral("buchhaltung@holzwurm.de"), QString(),
               QStringLiteral("peter.holz@example.org"));
     const std::pair<QWidget*, const char*> shots[] = {{&a, "choice_customer.png"}, {&b, "choice_source.png"},
-                                                      {&c, "choice_addresses.png"}};
+                                                      {&c, "choice_addresses.png"}, {&d, "choice_source_long.png"}};
     for (const auto& [w, name] : shots) {
         w->show();
         QApplication::processEvents();

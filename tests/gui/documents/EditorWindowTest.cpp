@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
@@ -47,6 +48,47 @@ TEST_F(EditorWindowTest, DesignedControlsCarryTheirNamesAndCaptions)
     EXPECT_TRUE(e.findChild<QPushButton*>("btnBottomExport")->isHidden());
     EXPECT_EQ(e.endTimer()->objectName(), "timEndTimer");
     EXPECT_EQ(e.endTimer()->remainingTime() > 6000000, true);
+}
+
+// On a 1024 x 700 screen (the window 1008 x 660): a wage description has room for its words, no
+// scroll bar lies over a row's text, every column caption of the rows shows whole, and the payment
+// texts have the width that is left.
+TEST_F(EditorWindowTest, RowsAreUsableAtTheSmallestScreen)
+{
+    writeSettings("[Earnings]\nedtClientTopLohngruppenname1=Auszubildender\nedtClientTopLohngruppenStundensatz1=18,00\n");
+    writeInvoice("5", "[TEdit]\nOrderNumber=R20240517001\nedtClientTopEarningPrice1=240\nedtClientTopEarningPerHour1=18,00\n"
+                      "edtClientTopEarningPrice2=60\nedtClientTopEarningPerHour2=18,00\n"
+                      "[TComboBox]\ncbxClientEarningGroup1=Auszubildender\ncbxClientEarningGroup2=Auszubildender\n"
+                      "[TMemo]\nmemClientTopEarning1=Fliesen verlegen im Bad und im Flur\n"
+                      "memClientTopEarning2=Aufräumen und Reinigung der Baustelle, Abtransport\n"
+                      "[TPanel]\npnlClientTopEarningTopDynamic1=True\npnlClientTopEarningTopDynamic2=True\n");
+    auto e = CreateDocumentEditor(invoice("5"));
+    ASSERT_TRUE(e);
+    e->resize(1008, 660);
+    e->show();
+    e->findChild<QTabWidget*>("pctClient")->setCurrentIndex(1);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    for (const char* name : {"memClientTopEarning1", "memClientTopEarning2"}) {
+        auto* memo = e->control<QPlainTextEdit>(name);
+        ASSERT_TRUE(memo) << name;
+        EXPECT_GE(memo->width(), 200) << name << ": a description must not be a sliver";
+        EXPECT_FALSE(memo->verticalScrollBar()->isVisible()) << name;
+        EXPECT_FALSE(memo->horizontalScrollBar()->isVisible()) << name;
+    }
+    EXPECT_GE(e->control<QPlainTextEdit>("memClientTopMaterial1")->width(), 200);
+    EXPECT_GE(e->control<QPlainTextEdit>("memClientTopStrange1")->width(), 200);
+    auto* group = e->control<QComboBox>("cbxClientEarningGroup1");
+    EXPECT_GE(group->width(), QFontMetrics(group->font()).horizontalAdvance("Auszubildender") + 30);
+    for (QLabel* l : e->findChildren<QLabel*>()) {
+        if (!l->isVisible() || !l->objectName().startsWith("lblClient"))
+            continue;
+        EXPECT_GE(l->width(), QFontMetrics(l->font()).horizontalAdvance(l->text())) << l->objectName().toStdString();
+    }
+    EXPECT_GE(e->control<QLineEdit>("edtClientTopCommonTopDiscountText")->width(), 400)
+        << "the discount text shows whole next to its days";
+    EXPECT_GE(e->width(), 1000);
+    EXPECT_LE(e->width(), 1008);
 }
 
 TEST_F(EditorWindowTest, RegistryHoldsNamedControlsOnlyAndKindsByClass)

@@ -3,6 +3,7 @@
 #include "support/SiblingTestEnvironment.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
@@ -79,6 +80,40 @@ TEST(OutputRunner, PrintThreeCopiesWithTheSecondDialogCancelled)
     if (!pdfinfo.isEmpty()) {
         EXPECT_TRUE(pdftest::run(pdfinfo, {tmp.file("copy3.pdf")}).out.contains("Pages:           2"));
     }
+}
+
+// The first save dialog of a run starts in the user's documents folder, or at home when there is
+// none: never in the working folder, where a dialog on a missing folder would open.
+TEST(OutputRunner, FirstPdfSaveDialogStartsInTheDocumentsFolderOrAtHome)
+{
+    TempFolder tmp;
+    testsupport::ScopedUserFolders users(tmp);
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_CONFIG_HOME");  // the documents folder of $HOME/.config/user-dirs.dirs, or $HOME/Documents
+    ScriptedMessages messages;
+    FakeProgress progress;
+    QDir().mkpath(tmp.file("home"));
+    for (const bool withDocuments : {false, true}) {
+        SCOPED_TRACE(withDocuments ? "with Documents" : "without Documents");
+        if (withDocuments)
+            QDir().mkpath(tmp.file("home/Documents"));
+        OutputDialogs dialogs;
+        QString proposed;
+        dialogs.saveDialog = [&](QWidget*, const QString& p) {
+            proposed = p;
+            return QString();  // cancelled: the next dialog is still the first of the run
+        };
+        int restores = 0;
+        bool ticked = false;
+        OutputWindow w = window(1, restores, ticked);
+        runOutputCommand(OutputKind::Pdf, w, dialogs);
+        const QString folder = tmp.file(withDocuments ? "home/Documents" : "home");
+        EXPECT_EQ(proposed, folder + "/Angebot für Firma Ernst.pdf");
+        EXPECT_EQ(pdfStartFolder(), folder);
+    }
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+    if (oldConfig.isEmpty())
+        qunsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(OutputRunner, PdfAndMailWritesACheckedUprightFileAndMailsIt)

@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <cstring>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -266,6 +267,39 @@ TEST(PageComposition, TextIsCombinedIntoTheBackgroundWithinItsControl)
             EXPECT_LE(qRed(px(page, x, y)), qRed(bg));
 }
 
+// A wage group name longer than its column is printed smaller, whole, and ends before the minutes.
+TEST(PageComposition, LongWageGroupStaysInItsColumn)
+{
+    const QRgb white = qRgb(255, 255, 255);
+    const PagePictures blank{solid(white), solid(white), solid(white)};
+    for (const char* name : {"Auszubildender", "Auszubildender im dritten Lehrjahr"}) {
+        SCOPED_TRACE(name);
+        DocumentSnapshot d = samples::sampleDocument(true, 3);
+        SnapshotRow& row = d.groups[Earning].rows[0];
+        row.cells[2].text = QString::fromUtf8(name);
+        row.cells[2].font.bold = true;
+        row.cells[3].text.clear();  // no minutes: every mark right of the group column is the name's
+        const ComposedDocument c = composeDocument(d, blank);
+        ASSERT_TRUE(c.ok);
+        const DrawnItem* it = find(c, "cbxClientEarningGroup1");
+        ASSERT_TRUE(it);
+        EXPECT_EQ(it->text, QString::fromUtf8(name));
+        const QImage& page = c.pages[size_t(it->page - 1)];
+        const int groupX = columnX(column::Count), minutesX = columnX(column::Units);
+        int minX = PageWidth, maxX = -1;
+        for (int y = it->y; y < it->y + 40; ++y)
+            for (int x = groupX - 20; x < columnX(column::UnitPrice); ++x)
+                if (px(page, x, y) != white) {
+                    minX = std::min(minX, x);
+                    maxX = std::max(maxX, x);
+                }
+        ASSERT_GE(maxX, 0) << "the name left no mark";
+        EXPECT_GE(minX, groupX);
+        EXPECT_LT(maxX, minutesX - 2) << "the name runs into the minutes column";
+        EXPECT_GT(maxX, minutesX - 60) << "printed no smaller than the room needs";
+    }
+}
+
 TEST(PageComposition, VatPairsOnlyForANonZeroVat)
 {
     for (const char* vat : {"19,00", "0,00", "abc", ""}) {
@@ -340,9 +374,16 @@ TEST(PageComposition, PagesWriteTheSamePdfAsTheStackedBitmap)
     ASSERT_TRUE(SaveBitmapAsPdf(87, tall, tmp.file("tall.pdf"), PageHeight));
     QFile a(tmp.file("pages.pdf")), b(tmp.file("tall.pdf"));
     ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
-    const QByteArray pages = a.readAll();
+    // The two files are written a moment apart: their dates may differ by a second, nothing else.
+    auto undated = [](QByteArray pdf) {
+        for (const char* key : {"/ModDate (D:", "/CreationDate (D:"})
+            if (const qsizetype at = pdf.indexOf(key); at >= 0)
+                pdf.replace(at + qsizetype(strlen(key)), 14, QByteArray(14, '0'));
+        return pdf;
+    };
+    const QByteArray pages = undated(a.readAll());
     EXPECT_TRUE(pages.startsWith("%PDF"));
-    EXPECT_EQ(pages, b.readAll());
+    EXPECT_EQ(pages, undated(b.readAll()));
     EXPECT_TRUE(messages.all.isEmpty());
     EXPECT_FALSE(SavePagesAsPdf(87, {}, tmp.file("none.pdf")));
     EXPECT_EQ(messages.infos.size(), 1);

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -341,13 +342,41 @@ TEST_F(MainFormTest, AboutTabAddsTheVersionOnceAndShowsMemory)
         showTab("tshTopOverview");
     }
     EXPECT_EQ(find<QLabel>("Label2")->text(), design + "; V1.0.0.0");
-    EXPECT_TRUE(find<QLabel>("PhysMem")->text().endsWith(" KB"));
     EXPECT_TRUE(find<QLabel>("FreeRes")->text().endsWith(" %"));
-    EXPECT_TRUE(find<QLabel>("lblFreeForApp")->text().endsWith(" KB"));
-    // The caption names the system the program runs on.
+    // German captions; the caption of the total names the system the program runs on.
     const QString caption = find<QLabel>("lblAboutPhysMem")->text();
-    EXPECT_FALSE(caption.contains("Windows"));
+    EXPECT_TRUE(caption.startsWith("Arbeitsspeicher des Systems")) << caption.toStdString();
     EXPECT_TRUE(caption.contains(QSysInfo::kernelType(), Qt::CaseInsensitive)) << caption.toStdString();
+    EXPECT_EQ(find<QLabel>("lblAboutFreeRes")->text(), "Davon belegt:");
+    EXPECT_EQ(find<QLabel>("lblAboutFreeForApp")->text(), QString::fromUtf8("Für Programme verfügbar:"));
+    EXPECT_EQ(find<QLabel>("lblAboutProgramMem")->text(), "Von Zolmar64 belegt:");
+    for (QLabel* l : find<QWidget>("grpAboutMemory")->findChildren<QLabel*>())
+        for (const char* english : {"Memory", "Physical", "Application", "Windows"})
+            EXPECT_FALSE(l->text().contains(english)) << l->text().toStdString();
+    // The figures are this system's: the total of /proc/meminfo, what is available below it, and
+    // the program's own memory well below both.
+    auto kiloBytes = [this](const char* name) {
+        QString t = find<QLabel>(name)->text();
+        EXPECT_TRUE(t.endsWith(" KB")) << name << ": " << t.toStdString();
+        return t.chopped(3).remove('.').toULongLong();
+    };
+    QFile meminfo("/proc/meminfo");
+    ASSERT_TRUE(meminfo.open(QIODevice::ReadOnly));
+    const QByteArray total = meminfo.readLine().simplified().split(' ').value(1);
+    EXPECT_EQ(kiloBytes("PhysMem"), total.toULongLong());
+    EXPECT_LE(kiloBytes("lblFreeForApp"), kiloBytes("PhysMem"));
+    EXPECT_GT(kiloBytes("ProgramMem"), 1000u);
+    EXPECT_LT(kiloBytes("ProgramMem"), kiloBytes("PhysMem") / 2);
+
+    // A picture of the tab at 1024 x 700 when asked.
+    const QString dir = qEnvironmentVariable("ZOLMAR_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        form->resize(1008, 660);
+        form->show();
+        showTab("tshTopAbout");
+        QApplication::processEvents();
+        EXPECT_TRUE(form->grab().save(dir + "/about_small.png"));
+    }
 }
 
 TEST_F(MainFormTest, ChoosingADataFolderUnloadsEveryListAndReadsItsCompanies)

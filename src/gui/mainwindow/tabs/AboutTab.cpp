@@ -9,8 +9,9 @@ AboutTab::AboutTab(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui:
     m_ui->setupUi(this);
     // The memory figures are those of the system the program runs on, and the caption names it.
     const QString kernel = QSysInfo::kernelType();
-    const QString system = kernel.isEmpty() ? QStringLiteral("the System") : kernel.left(1).toUpper() + kernel.mid(1);
-    m_ui->lblAboutPhysMem->setText(QStringLiteral("Physical Memory Available to %1:").arg(system));
+    if (!kernel.isEmpty())
+        m_ui->lblAboutPhysMem->setText(
+            QStringLiteral("Arbeitsspeicher des Systems (%1):").arg(kernel.left(1).toUpper() + kernel.mid(1)));
 }
 
 AboutTab::~AboutTab() = default;
