@@ -374,16 +374,10 @@ TEST(PageComposition, PagesWriteTheSamePdfAsTheStackedBitmap)
     ASSERT_TRUE(SaveBitmapAsPdf(87, tall, tmp.file("tall.pdf"), PageHeight));
     QFile a(tmp.file("pages.pdf")), b(tmp.file("tall.pdf"));
     ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
-    // The two files are written a moment apart: their dates may differ by a second, nothing else.
-    auto undated = [](QByteArray pdf) {
-        for (const char* key : {"/ModDate (D:", "/CreationDate (D:"})
-            if (const qsizetype at = pdf.indexOf(key); at >= 0)
-                pdf.replace(at + qsizetype(strlen(key)), 14, QByteArray(14, '0'));
-        return pdf;
-    };
-    const QByteArray pages = undated(a.readAll());
+    // The program's clock is held still, so both files carry the same dates.
+    const QByteArray pages = a.readAll();
     EXPECT_TRUE(pages.startsWith("%PDF"));
-    EXPECT_EQ(pages, undated(b.readAll()));
+    EXPECT_EQ(pages, b.readAll());
     EXPECT_TRUE(messages.all.isEmpty());
     EXPECT_FALSE(SavePagesAsPdf(87, {}, tmp.file("none.pdf")));
     EXPECT_EQ(messages.infos.size(), 1);
