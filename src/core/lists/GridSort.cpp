@@ -247,6 +247,7 @@ void makeSortKeys(const StringGrid& grid, int firstRow, int from, int to, const 
 {
     const size_t nc = cols.size();
     std::vector<qsizetype> restAt(size_t(to - from) * nc, -1);
+    bytes.reserve(bytes.size() + qsizetype(to - from) * qsizetype(nc) * 8);
     QByteArray text;
     for (int i = from; i < to; ++i) {
         for (size_t k = 0; k < nc; ++k) {
@@ -257,6 +258,26 @@ void makeSortKeys(const StringGrid& grid, int firstRow, int from, int to, const 
                 continue;
             if (kinds[k] != GridColumnKind::Text) {
                 key.value = makeKey(cell, kinds[k]).value;
+                continue;
+            }
+            // Plain ASCII (most cells): upper-cased straight into the key, without a text of its own.
+            const char16_t* u = reinterpret_cast<const char16_t*>(cell.constData());
+            const qsizetype len = cell.size();
+            qsizetype a = 0;
+            while (a < len && u[a] < 0x80)
+                ++a;
+            if (a == len) {
+                char head[16] = {};
+                for (qsizetype j = 0; j < len && j < 16; ++j)
+                    head[j] = char(u[j] >= 'a' && u[j] <= 'z' ? u[j] - 32 : u[j]);
+                key.len = quint32(len);
+                key.head0 = bigEndian8(head, 8);
+                key.head1 = bigEndian8(head + 8, 8);
+                if (len > 16) {
+                    restAt[size_t(i - from) * nc + k] = bytes.size();
+                    for (qsizetype j = 16; j < len; ++j)
+                        bytes.append(char(u[j] >= 'a' && u[j] <= 'z' ? u[j] - 32 : u[j]));
+                }
                 continue;
             }
             text = GridTextSortKey(cell);
