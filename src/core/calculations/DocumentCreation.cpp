@@ -257,12 +257,35 @@ bool DocumentCreation::run(Road road, Trigger trigger)
         tab.dropCurrentRow();
     };
 
+    // A new document left without saving goes again, record and row, under its record lock (held by
+    // the caller) and the folder lock. Without the folder lock the record stays and says so.
+    const auto removeUnsaved = [&] {
+        QDateTime lockedSince;
+        QString lockWorker;
+        if (DeleteRecordFile(id, folder, computer, lockedSince, lockWorker)) {
+            tab.dropCurrentRow();
+            return;
+        }
+        ShowFolderLockMessage(folder, lockWorker, lockedSince);
+        if (tab.rereadCurrentRecord() && tab.hooks().afterSelection)
+            tab.hooks().afterSelection(tab.grid().currentRow());
+    };
+
     // 4. The editor under the record lock.
     bool opened = false;
     tab.withRecordLock(id, [&] {
         opened = true;
-        if (m_hooks.openEditor)
-            m_hooks.openEditor(req);
+        bool saved = false;
+        try {
+            saved = m_hooks.openEditor && m_hooks.openEditor(req);
+        } catch (...) {
+            ui::guarded(removeUnsaved);
+            throw;
+        }
+        if (!saved) {
+            removeUnsaved();
+            return;
+        }
         if (!tab.rereadCurrentRecord())
             return;
         StringGrid& g = tab.grid();

@@ -52,8 +52,9 @@ struct CreationHooks {
     std::function<void()> refreshInvoices;
     // The invoices tab's edit handler for its current row (an existing invoice of the offer).
     std::function<void()> editCurrentInvoice;
-    // Opens the document editor modally (the road holds the record lock).
-    std::function<void(const DocumentEditorRequest&)> openEditor;
+    // Opens the document editor modally (the road holds the record lock); true when the document
+    // was saved there. A new document left without saving goes again with its record file.
+    std::function<bool(const DocumentEditorRequest&)> openEditor;
 };
 
 // Rows of the invoice grid whose CalculationID is `offerId` (exact text).
@@ -69,7 +70,10 @@ public:
     explicit DocumentCreation(CreationHooks hooks) : m_hooks(std::move(hooks)) {}
     CreationHooks& hooks() { return m_hooks; }
 
-    // Runs the road. Returns true when a new record was made and the editor opened on it.
+    // Runs the road. Returns true when a new record was made and the editor opened on it. A document
+    // whose editor is left without saving leaves no record file and no row behind (deleted under the
+    // record and the folder lock, as every delete), so its number is free again unless a later
+    // number was taken meanwhile.
     bool run(Road road, Trigger trigger);
 
     // The invoice road's questions about the invoices that an offer already has (on the re-read

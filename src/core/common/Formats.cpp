@@ -169,6 +169,16 @@ double germanNumberOr(const QString& text, double fallback)
     return v ? *v : fallback;
 }
 
+bool isTypedNoNumber(const QString& text)
+{
+    return !text.trimmed().isEmpty() && !parseGermanNumber(text);
+}
+
+QString notANumberMessage(const QString& text)
+{
+    return QStringLiteral("„%1“ ist keine gültige Zahl.").arg(text.trimmed());
+}
+
 QString formatStoredFloat(double value)
 {
     // At most 15 significant digits, as the stored defaults show ("118,095238095238"): the 16th and

@@ -21,6 +21,12 @@ double roundHalfUp(double value, int decimals);
 std::optional<double> parseGermanNumber(const QString& text);
 // parseGermanNumber with a fallback for a text that is no number.
 double germanNumberOr(const QString& text, double fallback);
+// A typed text that is not empty (blanks aside) and yet no number. Number fields count such a text
+// 0; when one is left, it is named in notANumberMessage, so that a typo never counts 0 unseen.
+bool isTypedNoNumber(const QString& text);
+// The one message for it, naming the text as typed (without outer blanks):
+// „12,5x“ ist keine gültige Zahl.
+QString notANumberMessage(const QString& text);
 
 // Stored floats (lock times, positions): shortest text that reads back to the same value, with ",".
 QString formatStoredFloat(double value);

@@ -168,6 +168,8 @@ LayoutModel buildLayoutModel(const DocumentSnapshot& doc, const TextMeasure& mea
             if (r.cells.size() >= 2) {
                 row.positionHasText = !r.cells[0].text.isEmpty();
                 row.descriptionHasText = !r.cells[1].text.isEmpty();
+                // The last column is the row total (`groupSpec`).
+                row.totalHasText = r.cells.size() > 2 && !r.cells.back().text.isEmpty();
                 row.memoHeight = printedMemoHeight(r.cells[1], measure);
                 row.description = r.cells[1].text;
             }

@@ -149,7 +149,8 @@ bool Paginator::hasRows(Group g, int& y, LayoutSink* sink)
             continue;
         if (fitRow(y, row, sink) == Stop && g == Material)
             return false;
-        if (row.descriptionHasText && (g == Material || group.panelShown))
+        // A charged row counts without a description: the printed rows add up to the totals.
+        if ((row.descriptionHasText || row.totalHasText) && (g == Material || group.panelShown))
             result = true;
     }
     return result;

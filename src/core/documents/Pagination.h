@@ -83,6 +83,7 @@ struct LayoutRow {
     bool shown = true;                 // the row panel is visible (deleted rows are hidden)
     bool positionHasText = false;      // the position edit ("1", "2", ...)
     bool descriptionHasText = false;   // the description memo
+    bool totalHasText = false;         // the row total: the row is charged (printed also without a description)
     int memoHeight = 23;               // height of the description memo
     QString description;
 };

@@ -91,9 +91,4 @@ std::optional<QString> formatRateText(const QString& text)
     return formatAmount(*x);
 }
 
-QString notANumberMessage(const QString& text)
-{
-    return QStringLiteral("\"%1\" ist keine gültige Zahl.").arg(text);
-}
-
 }  // namespace pagelayout

@@ -53,9 +53,7 @@ QStringList respitePlaceholderMessages(const QString& text);
 QStringList discountPlaceholderMessages(const QString& text);
 
 // A VAT or overhead rate on leaving its edit: "" stays "", a zero becomes "", "19" becomes "19,00".
-// std::nullopt when the text is no number.
+// std::nullopt when the text is no number (its message: notANumberMessage of the common formats).
 std::optional<QString> formatRateText(const QString& text);
-// The message for a rate that is no number.
-QString notANumberMessage(const QString& text);
 
 }  // namespace pagelayout

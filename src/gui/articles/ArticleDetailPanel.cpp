@@ -1,6 +1,7 @@
 #include "gui/articles/ArticleDetailPanel.h"
 
 #include "core/articles/ArticleEditing.h"
+#include "core/common/Formats.h"
 #include "core/common/StringGrid.h"
 #include "core/common/TextUtils.h"
 #include "core/common/UiPorts.h"
@@ -101,6 +102,12 @@ void ArticleDetailPanel::leave(QWidget* left)
         m_lastChange->setText(v[ColArticleLastChanged]);
         if (afterSave)
             afterSave();
+    }
+    // The price counts 0 and the text is stored as typed: the user is told which text that was.
+    if (left == m_net || left == m_vat) {
+        const QString typed = static_cast<QLineEdit*>(left)->text();
+        if (isTypedNoNumber(typed))
+            ui::messages().showMessage(notANumberMessage(typed));
     }
 }
 

@@ -14,7 +14,7 @@ class StringGrid;
 // `edtTopArticleClientBrutto`, `memTopArticleClientRemark`, `edtTopArticleClientLastChange` over one
 // article list. It shows the list's current row and saves it when the user leaves one of the six
 // controls (within the panel's window) and something differs; leaving the net or the VAT field first
-// computes the gross price.
+// computes the gross price, and after the save names a text in it that is no number.
 class ArticleDetailPanel : public QObject {
     Q_OBJECT
 public:

@@ -46,7 +46,7 @@ CalculationTabBinding::CalculationTabBinding(TfrmMainForm& form) : QObject(&form
     Q_ASSERT(calcList && invoiceList && invoiceTab);
 
     // The program's document editor; tests put a recorder in its place.
-    m_openEditor = [this](const DocumentEditorRequest& r) { OpenDocumentEditor(r, &m_form); };
+    m_openEditor = [this](const DocumentEditorRequest& r) { return OpenDocumentEditor(r, &m_form); };
     auto openEditor = [this](const DocumentEditorRequest& r) {
         if (m_openEditor)
             m_openEditor(r);
@@ -86,7 +86,7 @@ CalculationTabBinding::CalculationTabBinding(TfrmMainForm& form) : QObject(&form
     };
     c.refreshInvoices = [this] { m_form.refresh(List::Invoice); };
     c.editCurrentInvoice = [invoiceTab] { invoiceTab->invoiceActions().openCurrent(); };
-    c.openEditor = openEditor;
+    c.openEditor = [this](const DocumentEditorRequest& r) { return m_openEditor && m_openEditor(r); };
     m_creation = std::make_unique<calculations::DocumentCreation>(std::move(c));
 
     calculations::CalculationHooks a;

@@ -17,8 +17,9 @@ public:
     explicit CalculationTabBinding(TfrmMainForm& form);
     ~CalculationTabBinding() override;
 
-    // The document editor of every list (the launcher; tests record the requests instead).
-    std::function<void(const DocumentEditorRequest&)>& openEditor() { return m_openEditor; }
+    // The document editor of every list (the launcher; tests record the requests instead); true when
+    // the document was saved there.
+    std::function<bool(const DocumentEditorRequest&)>& openEditor() { return m_openEditor; }
 
     calculations::DocumentCreation& creation() { return *m_creation; }
     calculations::CalculationActions& actions() { return *m_actions; }
@@ -27,7 +28,7 @@ public:
 
 private:
     TfrmMainForm& m_form;
-    std::function<void(const DocumentEditorRequest&)> m_openEditor;
+    std::function<bool(const DocumentEditorRequest&)> m_openEditor;
     std::unique_ptr<calculations::DocumentCreation> m_creation;
     std::unique_ptr<calculations::CalculationActions> m_actions;
 };

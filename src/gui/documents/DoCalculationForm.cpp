@@ -2,6 +2,7 @@
 
 #include "core/common/DateUtils.h"
 #include "core/common/Error.h"
+#include "core/common/Formats.h"
 #include "core/common/IniFile.h"
 #include "core/common/Seams.h"
 #include "core/common/TextUtils.h"
@@ -42,7 +43,7 @@ namespace {
 
 constexpr int EndTimerMs = 6300000;  // 105 minutes
 constexpr int BusyRecheckMs = 1000;
-const char* const kExitRole = "zolmarExit";  // "customer" or "number"
+const char* const kExitRole = "zolmarExit";  // "customer", "number" or "memo"
 
 pricing::Group pricingGroup(RowGroup g)
 {
@@ -371,6 +372,12 @@ void TfrmDoCalculationForm::createRow(RowGroup g, int n, bool withLabels)
             m->setFixedHeight(23);
             m->setMinimumWidth(120);
             connect(m, &QPlainTextEdit::textChanged, this, [this, m] { memChange(m); });
+            // Changed while the window is up: the length hint may follow when the memo is left.
+            m->setProperty(kExitRole, QStringLiteral("memo"));
+            connect(m, &QPlainTextEdit::textChanged, this, [this, m] {
+                if (isVisible())
+                    m_changedMemos.insert(m);
+            });
             w = m;
             break;
         }
@@ -633,11 +640,6 @@ void TfrmDoCalculationForm::memChange(QObject* sender)
         panel = ui->pnlClientTopReminderTop;
     else if (name == QLatin1String("memClientTopCommonTopComments"))
         panel = ui->pnlClientTopCommonTop;
-    if (m_displayedLines(memo) >= 5 && !ui::progress().isActive() && panel && !panel->isHidden())
-        ui::messages().showMessageOnce(
-            QStringLiteral("Mehrzeilige Artikelbezeichnungen können (und werden) den Ausdruck deutlich weniger "
-                           "ansprechend machen. Bitte beschränken Sie sich auf maximal vier Zeilen!"),
-            true, false);
     sizeMemo(memo);
     if (name == QLatin1String("memClientTopReminderTopComments")) {
         if (F.isOrderConfirmation)
@@ -651,6 +653,21 @@ void TfrmDoCalculationForm::memChange(QObject* sender)
         // The row's panel follows its memo (the other rows keep their heights).
         panel->setFixedHeight(memo->minimumHeight() + (TrailingNumber(name) == 1 ? 33 : 18));
     }
+}
+
+void TfrmDoCalculationForm::memExit(QObject* sender)
+{
+    // Never while the user types or a document opens: only a description changed since it was
+    // entered, when it is left, and only while the user has not switched the hint off.
+    auto* memo = qobject_cast<QPlainTextEdit*>(sender);
+    if (!memo || !m_changedMemos.remove(memo))
+        return;
+    const QWidget* panel = memo->parentWidget();
+    if (m_displayedLines(memo) >= 5 && !ui::progress().isActive() && panel && !panel->isHidden())
+        ui::messages().showMessageOnce(
+            QStringLiteral("Mehrzeilige Artikelbezeichnungen können (und werden) den Ausdruck deutlich weniger "
+                           "ansprechend machen. Bitte beschränken Sie sich auf maximal vier Zeilen!"),
+            true, false);
 }
 
 void TfrmDoCalculationForm::sizeMemo(QPlainTextEdit* memo)
@@ -744,9 +761,13 @@ void TfrmDoCalculationForm::edtExit(QObject* sender)
     auto* e = qobject_cast<QLineEdit*>(sender);
     if (!e || e->isReadOnly())
         return;
-    const QString text = pricing::leftNumberText(e->text());
-    if (text != e->text())
+    const QString typed = e->text();
+    const QString text = pricing::leftNumberText(typed);
+    if (text != typed)
         e->setText(text);
+    // A typo counts 0 and its field is emptied: the user is told which text that was.
+    if (isTypedNoNumber(typed))
+        ui::messages().showMessage(notANumberMessage(typed));
 }
 
 // ---- field handlers
@@ -849,6 +870,8 @@ void TfrmDoCalculationForm::focusLeft(QWidget* old, QWidget* now)
     ui::guarded([&] {
         if (role == QLatin1String("number"))
             edtExit(old);
+        else if (role == QLatin1String("memo"))
+            memExit(old);
         else
             edtTopCustomerEditExit(old);
     });

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QImage>
+#include <QSet>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -86,6 +87,9 @@ public:
     void sbtChangeClick(QObject* sender);
     void btnClientTopMaterial1Click(QObject* sender);
     void memChange(QObject* sender);
+    // Leaving a row's description: the hint on descriptions of five lines and more, when it was
+    // changed since the window opened or the memo was last left (never while typing or opening).
+    void memExit(QObject* sender);
     void cbxClientTopOrderShowMaterialChange();
     void btnClientTopOrderNumberClick();
     void btnClientTopOrderPrintDateClick();
@@ -163,6 +167,7 @@ private:
     int m_retryMs = 1000;
     bool m_outputRunning = false;
     bool m_inExit = false;
+    QSet<const QObject*> m_changedMemos;  // row memos changed since they were last left
     bool m_saving = false;
     int m_result = ResultNoSave;
     std::function<int(const QPlainTextEdit*)> m_textHeight;

@@ -81,13 +81,11 @@ std::unique_ptr<TfrmDoCalculationForm> CreateDocumentEditor(const DocumentEditor
     return editor;
 }
 
-void OpenDocumentEditor(const DocumentEditorRequest& r, QWidget* owner)
+bool OpenDocumentEditor(const DocumentEditorRequest& r, QWidget* owner)
 {
     const auto editor = CreateDocumentEditor(r, owner);
     if (!editor)
-        return;
-    if (runner())
-        runner()(*editor);
-    else
-        editor->runModal();
+        return false;
+    const int result = runner() ? runner()(*editor) : editor->runModal();
+    return result == TfrmDoCalculationForm::ResultOk;
 }

@@ -2,6 +2,7 @@
 
 #include "core/common/AppState.h"
 #include "core/common/Error.h"
+#include "core/common/Formats.h"
 #include "core/common/IniFile.h"
 #include "core/common/Seams.h"
 #include "core/common/UiPorts.h"
@@ -166,6 +167,8 @@ TfrmGetOptionsForm::TfrmGetOptionsForm(QWidget* parent) : QDialog(parent), ui(ne
                        static_cast<QWidget*>(ui->edtUSTGesamtKostenClientGemeinKostenL),
                        static_cast<QWidget*>(ui->edtUSTGesamtKostenClientGemeinKostenF)})
         w->installEventFilter(this);
+    for (int n = 1; n <= 8; ++n)
+        findChild<QLineEdit*>(QStringLiteral("edtClientTopLohngruppenStundensatz%1").arg(n))->installEventFilter(this);
 
     for (int page = 0; page < 3; ++page) {
         for (int kind = 0; kind < 2; ++kind) {
@@ -610,6 +613,9 @@ bool TfrmGetOptionsForm::eventFilter(QObject* watched, QEvent* event)
                     edtClientTopIICalcHelpShowDiscountText1Exit();
                 else if (watched == ui->edtClientTopIICalcHelpShowRespiteText1)
                     edtClientTopIICalcHelpShowRespiteText1Exit();
+                else if (auto* edit = qobject_cast<QLineEdit*>(watched);
+                         edit && edit->objectName().startsWith(QLatin1String("edtClientTopLohngruppenStundensatz")))
+                    edtLohngruppenStundensatzExit(edit);
                 else if (auto* edit = qobject_cast<QLineEdit*>(watched))
                     edtUSTGesamtKostenExit(edit);
             } catch (const std::exception& e) {
@@ -636,10 +642,16 @@ void TfrmGetOptionsForm::edtUSTGesamtKostenExit(QLineEdit* sender)
 {
     const std::optional<QString> t = pl::formatRateText(sender->text());
     if (!t) {
-        ui::messages().plainMessage(pl::notANumberMessage(sender->text()));
+        ui::messages().plainMessage(notANumberMessage(sender->text()));
         return;
     }
     sender->setText(*t);
+}
+
+void TfrmGetOptionsForm::edtLohngruppenStundensatzExit(QLineEdit* sender)
+{
+    if (isTypedNoNumber(sender->text()))
+        ui::messages().plainMessage(notANumberMessage(sender->text()));
 }
 
 // ---- enable handlers

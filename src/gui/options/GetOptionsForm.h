@@ -71,6 +71,9 @@ public:
     void edtClientTopIICalcHelpShowDiscountText1Exit();
     void edtClientTopIICalcHelpShowRespiteText1Exit();
     void edtUSTGesamtKostenExit(QLineEdit* sender);
+    // Leaving an hourly rate of a wage group: a text that is no number is named (it is stored as
+    // typed and counts 0 where it is used).
+    void edtLohngruppenStundensatzExit(QLineEdit* sender);
     void cbxPrintClientSide1ClientChange();
     void cbxClientTopIICalcHelpShowDiscountTextChange();
     void cbxClientTopIICalcHelpShowRespiteTextChange();

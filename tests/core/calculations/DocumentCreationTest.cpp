@@ -3,6 +3,7 @@
 #include "core/common/IniFile.h"
 #include "core/common/StringGrid.h"
 #include "core/lists/ListTabs.h"
+#include "core/store/RecordIds.h"
 #include "core/store/RecordReaders.h"
 #include "support/StoreFixture.h"
 
@@ -57,7 +58,12 @@ protected:
         h.showSheet = [this](const QString& s) { shownSheets << s; };
         h.refreshInvoices = [this] { read(RecordKind::Invoice, invoices); ++invoiceRefreshes; };
         h.editCurrentInvoice = [this] { editedInvoices << invoices.cell(ColInvoiceId, invoices.currentRow()); };
-        h.openEditor = [this](const DocumentEditorRequest& r) { editor.push_back(r); };
+        h.openEditor = [this](const DocumentEditorRequest& r) {
+            editor.push_back(r);
+            if (editorWork)
+                editorWork(r);
+            return editorSaves;
+        };
     }
 
     QString kindRel(const char* kind, const QString& name) const
@@ -124,6 +130,9 @@ protected:
     QStringList shownSheets, editedInvoices;
     int invoiceRefreshes = 0;
     std::vector<DocumentEditorRequest> editor;
+    // What the editor does with the new record, and whether it is left with a save.
+    std::function<void(const DocumentEditorRequest&)> editorWork;
+    bool editorSaves = true;
 };
 
 } // namespace
@@ -150,10 +159,74 @@ TEST_F(DocumentCreationTest, InvoiceFromAnOfferWithoutInvoicesLoadsTheOfferAndNa
     EXPECT_EQ(stored("Invoice", "1", "Data", "CalculationID"), "4");
     EXPECT_EQ(stored("Invoice", "1", "Data", "CustomerID"), "3");
     EXPECT_EQ(stored("Invoice", "1", "Data", "CreateDate"), "17.05.2024 10:00:00");
-    // Left without saving: the record stays in its list with its creation data.
+    // Saved in the editor: the record is in its list with its creation data.
     EXPECT_EQ(invoices.cell(ColInvoiceId, invoices.currentRow()), "1");
     EXPECT_EQ(invoices.cell(ColInvoiceFirma, invoices.currentRow()), "Schreinerei Holz");
     EXPECT_FALSE(tmp.exists(kindRel("Invoice", "1.BLK")));
+}
+
+// A new document whose editor is left without saving leaves no record file and no row behind; its
+// number is given again unless a later number was taken meanwhile.
+TEST_F(DocumentCreationTest, ANewDocumentLeftWithoutSavingLeavesNoRecordAndNoRow)
+{
+    tmp.write(kindRel("Customer", "3.INI"), kCustomer);
+    loadAll();
+    const QString folder = tmp.file(kindRel("Calculation", ""));
+    QStringList numbers;
+    std::function<void()> meanwhile;
+    // The editor numbers its new record when it opens, as the real one does.
+    editorWork = [&](const DocumentEditorRequest& r) {
+        QString number, worker;
+        QDateTime since;
+        ASSERT_TRUE(NumberRecord(folder, computer, r.targetId, 0, number, since, worker));
+        numbers << number;
+        if (meanwhile)
+            meanwhile();
+    };
+    auto newOffer = [&](bool saved) {
+        editorSaves = saved;
+        customers.setCurrentRow(1);
+        return creation.run(Road::Calculation, Trigger::CustomerToBill);
+    };
+    const auto files = [&] { return QDir(folder).entryList(QDir::Files); };
+
+    ASSERT_TRUE(newOffer(false));  // "Abbruch"
+    EXPECT_EQ(numbers, QStringList{"A20240517001"});
+    EXPECT_EQ(files(), QStringList());  // no record, no lock left
+    EXPECT_EQ(calcs.rowCount(), 2);
+    EXPECT_EQ(calcs.cell(ColCalculationId, 1), "");
+    EXPECT_TRUE(messages.all.isEmpty()) << messages.all.join('|').toStdString();
+
+    // Its number is given again; saved, the offer stays.
+    ASSERT_TRUE(newOffer(true));
+    EXPECT_EQ(numbers.last(), "A20240517001");
+    EXPECT_EQ(files(), QStringList{"1.INI"});
+    EXPECT_EQ(calcs.cell(ColCalculationId, calcs.currentRow()), "1");
+
+    // Another computer takes the next number while this one's new offer is open: the number of
+    // the offer left without saving is not given again.
+    meanwhile = [&] {
+        tmp.write(kindRel("Calculation", "9.INI"),
+                  "[Data]\r\nCreateDate=17.05.2024 10:00:00\r\n\r\n[TEdit]\r\nOrderNumber=A20240517003\r\n");
+    };
+    ASSERT_TRUE(newOffer(false));
+    meanwhile = nullptr;
+    EXPECT_EQ(numbers.last(), "A20240517002");
+    EXPECT_EQ(files(), (QStringList{"1.INI", "9.INI"}));
+    ASSERT_TRUE(newOffer(true));
+    EXPECT_EQ(numbers.last(), "A20240517004");
+
+    // The folder taken by another computer when the unsaved offer is to go: the folder-lock
+    // message, and the record stays in its list as it stands.
+    meanwhile = [&] { tmp.write(kindRel("Calculation", "BLOCKED.TXT"), lockText("PC-BUERO", clock.now())); };
+    const int rows = calcs.rowCount();
+    ASSERT_TRUE(newOffer(false));
+    ASSERT_FALSE(messages.infos.isEmpty());
+    EXPECT_TRUE(messages.infos.last().contains("PC-BUERO"));
+    const QString kept = editor.back().targetId;
+    EXPECT_TRUE(tmp.exists(kindRel("Calculation", kept + ".INI")));
+    EXPECT_EQ(calcs.rowCount(), rows + 1);
+    EXPECT_EQ(calcs.cell(ColCalculationId, calcs.currentRow()), kept);
 }
 
 TEST_F(DocumentCreationTest, InvoiceFromAnOfferThatHasInvoicesAsksFirst)

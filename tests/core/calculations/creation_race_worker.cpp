@@ -66,6 +66,7 @@ int main(int argc, char** argv)
             IniFile ini(invoiceTab.folder() + r.targetId + QStringLiteral(".INI"), IniFile::Mode::Cached);
             ini.writeString(QStringLiteral("Data"), QStringLiteral("Maker"), name + QLatin1Char('#') + QString::number(k));
             ini.updateFile();
+            return true;
         };
         calculations::DocumentCreation creation(h);
         for (int attempt = 0; attempt < 20000 && k < count; ++attempt) {

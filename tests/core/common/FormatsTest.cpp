@@ -42,6 +42,18 @@ TEST(Formats, GermanNumbersParseStrictly)
     EXPECT_DOUBLE_EQ(germanNumberOr("x", -1), -1);
 }
 
+TEST(Formats, ATypedTextThatIsNoNumberIsNamedInOneMessage)
+{
+    // Empty fields count 0 without a word; a typo is named.
+    for (const char* blank : {"", "  "})
+        EXPECT_FALSE(isTypedNoNumber(QString::fromUtf8(blank))) << blank;
+    for (const char* number : {"12,5", " 7 ", "1.234,50"})
+        EXPECT_FALSE(isTypedNoNumber(QString::fromUtf8(number))) << number;
+    for (const char* typo : {"12,5x", "abc", "12.5", "19 %"})
+        EXPECT_TRUE(isTypedNoNumber(QString::fromUtf8(typo))) << typo;
+    EXPECT_EQ(notANumberMessage(" 12,5x "), QString::fromUtf8("„12,5x“ ist keine gültige Zahl."));
+}
+
 TEST(Formats, StoredFloatsRoundTripAndReadEitherSeparator)
 {
     for (double v : {45678.123456789, 0.1, -3.0, 1e-7})

@@ -377,6 +377,29 @@ TEST(Pagination, HiddenGroupPanelsPrintNothing)
     EXPECT_EQ(l.sink.of("row").size(), 2u);
 }
 
+// A row that is charged counts as a row of its group without a description (the printed rows add up
+// to the totals); a row with neither description nor amount does not; a hidden group never prints.
+TEST(Pagination, AChargedRowWithoutDescriptionPrintsItsGroup)
+{
+    struct Case {
+        bool description, total, panelShown;
+        size_t heads;  // material and, when the wage group prints, wage
+    };
+    const Case cases[] = {{false, true, true, 2}, {true, false, true, 2}, {false, false, true, 1}, {false, true, false, 1}};
+    for (const Case& c : cases) {
+        LayoutModel m = materialOnly(1);
+        m.groups[Earning].panelShown = c.panelShown;
+        LayoutRow r;
+        r.positionHasText = true;
+        r.descriptionHasText = c.description;
+        r.totalHasText = c.total;
+        m.groups[Earning].rows = {r};
+        const Laid l = layOut(m);
+        EXPECT_EQ(l.sink.of("head").size(), c.heads) << c.description << c.total << c.panelShown;
+        EXPECT_EQ(l.sink.of("row").size(), c.heads) << c.description << c.total << c.panelShown;
+    }
+}
+
 // Reading: the walks that ask whether a group has rows go on over every row and fit-test each
 // visible one, so a tall row further down sends the group's heading to the next page when it does
 // not fit below the current line.

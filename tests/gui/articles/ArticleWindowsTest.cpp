@@ -113,6 +113,9 @@ TEST_F(ArticleWindowsTest, TabLeavingNetOrVatFieldComputesTheGrossPriceAndSaves)
     focus("memTopArticleClientName");
     EXPECT_EQ(find<QLineEdit>("edtTopArticleClientBrutto")->text(), "0,00");
     EXPECT_TRUE(file("4").contains("\r\nNetto=abc\r\nUST=\r\nBrutto=0,00\r\n"));
+    // ... and named when its field is left, once.
+    EXPECT_EQ(messages.all, QStringList{"„abc“ ist keine gültige Zahl."});
+    messages.all.clear();
 
     // One line more in the name: the whole record with the line break escaped.
     auto* memo = find<QPlainTextEdit>("memTopArticleClientName");
@@ -122,6 +125,33 @@ TEST_F(ArticleWindowsTest, TabLeavingNetOrVatFieldComputesTheGrossPriceAndSaves)
     focus("edtTopArticleClientNetto");
     EXPECT_TRUE(file("4").contains("Name=Holzbrett<#13><#10>2 m\r\n"));
     EXPECT_TRUE(messages.all.isEmpty()) << messages.all.join('|').toStdString();
+}
+
+TEST_F(ArticleWindowsTest, TabNamesATypedTextThatIsNoNumberWhenItsFieldIsLeft)
+{
+    showArticles();
+    select(find<GridView>("stgTopArticleClientClientClientClient"), "4");
+    struct Case {
+        const char* field;
+        const char* typed;
+        const char* message;  // "" none
+        const char* stored;   // the record's Netto, UST and Brutto lines
+    };
+    const Case cases[] = {
+        {"edtTopArticleClientNetto", "12,5x", "„12,5x“ ist keine gültige Zahl.", "Netto=12,5x\r\nUST=19\r\nBrutto=0,00"},
+        {"edtTopArticleClientNetto", "12,5", "", "Netto=12,50\r\nUST=19\r\nBrutto=14,88"},
+        {"edtTopArticleClientUST", " 19 %", "„19 %“ ist keine gültige Zahl.", "Netto=12,50\r\nUST= 19 %\r\nBrutto=12,50"},
+        {"edtTopArticleClientUST", "", "", "Netto=12,50\r\nUST=\r\nBrutto=12,50"},
+    };
+    for (const Case& c : cases) {
+        messages.all.clear();
+        focus(c.field);
+        find<QLineEdit>(c.field)->setText(QString::fromUtf8(c.typed));
+        focus("memTopArticleClientRemark");
+        const QStringList expected = *c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{};
+        EXPECT_EQ(messages.all, expected) << c.typed;
+        EXPECT_TRUE(file("4").contains(QByteArray("\r\n") + c.stored + "\r\n")) << c.typed << "\n" << file("4").toStdString();
+    }
 }
 
 TEST_F(ArticleWindowsTest, TabInsertAndDeleteFollowTheRights)

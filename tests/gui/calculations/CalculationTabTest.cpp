@@ -25,7 +25,10 @@ protected:
         tmp.write("data/DataBase/Standard/Calculation/4.INI", kOffer);
         start();
         binding = calculationTabBinding(*form);
-        binding->openEditor() = [this](const DocumentEditorRequest& r) { editor.push_back(r); };
+        binding->openEditor() = [this](const DocumentEditorRequest& r) {
+            editor.push_back(r);
+            return true;  // as saved: a new record stays
+        };
     }
     ~CalculationTabTest() override { sessionRights() = RightSet::all(true); }
 

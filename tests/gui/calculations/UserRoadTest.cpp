@@ -6,6 +6,7 @@
 #include "support/MainWindowFixture.h"
 #include "support/ModalTestHelpers.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -146,4 +147,52 @@ TEST_F(UserRoadTest, CustomerOfferOrderConfirmationInvoice)
     EXPECT_EQ(inv.cell(ColInvoiceFirma, inv.currentRow()), "Dachdeckerei Ährens");
     EXPECT_EQ(inv.cell(ColInvoiceNetto, inv.currentRow()), offerNet);
     screenshot("road_6_invoices.png");
+}
+
+// A new offer left with "Abbruch" in the real editor leaves no record file and no list row, and the
+// next new offer gets its number.
+TEST_F(UserRoadTest, ANewOfferLeftWithAbbruchLeavesNothingBehind)
+{
+    tmp.write("data/DataBase/Standard/Customer/1.INI",
+              "[Data]\r\nFirma=Malerei Bunt\r\nName=Eva Bunt\r\nLastChanged=01.02.2024 08:00:00\r\n");
+    showTab("tshTopCustomer");
+    find<QPushButton>("btnTopCustomerClientClientTopRefresh")->click();
+    QStringList numbers;
+    bool cancel = true;
+    setDocumentEditorRunner([&](TfrmDoCalculationForm& e) {
+        numbers << field(e, "edtClientTopOrderNumber")->text();
+        type(e, "memClientTopMaterial1", "Wandfarbe weiß");
+        if (!cancel)
+            return e.SaveDocumentRecord() ? TfrmDoCalculationForm::ResultOk : TfrmDoCalculationForm::ResultNoSave;
+        messages.answers = {ui::mrYes};  // "Soll der Dialog ohne Speichern verlassen werden?"
+        whenModal([](QWidget* w) { w->findChild<QPushButton*>("btnBottomCancel")->click(); });
+        return e.runModal();
+    });
+    auto newOffer = [&] {
+        whenModal([](QWidget* w) {
+            for (auto* b : w->findChildren<QRadioButton*>())
+                if (b->text().startsWith("Ein Angebot"))
+                    b->click();
+            w->findChild<QPushButton*>("btnBottomOK")->click();
+        });
+        find<QPushButton>("btnTopCustomerClientClientTopToBill")->click();
+    };
+    const QString folder = tmp.file("data/DataBase/Standard/Calculation/");
+
+    newOffer();
+    ASSERT_EQ(numbers.size(), 1);
+    EXPECT_EQ(numbers[0], "A20240517001");
+    EXPECT_EQ(messages.questions.last(), "Soll der Dialog ohne Speichern verlassen werden?");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList());
+    showTab("tshTopCalculation");
+    const StringGrid& calcs = form->grid(List::Calculation);
+    for (int r = 1; r < calcs.rowCount(); ++r)
+        EXPECT_EQ(calcs.cell(ColCalculationId, r), "") << r;
+
+    cancel = false;
+    showTab("tshTopCustomer");
+    newOffer();
+    ASSERT_EQ(numbers.size(), 2);
+    EXPECT_EQ(numbers[1], "A20240517001");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"1.INI"});
 }

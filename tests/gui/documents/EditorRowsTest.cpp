@@ -7,10 +7,14 @@
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QPushButton>
+#include <QTimer>
+#include <QMessageBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 using namespace documents;
+using testsupport::ScriptedMessages;
 
 class EditorRowsTest : public EditorFixture {
 protected:
@@ -150,7 +154,7 @@ TEST_F(EditorRowsTest, SwapPassesHiddenRowsAndKeepsACustomHourlyWage)
     EXPECT_EQ(text(*e, "memClientTopEarning3"), "L2");
 }
 
-TEST_F(EditorRowsTest, MemoHeightsFollowTheTextAndFiveLinesWarn)
+TEST_F(EditorRowsTest, MemoHeightsFollowTheText)
 {
     auto* memo = c<QPlainTextEdit>(*e, "memClientTopMaterial1");
     EXPECT_EQ(memo->height() > 0, true);
@@ -163,15 +167,118 @@ TEST_F(EditorRowsTest, MemoHeightsFollowTheTextAndFiveLinesWarn)
     EXPECT_EQ(memo->minimumHeight(), 4 * 15 + 8);
     type(*e, "memClientTopMaterial1", "1\n2\n3\n4 ");
     EXPECT_EQ(memo->minimumHeight(), 4 * 15 + 8);  // a trailing blank keeps the height
-    EXPECT_TRUE(messages.infos.isEmpty());
     type(*e, "memClientTopMaterial1", "1\n2\n3\n4\n5");
     EXPECT_EQ(memo->minimumHeight(), 5 * 15 + 8);
-    ASSERT_EQ(messages.infos.size(), 1);
-    EXPECT_TRUE(messages.infos[0].startsWith("Mehrzeilige Artikelbezeichnungen"));
+    EXPECT_TRUE(messages.infos.isEmpty());  // the five-line hint waits until the memo is left
     type(*e, "memClientTopCommonTopComments", "a\nb");
     EXPECT_EQ(e->control<QWidget>("pnlClientTopCommonTop")->minimumHeight(), 2 * 15 + 8 + 140);
     EXPECT_EQ(TfrmDoCalculationForm::memoHeightFor("", 15, 40), 23);
     EXPECT_EQ(TfrmDoCalculationForm::memoHeightFor("a\r\nb\r\n", 15, 40), 3 * 15 + 8);
+}
+
+namespace {
+
+// Messages as the program shows them: the hint is a real modal window, which takes the keyboard
+// while it is up.
+class ModalHintMessages : public ScriptedMessages {
+public:
+    int showMessageOnce(const QString& text, bool defaultShow, bool force) override
+    {
+        ScriptedMessages::showMessageOnce(text, defaultShow, force);
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Information"), text, QMessageBox::Ok,
+                        QApplication::activeWindow());
+        return box.exec();
+    }
+};
+
+// Types `text` as a user at the keyboard does, key by key from the event loop: every key goes to
+// whatever has the keyboard focus at that moment, also while a message window is up. A message
+// window still up at the end is closed.
+void typeAtTheKeyboard(const QString& text)
+{
+    int next = 0;
+    bool done = false;
+    std::function<void()> step = [&] {
+        if (next == text.size()) {
+            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                modal->reject();
+                QTimer::singleShot(0, step);
+                return;
+            }
+            done = true;
+            return;
+        }
+        const QChar ch = text[next++];
+        QTimer::singleShot(0, step);  // before the key: a window it opens does not stop the typing
+        if (ch == QLatin1Char('\n'))
+            QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+        else
+            QTest::keyClick(static_cast<QWidget*>(nullptr), ch.toLatin1());
+    };
+    QTimer::singleShot(0, step);
+    while (!done)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+} // namespace
+
+// The five-line hint never interrupts typing: every key typed arrives in the description; the hint
+// comes once when the description is left, and not again when it is left unchanged.
+TEST_F(EditorRowsTest, FiveLineHintWaitsUntilTheDescriptionIsLeftAndNoKeyIsLost)
+{
+    ModalHintMessages shown;
+    e->show();
+    QApplication::setActiveWindow(e.get());
+    e->findChild<QTabWidget*>("pctClient")->setCurrentIndex(1);
+    auto* memo = c<QPlainTextEdit>(*e, "memClientTopMaterial1");
+    memo->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(memo->hasFocus());
+    const QString typed = "Wand streichen\nzweimal deckend\nmit Abdecken\nder Fenster\nund Tueren\nSockel extra";
+    typeAtTheKeyboard(typed);
+    EXPECT_EQ(memo->toPlainText(), typed);
+    EXPECT_TRUE(shown.infos.isEmpty());
+    EXPECT_TRUE(memo->hasFocus());
+
+    whenModal([](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
+    QTest::keyClick(memo, Qt::Key_Tab);  // leaving it
+    QApplication::processEvents();
+    ASSERT_EQ(shown.infos.size(), 1);
+    EXPECT_TRUE(shown.infos[0].startsWith("Mehrzeilige Artikelbezeichnungen"));
+    QApplication::setActiveWindow(e.get());  // the editor again, after the message window
+    memo->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(memo, Qt::Key_Tab);  // left again without a change
+    QApplication::processEvents();
+    EXPECT_EQ(shown.infos.size(), 1);
+    // A short description says nothing when it is left.
+    auto* second = c<QPlainTextEdit>(*e, "memClientTopEarning1");
+    second->setFocus();
+    QApplication::processEvents();
+    typeAtTheKeyboard("Streichen");
+    QTest::keyClick(second, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(shown.infos.size(), 1);
+    e->hide();
+}
+
+// Opening a document whose texts are long shows no hint.
+TEST_F(EditorRowsTest, OpeningALongDocumentShowsNoHint)
+{
+    writeCalculation("3", "[TEdit]\nOrderNumber=A20240517001\n"
+                          "[TMemo]\nmemClientTopMaterial1=1<#13><#10>2<#13><#10>3<#13><#10>4<#13><#10>5<#13><#10>6\n"
+                          "memClientTopReminderTopCommentsOC=a<#13><#10>b<#13><#10>c<#13><#10>d<#13><#10>e<#13><#10>f\n"
+                          "[TPanel]\npnlClientTopMaterialTopDynamic1=True\n");
+    DocumentEditorRequest r = calculation("3");
+    r.isOrderConfirmation = true;
+    messages.all.clear();
+    auto oc = open(r);
+    ASSERT_TRUE(oc);
+    ASSERT_EQ(text(*oc, "memClientTopMaterial1"), "1\n2\n3\n4\n5\n6");
+    oc->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(messages.all.isEmpty()) << messages.all.join('|').toStdString();
+    oc->hide();
 }
 
 TEST_F(EditorRowsTest, ArticlePickFillsTheRowAndKeepsAQuantity)
@@ -257,6 +364,48 @@ TEST_F(EditorRowsTest, LeavingFieldsFormatsNumbersAndCopiesTheAddress)
     c(*e, "edtTopCustomerClientCountry")->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(e->fields().city, "80331 München");
+    e->hide();
+}
+
+TEST_F(EditorRowsTest, LeavingANumberFieldWithATypoNamesTheTextAndEmptiesTheField)
+{
+    e->show();
+    QApplication::setActiveWindow(e.get());
+    auto* tabs = e->findChild<QTabWidget*>("pctClient");
+    struct Case {
+        const char* field;
+        const char* typed;
+        const char* left;     // the field's text after leaving it
+        const char* message;  // "" none
+    };
+    const Case cases[] = {
+        {"edtClientTopPurchasePrice1", "12,5", "12,50", ""},
+        {"edtClientMaterialCount1", "3x", "", "„3x“ ist keine gültige Zahl."},
+        {"edtClientTopEarningPrice1", "90 min", "", "„90 min“ ist keine gültige Zahl."},
+        {"edtClientTopStrangeMarge1", "1O", "", "„1O“ ist keine gültige Zahl."},
+        {"edtClientTopMaterialTopOverheadRate", "abc", "", "„abc“ ist keine gültige Zahl."},
+        {"edtClientBottonTotalUST", "19%", "", "„19%“ ist keine gültige Zahl."},
+        {"edtClientTopWaste1", "", "", ""},
+    };
+    for (const Case& k : cases) {
+        messages.infos.clear();
+        auto* field = c(*e, k.field);
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->widget(i)->isAncestorOf(field))
+                tabs->setCurrentIndex(i);
+        field->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(field->hasFocus()) << k.field;
+        field->setText(QString::fromUtf8(k.typed));
+        QTest::keyClick(field, Qt::Key_Tab);  // leaving it as a user does
+        QApplication::processEvents();
+        EXPECT_FALSE(field->hasFocus()) << k.field;
+        EXPECT_EQ(field->text(), QString::fromUtf8(k.left)) << k.field;
+        const QStringList expected = *k.message ? QStringList{QString::fromUtf8(k.message)} : QStringList{};
+        EXPECT_EQ(messages.infos, expected) << k.field;
+    }
+    // The quantity typo counts 0: the row is priced at 0.
+    EXPECT_EQ(text(*e, "edtClientTopTotalPrice1"), "");
     e->hide();
 }
 

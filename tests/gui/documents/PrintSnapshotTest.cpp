@@ -1,6 +1,8 @@
 // The page composition's snapshot taken from a real editor window, through its control registry.
 #include "EditorFixture.h"
 
+#include "core/common/Formats.h"
+
 #include "gui/documents/OutputBinding.h"
 #include "gui/documents/PageComposer.h"
 #include "gui/documents/PrintSnapshot.h"
@@ -104,6 +106,45 @@ TEST_F(PrintSnapshotTest, TheWindowsDocumentComposesIntoPages)
     EXPECT_EQ(c.pages[0].pixel(3, 900) | 0xFF000000u, qRgb(255, 0, 0));
     // The window is left as it was: captions on screen unchanged.
     EXPECT_EQ(e->control<QLabel>("lblClientMaterialPos1")->text(), "Posten");
+}
+
+// A charged row stands on the page with its amounts also without a description, so that the printed
+// rows add up to the totals; a group whose rows carry neither text nor amount prints nothing.
+TEST_F(PrintSnapshotTest, AChargedRowWithoutADescriptionIsPrinted)
+{
+    writeSettings("[Earnings]\nedtClientTopLohngruppenname1=Geselle\nedtClientTopLohngruppenStundensatz1=40,00\n");
+    writeInvoice("6", "[TEdit]\nOrderNumber=R20240517002\nedtClientTopMaterialTopOverheadRate=0\n"
+                      "edtClientTopEarningTopOverheadRate=0\nedtClientTopStrangeTopOverheadRate=0\n"
+                      "edtClientMaterialCount1=2\nedtClientTopPurchasePrice1=10,00\n"
+                      "edtClientTopEarningPrice1=90\nedtClientTopEarningPerHour1=40,00\n"
+                      "edtClientTopStrangeMarge1=10\n"
+                      "[TComboBox]\ncbxClientEarningGroup1=Geselle\n"
+                      "[TMemo]\nmemClientTopMaterial1=Farbe\n"
+                      "[TPanel]\npnlClientTopMaterialTopDynamic1=True\npnlClientTopEarningTopDynamic1=True\n"
+                      "pnlClientTopStrangeTopDynamic1=True\n");
+    auto e = open(invoice("6"));
+    ASSERT_TRUE(e);
+    ASSERT_EQ(text(*e, "memClientTopEarning1"), "");
+    ASSERT_EQ(text(*e, "edtClientTopEarningTotalPrice1"), "60,00");
+    ASSERT_EQ(text(*e, "edtClientBottonTotal"), "80,00");
+    const ComposedDocument c = composeDocument(printSnapshot(*e), e->pictures());
+    ASSERT_TRUE(c.ok);
+    QStringList names;
+    double rowTotals = 0;
+    for (const DrawnItem& i : c.items) {
+        names << i.name;
+        if (i.name.startsWith("edtClientTopTotalPrice") || i.name.startsWith("edtClientTopEarningTotalPrice")
+            || i.name.startsWith("edtClientTopStrangeTotalPrice"))
+            rowTotals += germanNumberOr(i.text, 0);
+    }
+    EXPECT_TRUE(names.contains("lblClientEarning")) << names.join(' ').toStdString();
+    EXPECT_TRUE(names.contains("edtClientTopEarningPrice1"));
+    EXPECT_TRUE(names.contains("edtClientTopEarningTotalPrice1"));
+    EXPECT_TRUE(names.contains("edtClientTopTotalEarningPrices"));
+    EXPECT_DOUBLE_EQ(rowTotals, 80.0);
+    // The bought-in row has a mark-up but no amount and no text: its group is not printed.
+    EXPECT_FALSE(names.contains("lblClientStrange"));
+    EXPECT_FALSE(names.contains("edtClientTopStrangeMarge1"));
 }
 
 TEST_F(PrintSnapshotTest, TrimRowMemosTrimsTheVisibleRowsOnly)

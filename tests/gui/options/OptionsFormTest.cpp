@@ -364,8 +364,38 @@ TEST_F(OptionsForm, LeavingTextsChecksPlaceholdersAndFormatsRates)
         leave(overhead);
         EXPECT_EQ(overhead->text(), "abc");
         ASSERT_EQ(msgs.plain.size(), 4);
-        EXPECT_TRUE(msgs.plain[3].contains("abc"));
+        EXPECT_EQ(msgs.plain[3], "„abc“ ist keine gültige Zahl.");
     });
+}
+
+TEST_F(OptionsForm, AWageRateThatIsNoNumberIsNamedWhenLeftAndStoredAsTyped)
+{
+    run("W", "btnBottomOK", [&] {
+        struct Case {
+            int group;
+            const char* typed;
+            const char* message;  // "" none
+        };
+        const Case cases[] = {{1, "abc", "„abc“ ist keine gültige Zahl."},
+                              {8, "12,5x", "„12,5x“ ist keine gültige Zahl."},
+                              {2, "31,50", ""},
+                              {3, "", ""}};
+        for (const Case& c : cases) {
+            msgs.plain.clear();
+            auto* rate = get<QLineEdit>(QStringLiteral("edtClientTopLohngruppenStundensatz%1").arg(c.group));
+            rate->setText(QString::fromUtf8(c.typed));
+            leave(rate);
+            const QStringList expected = *c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{};
+            EXPECT_EQ(msgs.plain, expected) << c.typed;
+            EXPECT_EQ(rate->text(), QString::fromUtf8(c.typed));
+            leave(rate, Qt::ActiveWindowFocusReason);  // switching windows is no leaving
+            EXPECT_EQ(msgs.plain, expected) << c.typed;
+        }
+    });
+    const IniFile back(ini("W"));
+    EXPECT_EQ(back.readString("Earnings", "edtClientTopLohngruppenStundensatz1", "x"), "abc");
+    EXPECT_EQ(back.readString("Earnings", "edtClientTopLohngruppenStundensatz8", "x"), "12,5x");
+    EXPECT_EQ(back.readString("Earnings", "edtClientTopLohngruppenStundensatz2", "x"), "31,50");
 }
 
 TEST_F(OptionsForm, EnableHandlersFollowTheirBoxes)
