@@ -1,7 +1,13 @@
 # Checks the dependency rules of the source layout (run by ctest as "layout_rules"):
 #  - nothing in src/core includes src/gui;
 #  - src/core/common includes nothing of ours above it;
-#  - src/core/store includes only src/core/common besides itself.
+#  - src/core/store includes only src/core/common besides itself;
+#  - the shared window folders (src/gui/widgets, src/gui/dialogs, src/gui/pdf) include only
+#    src/core and each other: no feature folder of src/gui, not the main window;
+#  - src/gui/mainwindow includes only src/core, the shared window folders and itself: the main
+#    window knows no feature (the features bind themselves to it);
+#  - only src/gui/app (the composition of the main window with its features) and src/app (the
+#    program's entry) include src/gui/app.
 # cmake -DSOURCE_DIR=<checkout> -P cmake/CheckLayout.cmake
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR not given")
@@ -31,9 +37,47 @@ function(check_folder folder)
   endforeach()
 endfunction()
 
+# check_folder_refuses(<folder below src/> <refused include prefixes...>): no quoted include of our
+# own may start with one of the refused prefixes.
+function(check_folder_refuses folder)
+  set(refused ${ARGN})
+  file(GLOB_RECURSE files "${SOURCE_DIR}/src/${folder}/*.h" "${SOURCE_DIR}/src/${folder}/*.cpp")
+  foreach(f IN LISTS files)
+    file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]+\"[^\"]+/[^\"]+\"")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([^\"]+)\".*" "\\1" inc "${line}")
+      foreach(prefix IN LISTS refused)
+        string(FIND "${inc}" "${prefix}" pos)
+        if(pos EQUAL 0)
+          file(RELATIVE_PATH rel "${SOURCE_DIR}" "${f}")
+          set_property(GLOBAL APPEND_STRING PROPERTY layout_violations "\n  ${rel} includes \"${inc}\"")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+endfunction()
+
 check_folder(core "core/")
 check_folder(core/common "core/common/")
 check_folder(core/store "core/common/" "core/store/")
+
+# The window folders that every feature may use; they are no feature themselves.
+set(shared_gui "gui/widgets/" "gui/dialogs/" "gui/pdf/")
+foreach(folder IN ITEMS gui/widgets gui/dialogs gui/pdf)
+  check_folder(${folder} "core/" ${shared_gui})
+endforeach()
+check_folder(gui/mainwindow "core/" ${shared_gui} "gui/mainwindow/")
+# Every other folder of src/gui is a feature, except gui/app above them all.
+file(GLOB gui_folders LIST_DIRECTORIES true RELATIVE "${SOURCE_DIR}/src" "${SOURCE_DIR}/src/gui/*")
+list(REMOVE_ITEM gui_folders gui/app gui/widgets gui/dialogs gui/pdf gui/mainwindow)
+foreach(folder IN LISTS gui_folders)
+  if(IS_DIRECTORY "${SOURCE_DIR}/src/${folder}")
+    check_folder_refuses(${folder} "gui/app/")
+  endif()
+endforeach()
+foreach(folder IN ITEMS veltmail measuring)
+  check_folder_refuses(${folder} "gui/app/")
+endforeach()
 
 get_property(violations GLOBAL PROPERTY layout_violations)
 if(violations)

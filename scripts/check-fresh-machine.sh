@@ -10,7 +10,12 @@
 #   --new-base      bootstrap the base system again even if base-bookworm.tar is there
 #   --cpus N        run on N processors only (nproc inside then tells N; default: all)
 #   --keep          leave root/ in place after the run, to look into it
-#   --mirror URL    Debian mirror (default: the machine's own apt sources, else deb.debian.org)
+#   --show-sources  print the Debian mirror and the security source that a new base system
+#                   would come from, and stop (needs no root; exit 2 when there is no mirror)
+# The base system comes from this machine's own apt sources (/etc/apt/sources.list,
+# /etc/apt/sources.list.d/*.list and the deb822 files /etc/apt/sources.list.d/*.sources): the first
+# enabled "deb" source of bookworm with "main", and bookworm-security where the machine has it.
+# Without a bookworm source the script stops and says so.
 # Exits with the exit status of .ci/run inside the system.
 set -euo pipefail
 
@@ -20,19 +25,82 @@ rev=HEAD
 new_base=0
 keep=0
 cpus=""
-mirror=""
+show_sources=0
+# The apt configuration folder whose sources are read (tests point it at sample files).
+apt_etc=${ZOLMAR_APT_ETC:-/etc/apt}
 while [ $# -gt 0 ]; do
   case "$1" in
     --workdir) workdir=$2; shift 2 ;;
     --new-base) new_base=1; shift ;;
     --cpus) cpus=$2; shift 2 ;;
     --keep) keep=1; shift ;;
-    --mirror) mirror=$2; shift 2 ;;
+    --show-sources) show_sources=1; shift ;;
     -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
     -*) echo "unknown option: $1" >&2; exit 2 ;;
     *) rev=$1; shift ;;
   esac
 done
+
+# The Debian sources of this machine ("URI SUITE" lines of the enabled "deb" sources with the
+# component "main"), so the system is fetched from where this machine may fetch. Both formats of
+# apt: one-line ("deb [options] URI SUITE COMPONENTS...") and deb822 paragraphs.
+host_sources() {
+  local f
+  for f in "$apt_etc/sources.list" "$apt_etc"/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    awk '{ sub(/#.*/, "") }
+         $1 == "deb" {
+           line = $0
+           sub(/^[ \t]*deb[ \t]+/, "", line)
+           if (line ~ /^\[/) sub(/^\[[^]]*\][ \t]*/, "", line)
+           n = split(line, w, /[ \t]+/)
+           for (i = 3; i <= n; i++) if (w[i] == "main") { print w[1], w[2]; break }
+         }' "$f"
+  done
+  for f in "$apt_etc"/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    awk 'function flush(   i, j, nu, ns, u, s) {
+           if ((" " types " ") ~ / deb / && enabled != "no" && (" " comps " ") ~ / main /) {
+             nu = split(uris, u, / +/); ns = split(suites, s, / +/)
+             for (i = 1; i <= nu; i++) for (j = 1; j <= ns; j++) if (u[i] != "" && s[j] != "") print u[i], s[j]
+           }
+           types = uris = suites = comps = key = ""; enabled = "yes"
+         }
+         function add(v) {
+           gsub(/[ \t]+/, " ", v)
+           if (key == "types") types = types " " v
+           else if (key == "uris") uris = uris " " v
+           else if (key == "suites") suites = suites " " v
+           else if (key == "components") comps = comps " " v
+           else if (key == "enabled") { gsub(/ /, "", v); enabled = tolower(v) }
+         }
+         BEGIN { enabled = "yes" }
+         /^#/ { next }
+         /^[ \t]*$/ { flush(); next }
+         /^[ \t]/ { add($0); next }
+         { c = index($0, ":"); key = tolower(substr($0, 1, c - 1)); add(substr($0, c + 1)) }
+         END { flush() }' "$f"
+  done
+}
+mirror=$(host_sources | awk '$2 == "bookworm" { print $1; exit }')
+security=$(host_sources | awk '$2 == "bookworm-security" { print $1; exit }')
+no_mirror() {
+  echo "No Debian 12 source in this machine's apt sources ($apt_etc/sources.list," \
+       "$apt_etc/sources.list.d/*.list, $apt_etc/sources.list.d/*.sources): an enabled \"deb\"" \
+       "source of bookworm with \"main\" is needed to fetch the base system. Add your mirror" \
+       "there (for example the line \"deb <mirror URL> bookworm main\") and run again." >&2
+  exit 2
+}
+if [ "$show_sources" -eq 1 ]; then
+  [ -n "$mirror" ] || no_mirror
+  echo "mirror: $mirror"
+  echo "security: ${security:-(none)}"
+  exit 0
+fi
+# A new base system needs a mirror: without one, stop before anything else is done.
+if [ -z "$mirror" ] && { [ "$new_base" -eq 1 ] || [ ! -s "$workdir/base-bookworm.tar" ]; }; then
+  no_mirror
+fi
 
 [ "$(id -u)" -eq 0 ] || { echo "run as root (debootstrap, mount and chroot need it)" >&2; exit 2; }
 commit=$(git -C "$repo" rev-parse --verify "$rev^{commit}") || { echo "no such commit: $rev" >&2; exit 2; }
@@ -47,20 +115,6 @@ exec 9>"$workdir/lock"
 flock -n 9 || { echo "another check runs in $workdir" >&2; exit 2; }
 base_tar=$workdir/base-bookworm.tar
 root=$workdir/root
-
-# The Debian sources this machine uses for bookworm ("URI SUITE" lines), so the system is fetched
-# from where this machine may fetch.
-host_sources() {
-  # shellcheck disable=SC2016  # apt expands the $(...) fields itself
-  apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' 2>/dev/null \
-    | awk '$2 ~ /^bookworm(-updates|-security)?$/ && $3 == "main" { print $1, $2 }' | sort -u
-}
-if [ -z "$mirror" ]; then
-  mirror=$(host_sources | awk '$2 == "bookworm" { print $1; exit }')
-  [ -n "$mirror" ] || mirror=http://deb.debian.org/debian/
-fi
-security=$(host_sources | awk '$2 == "bookworm-security" { print $1; exit }')
-[ -n "$security" ] || security=http://deb.debian.org/debian-security/
 
 # Mount points below the system, deepest last.
 mounts=(proc dev dev/pts dev/shm)
@@ -135,11 +189,14 @@ if [ "$new_base" -eq 1 ] || [ ! -s "$base_tar" ]; then
   debootstrap --variant=minbase bookworm "$fresh" "$mirror" >"$workdir/debootstrap.log" 2>&1 \
     || { tail -n 30 "$workdir/debootstrap.log" >&2; echo "debootstrap failed, see $workdir/debootstrap.log" >&2; exit 1; }
   # The sources of an installed Debian 12: the release, its updates and the security updates.
-  cat >"$fresh/etc/apt/sources.list" <<EOF
-deb $mirror bookworm main
-deb $mirror bookworm-updates main
-deb $security bookworm-security main
-EOF
+  {
+    echo "deb $mirror bookworm main"
+    echo "deb $mirror bookworm-updates main"
+    if [ -n "$security" ]; then
+      echo "deb $security bookworm-security main"
+    fi
+  } >"$fresh/etc/apt/sources.list"
+  [ -n "$security" ] || echo "== note: this machine has no bookworm-security source; the system gets none"
   tar --numeric-owner -C "$fresh" -cf "$base_tar.new" .
   mv "$base_tar.new" "$base_tar"
   rm -rf --one-file-system "$fresh"

@@ -1,6 +1,8 @@
 // Draws the six built-in page pictures of the options window: sample letterheads of a made-up
-// firm on the 1240 x 1748 page raster (A4 at about 150 dpi). Run once; the PNG files it writes are
-// kept as resources in src/gui/options/pictures/.
+// firm on the 1240 x 1748 page raster (A4 at about 150 dpi). Every page carries a visible
+// "MUSTER" mark, and the bank block says that it is to be replaced, so that no customer takes the
+// sample for a real letterhead or bank account. Run once; the PNG files it writes are kept as
+// resources in src/gui/options/pictures/.
 //
 //   make_page_pictures <output folder>
 
@@ -47,10 +49,31 @@ void drawLogo(QPainter& p, QPointF centre, double radius, QColor fill, QColor le
                QStringLiteral("TB"));
 }
 
+// The sample mark: a large diagonal "MUSTER" over the middle of the page, light enough for the
+// document's text on top of it to stay readable, and a line at the top that says what to do.
+void drawSampleMark(QPainter& p)
+{
+    p.save();
+    p.translate(W / 2.0, H / 2.0 + 40);
+    p.rotate(-35);
+    QFont f = font(250, true);
+    f.setLetterSpacing(QFont::PercentageSpacing, 105);
+    p.setFont(f);
+    p.setPen(QColor(246, 214, 214));
+    p.drawText(QRectF(-W, -200, 2 * W, 400), Qt::AlignCenter, QStringLiteral("MUSTER"));
+    p.restore();
+
+    p.setFont(font(17, true));
+    p.setPen(QColor(190, 40, 40));
+    p.drawText(QRectF(118, 30, W - 236, 30), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("MUSTER-BRIEFKOPF – bitte unter „Optionen“ durch den eigenen ersetzen"));
+}
+
 void drawHead(QPainter& p)
 {
     // The faint watermark first, so that everything else lies on top of it.
     drawLogo(p, QPointF(W / 2.0, H / 2.0 + 40), 360, QColor(246, 246, 246), QColor(236, 236, 236));
+    drawSampleMark(p);
 
     p.setPen(QColor(40, 40, 40));
     p.setFont(font(34, true));
@@ -124,19 +147,22 @@ void drawOfferNotes(QPainter& p)
                               "erhalten Sie eine Auftragsbestätigung."));
 }
 
+// The bank block holds no account at all: it says that it is a sample to be replaced.
 void drawBankBlock(QPainter& p, double top)
 {
-    p.setPen(QPen(QColor(170, 170, 170), 1.5));
-    p.setBrush(QColor(250, 250, 250));
-    p.drawRect(QRectF(118, top, 560, 125));
+    p.setPen(QPen(QColor(190, 40, 40), 2, Qt::DashLine));
+    p.setBrush(QColor(252, 246, 246));
+    p.drawRect(QRectF(118, top, 640, 125));
     p.setBrush(Qt::NoBrush);
     p.setPen(QColor(60, 60, 60));
     p.setFont(font(18, true));
-    p.drawText(QPointF(135, top + 32), QStringLiteral("Bankverbindung"));
+    p.drawText(QPointF(135, top + 32), QStringLiteral("Bankverbindung (MUSTER)"));
     p.setFont(font(18));
-    p.drawText(QPointF(135, top + 62), QStringLiteral("Volksbank Lindental eG"));
-    p.drawText(QPointF(135, top + 88), QStringLiteral("IBAN DE00 1234 5678 9012 3456 78"));
-    p.drawText(QPointF(135, top + 114), QStringLiteral("BIC GENODEF0LIN"));
+    p.setPen(QColor(190, 40, 40));
+    p.drawText(QPointF(135, top + 62), QStringLiteral("Keine echte Bankverbindung: bitte durch die eigene"));
+    p.drawText(QPointF(135, top + 88), QStringLiteral("ersetzen (eigener Briefkopf unter „Optionen“)."));
+    p.setPen(QColor(60, 60, 60));
+    p.drawText(QPointF(135, top + 114), QStringLiteral("Bank: ……………   IBAN: ……………"));
 }
 
 QImage page(bool bill, int side)

@@ -1,3 +1,4 @@
+#include "gui/app/MainWindowAssembly.h"
 #include "gui/articles/SelectArticleForm.h"
 #include "gui/dialogs/ChoiceDialogs.h"
 #include "gui/dialogs/CommonDialogs.h"
@@ -35,11 +36,13 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QString());
     installQtTranslations();
 
-    // The windows in their order of creation: the main window first (its start-up runs only on its
-    // first paint, inside the event loop), then the dialog windows that are created once and
-    // reused. The shared dialogs (input of one string, progress, table export) also put the
-    // program's own message dialog, input, progress and busy cursor behind the ports.
-    TfrmMainForm mainForm;
+    // The windows in their order of creation: the main window first, with its features installed
+    // (its start-up runs only on its first paint, inside the event loop), then the dialog windows
+    // that are created once and reused. The shared dialogs (input of one string, progress, table
+    // export) also put the program's own message dialog, input, progress and busy cursor behind
+    // the ports.
+    const std::unique_ptr<TfrmMainForm> mainWindow = createMainWindow();
+    TfrmMainForm& mainForm = *mainWindow;
     const std::unique_ptr<CommonDialogs> commonDialogs = installCommonDialogs();
     frmGetAStringFromListForm();
     frmGetOptionsForm();

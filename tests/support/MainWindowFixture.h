@@ -2,6 +2,7 @@
 #include "core/common/AppState.h"
 #include "core/common/Seams.h"
 #include "gui/mainwindow/GuardedTabWidget.h"
+#include "gui/app/MainWindowAssembly.h"
 #include "gui/mainwindow/MainForm.h"
 #include "gui/widgets/GridView.h"
 #include "support/MainWindowStart.h"
@@ -33,7 +34,7 @@ protected:
     // Creates and shows the window; write the fixture's files first.
     void start()
     {
-        form = std::make_unique<TfrmMainForm>();
+        form = createMainWindow();
         ASSERT_TRUE(startMainWindow(*form, tmp.path(), clock, 1024, 700));
     }
     void showTab(const char* sheet)

@@ -107,9 +107,10 @@ void FakeProgress::setPosition(int p)
 }
 
 bool ScriptedInput::execute(const QString& caption, const QString& label, const QString& defaultText, int,
-                            const QString&, bool, QString& entered)
+                            const QString& allowedChars, bool, QString& entered)
 {
     captions << caption;
+    allowed << allowedChars;
     labels << label;
     defaults << defaultText;
     if (answers.empty())

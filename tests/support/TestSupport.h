@@ -1,4 +1,5 @@
 #pragma once
+#include "core/common/Seams.h"
 #include "core/common/UiPorts.h"
 
 #include <QByteArray>
@@ -36,6 +37,22 @@ public:
 private:
     QByteArray m_oldXdg;
     QByteArray m_oldHome;
+};
+
+// Holds the program's clock (appClock()) still at `now` while it lives, so that outputs that carry
+// the time of writing (a PDF's dates) come out the same on every run; the system clock comes back
+// at the end.
+class ScopedClock {
+public:
+    explicit ScopedClock(const QDateTime& now = QDateTime(QDate(2024, 5, 17), QTime(10, 30, 15))) : clock(now)
+    {
+        setAppClock(&clock);
+    }
+    ~ScopedClock() { setAppClock(nullptr); }
+    ScopedClock(const ScopedClock&) = delete;
+    ScopedClock& operator=(const ScopedClock&) = delete;
+
+    FixedClock clock;
 };
 
 // Limits the size a file may grow to for the rest of the scope (SIGXFSZ ignored, so writes fail
@@ -108,6 +125,7 @@ public:
     QStringList captions;
     QStringList labels;
     QStringList defaults;
+    QStringList allowed;  // the allowed characters of each call
 };
 
 } // namespace testsupport

@@ -23,7 +23,8 @@ public:
     virtual double next() = 0;
 };
 
-// The program-wide instances. Tests replace them with ScopedSeam.
+// The program-wide instances. Tests replace them with the setters below (a FixedClock, a
+// CountingSleeper).
 Clock& appClock();
 Sleeper& appSleeper();
 RandomSource& appRandom();

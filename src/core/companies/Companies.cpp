@@ -5,6 +5,7 @@
 #include "core/common/SafePath.h"
 #include "core/common/StringGrid.h"
 #include "core/common/UiPorts.h"
+#include "core/settings/CommonSettings.h"
 #include "core/users/Passwords.h"
 #include "core/startup/StartupLogic.h"
 #include "core/users/UsersStore.h"
@@ -43,6 +44,8 @@ void showError(const std::exception& e) { ui::messages().plainMessage(errorText(
 
 bool isUsableCompanyName(const QString& name) { return startup::isAllowedCompanyName(name); }
 
+QString companyNameChars() { return AllowedNameChars + QStringLiteral("äöüÄÖÜß"); }
+
 void resetSkippedCompaniesNotice() { g_skippedTold = false; }
 
 void tellSkippedCompaniesOnce()
@@ -74,7 +77,7 @@ std::optional<QString> addCompany(const QString& sharedIni, const QStringList& c
 {
     QString entered;
     if (!ui::stringInput().execute(QStringLiteral("Eine neue Firma"), QStringLiteral("Die neue Firma:"), QString(),
-                                   MaxNameLength, AllowedNameChars, false, entered))
+                                   MaxNameLength, companyNameChars(), false, entered))
         return std::nullopt;
     const QString name = trimName(entered);
     if (name.isEmpty()) {
@@ -175,11 +178,7 @@ QString commonSettingsFile(const QString& dataPath, const QString& company)
     return dataPath + QStringLiteral("SysData/") + checkedPathPart(company) + QStringLiteral("/CommonSettings.INI");
 }
 
-QStringList defaultCustomerKinds()
-{
-    return {QStringLiteral("Standardkunde"), QStringLiteral("Firmenkunde"), QStringLiteral("Sonderstatus I"),
-            QStringLiteral("Sonderstatus II")};
-}
+QStringList defaultCustomerKinds() { return commonsettings::defaultCustomerKinds(); }
 
 QStringList readCustomerKinds(const QString& commonSettingsIni)
 {

@@ -15,6 +15,9 @@ extern const char* const StandardCompany;  // "Standard", built in, never stored
 // A company name from the file or from the user is used only when it is made of the allowed name
 // characters, 1 to 32 of them (the start-up's rule); so it is always a safe folder name.
 bool isUsableCompanyName(const QString& name);
+// The characters the input of a new company's name accepts: those of user names and the German
+// letters ä ö ü Ä Ö Ü ß (user names and passwords keep their own set).
+QString companyNameChars();
 
 struct CompanyList {
     QStringList names;     // the usable stored names in key order, then "Standard"

@@ -79,19 +79,13 @@ QString kindTextKey(DocKind kind)
 
 QString defaultKindText(DocKind kind)
 {
-    // The reminders' texts are the options window's; the order confirmation has a short text of its own.
+    // The options window's texts: what it shows for a key the company's file lacks.
     const auto options = commonsettings::OptionsValues::designDefaults();
     switch (kind) {
     case DocKind::FirstReminder:
         return commonsettings::memoToCrLf(options.memo[0]);
     case DocKind::OrderConfirmation:
-        // Four lines without trailing blanks: the memo opens at its full height and without the
-        // warning about long descriptions.
-        return QStringLiteral(
-            "Vielen Dank für Ihren Auftrag. Bitte überweisen Sie die Anzahlung binnen 14 Tagen auf dieses Konto:\r\n"
-            "Kontoinhaber:\r\n"
-            "Bank und IBAN:\r\n"
-            "Mit dem Eingang der Anzahlung wird das Angebot verbindlich.");
+        return commonsettings::memoToCrLf(options.memo[2]);
     default:
         return commonsettings::memoToCrLf(options.memo[1]);
     }

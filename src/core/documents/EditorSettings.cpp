@@ -52,22 +52,35 @@ QString pageRowKey(int index, bool bill) { return commonsettings::marginRowKey((
 
 QString positionKey(int index, bool bill) { return commonsettings::positionKey(bill, index / 2, index % 2 == 1); }
 
-LauncherSettings readLauncherSettings(const IniFile& ini, bool bill)
+LauncherSettings defaultLauncherSettings(bool bill)
 {
+    const auto options = commonsettings::OptionsValues::designDefaults();
     LauncherSettings s;
     s.pageRows = defaultPageRows(bill);
+    s.positions = defaultPositions();
+    for (int i = 0; i < WageGroupCount; ++i) {
+        s.wageRates << options.wageRate[size_t(i)];
+        s.wageNames << options.wageName[size_t(i)];
+    }
+    return s;
+}
+
+LauncherSettings readLauncherSettings(const IniFile& ini, bool bill)
+{
+    LauncherSettings s = defaultLauncherSettings(bill);
     for (int i = 0; i < PageRowCount; ++i)
         s.pageRows[size_t(i)] = ini.readInteger(section::PrintFrames, pageRowKey(i, bill), s.pageRows[size_t(i)]);
     if (s.pageRows[0] == 0) {
         s.notConfigured = true;
         return s;
     }
-    s.positions = defaultPositions();
     for (int i = 0; i < PositionCount; ++i)
         s.positions[size_t(i)] = ini.readFloat(section::PrintFrames, positionKey(i, bill), s.positions[size_t(i)]);
-    for (int i = 1; i <= WageGroupCount; ++i) {
-        s.wageRates << ini.readString(section::Earnings, QStringLiteral("edtClientTopLohngruppenStundensatz%1").arg(i), {});
-        s.wageNames << ini.readString(section::Earnings, QStringLiteral("edtClientTopLohngruppenname%1").arg(i), {});
+    for (int i = 0; i < WageGroupCount; ++i) {
+        s.wageRates[i] = ini.readString(section::Earnings, QStringLiteral("edtClientTopLohngruppenStundensatz%1").arg(i + 1),
+                                        s.wageRates[i]);
+        s.wageNames[i] = ini.readString(section::Earnings, QStringLiteral("edtClientTopLohngruppenname%1").arg(i + 1),
+                                        s.wageNames[i]);
     }
     return s;
 }
@@ -102,27 +115,31 @@ LaunchPaths launchPaths(const DocumentEditorRequest& r, const QString& company)
 
 EditorSettings defaultEditorSettings(DocKind kind)
 {
-    EditorSettings s;
-    // The texts are the same as the options window's; the editor's own defaults differ in the
-    // discount percent and the overhead rates.
+    // Every value a company's file may lack is the options window's default.
     const auto options = commonsettings::OptionsValues::designDefaults();
+    EditorSettings s;
+    s.showMaterial = options.showMaterial;
     s.respiteText1 = options.respiteText1;
     s.respiteText2 = options.respiteText2;
     s.respiteText3 = options.respiteText3;
     s.discountText1 = options.discountText1;
     s.discountText2 = options.discountText2;
     s.defaultRespite = options.defaultRespite;
-    s.defaultDiscountPercent = QStringLiteral("3");
+    s.defaultDiscountPercent = options.defaultDiscountPercent;
     s.defaultDiscountDays = options.defaultDiscountDays;
     s.kindText = defaultKindText(kind);
-    s.frameColorName = QStringLiteral("clNone");
-    s.frameColor = ColorNone;
-    s.frameWidth = 6;
-    s.bottomCount = QStringLiteral("2");
-    s.overheadMaterial = QStringLiteral("35,00");
-    s.overheadEarning = QStringLiteral("15,00");
-    s.overheadStrange = QStringLiteral("15,00");
-    s.vat = QStringLiteral("19,00");
+    s.extraMail1 = options.email[0];
+    s.extraMail2 = options.email[1];
+    s.extraMail3 = options.email[2];
+    s.printWithFrames = options.printWithFrame;
+    s.frameColorName = options.frameColor;
+    s.frameColor = frameColorValue(s.frameColorName);
+    s.frameWidth = options.frameWidth.toInt();
+    s.bottomCount = options.bottomCount;
+    s.overheadMaterial = options.overheadMaterial;
+    s.overheadEarning = options.overheadEarning;
+    s.overheadStrange = options.overheadStrange;
+    s.vat = options.vat;
     return s;
 }
 
@@ -143,17 +160,19 @@ EditorSettings readEditorSettings(const IniFile& ini, DocKind kind)
     s.showRespiteText = ini.readBool(section::CalculationSettings, QStringLiteral("ShowRespiteText"), true) && !reminder;
     s.showDiscountText = ini.readBool(section::CalculationSettings, QStringLiteral("ShowDiscountText"), true) && !reminder;
     s.kindText = unescaped(ini.readString(section::CalculationSettings, kindTextKey(kind), EscapeLineBreaks(s.kindText)));
-    s.extraMail1 = ini.readString(section::TEdit, QStringLiteral("edtUSTGesamtKostenClientEMail1"), {});
-    s.extraMail2 = ini.readString(section::TEdit, QStringLiteral("edtUSTGesamtKostenClientEMail2"), {});
-    s.extraMail3 = ini.readString(section::TEdit, QStringLiteral("edtUSTGesamtKostenClientEMail3"), {});
-    s.printWithFrames = ini.readBool(section::Frames, QStringLiteral("cbxPrintClientSide1Client"), false);
+    s.extraMail1 = ini.readString(section::TEdit, QStringLiteral("edtUSTGesamtKostenClientEMail1"), s.extraMail1);
+    s.extraMail2 = ini.readString(section::TEdit, QStringLiteral("edtUSTGesamtKostenClientEMail2"), s.extraMail2);
+    s.extraMail3 = ini.readString(section::TEdit, QStringLiteral("edtUSTGesamtKostenClientEMail3"), s.extraMail3);
+    s.printWithFrames = ini.readBool(section::Frames, QStringLiteral("cbxPrintClientSide1Client"), s.printWithFrames);
     s.frameColorName = ini.readString(section::Frames, QStringLiteral("cbxPrintClientSide1ClientColor"), s.frameColorName);
     s.frameColor = frameColorValue(s.frameColorName);
     bool ok = false;
-    const int width = ini.readString(section::Frames, QStringLiteral("cbxPrintClientSide1ClientFrameWidth"), QStringLiteral("6"))
+    const int defaultWidth = s.frameWidth;
+    const int width = ini.readString(section::Frames, QStringLiteral("cbxPrintClientSide1ClientFrameWidth"),
+                                     QString::number(defaultWidth))
                           .trimmed()
                           .toInt(&ok);
-    s.frameWidth = ok ? width : 6;
+    s.frameWidth = ok ? width : defaultWidth;
     s.bottomCount = ini.readString(section::TEdit, QStringLiteral("edtBottomCount"), s.bottomCount);
     s.overheadMaterial = ini.readString(section::TEdit, QStringLiteral("edtClientTopMaterialTopOverheadRate"), s.overheadMaterial);
     s.overheadEarning = ini.readString(section::TEdit, QStringLiteral("edtClientTopEarningTopOverheadRate"), s.overheadEarning);

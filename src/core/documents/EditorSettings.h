@@ -19,7 +19,7 @@ constexpr int PageRasterWidth = 1240;
 constexpr int PageRasterHeight = 1748;
 constexpr int PageRowCount = 6;   // gFirstPageUpper .. gThirdPageLower
 constexpr int PositionCount = 22; // Left, Top for Company .. Discount
-constexpr int WageGroupCount = 6; // groups handed to the editor (the options window keeps eight)
+constexpr int WageGroupCount = 8; // the wage groups the options window keeps, all handed to the editor
 
 // "Der Ausdruck ist noch nicht konfiguriert ..." shown when the first page's upper row is stored as 0.
 QString notConfiguredMessage();
@@ -34,13 +34,17 @@ struct LauncherSettings {
 };
 // Page-row defaults of the family.
 std::array<int, PageRowCount> defaultPageRows(bool bill);
+// What the launcher uses for a company without a settings file: the defaults of the company
+// settings (page rows, positions, the eight wage groups with their names and rates).
+LauncherSettings defaultLauncherSettings(bool bill);
 // Position defaults (raster pixels).
 std::array<double, PositionCount> defaultPositions();
 // Key of a page row, e.g. "gFirstPageUpperCalc".
 QString pageRowKey(int index, bool bill);
 // Key of a position, e.g. "Side1ClientAdressValuesCompanyLeftCalc".
 QString positionKey(int index, bool bill);
-// Reads section "PrintFrames" and "Earnings". A missing file or key gives the defaults; reading stops
+// Reads section "PrintFrames" and "Earnings". A missing file or key gives the defaults of the company
+// settings (`defaultLauncherSettings`); reading stops
 // with notConfigured after the page rows when gFirstPageUpper is 0. Throws ZError when the file
 // exists but cannot be read.
 LauncherSettings readLauncherSettings(const IniFile& ini, bool bill);
@@ -55,7 +59,8 @@ struct LaunchPaths {
 // ids plain decimal numbers; otherwise ZError with a German message and no path at all.
 LaunchPaths launchPaths(const DocumentEditorRequest& request, const QString& company);
 
-// The editor's reading of the company settings, with the editor's own defaults.
+// The editor's reading of the company settings; a missing key gives the default that the options
+// window shows for it.
 struct EditorSettings {
     bool showMaterial = true;
     QString respiteText1, respiteText2, respiteText3;

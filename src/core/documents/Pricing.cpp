@@ -155,6 +155,10 @@ QString leftNumberText(const QString& text) { return cellText(readNumber(text));
 std::optional<QString> hourlyWageText(const QString& groupText, const QStringList& wageNames,
                                       const QStringList& wageRates)
 {
+    // An empty text names no group, also when a group has no name yet (the options window keeps
+    // eight groups, the last two unnamed with rates of their own).
+    if (groupText.trimmed().isEmpty())
+        return std::nullopt;
     for (qsizetype i = 0; i < wageNames.size(); ++i)
         if (QString::compare(wageNames.at(i), groupText, Qt::CaseInsensitive) == 0)
             return formatAmount(i < wageRates.size() ? readNumber(wageRates.at(i)) : 0.0);

@@ -131,7 +131,7 @@ QString discountText(const QString& discount, const QString& days, const QString
 QString leftNumberText(const QString& text);
 // The hourly wage of a wage group: the rate of the first name in `wageNames` equal to `groupText`
 // (any letter case), formatted with formatAmount ("0,00" for a rate that is 0 or no number);
-// nothing when the text names no wage group (the row's hourly wage then stays as it is).
+// nothing when the text is empty or names no wage group (the row's hourly wage then stays as it is).
 std::optional<QString> hourlyWageText(const QString& groupText, const QStringList& wageNames,
                                       const QStringList& wageRates);
 

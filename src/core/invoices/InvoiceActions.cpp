@@ -11,6 +11,7 @@
 #include "core/lists/GridFilter.h"
 #include "core/lists/GridSort.h"
 #include "core/lists/ListTabs.h"
+#include "core/settings/CommonSettings.h"
 #include "core/store/GridLayouts.h"
 #include "core/store/Locks.h"
 #include "core/store/RecordWriters.h"
@@ -134,10 +135,8 @@ QString thankYouMailTemplate(const QString& settingsFile)
         text = ini.readString(QStringLiteral("CalculationSettings"),
                               QStringLiteral("memClientTopIICalcHelpDoInvoicePayedText"), missing);
     }
-    if (text == missing)
-        return QStringLiteral("[Anrede],\r\n\r\nvielen Dank für Ihre Zahlung von [Betrag] aus der Rechnung mit der "
-                              "Nummer [Nummer] vom [Datum]. Gerne sehe ich einem weiteren Auftrag entgegen und "
-                              "verbleibe mit den besten Wünschen\r\n\r\nIhr Handwerksbetrieb");
+    if (text == missing)  // the options window's text
+        return commonsettings::memoToCrLf(commonsettings::OptionsValues::designDefaults().memo[3]);
     return UnescapeLineBreaks(text);
 }
 

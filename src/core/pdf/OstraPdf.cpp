@@ -1,5 +1,6 @@
 #include "core/pdf/OstraPdf.h"
 
+#include "core/common/Seams.h"
 #include "core/pdf/ImageCodecs.h"
 
 #include <algorithm>
@@ -609,8 +610,15 @@ void TOstrapdf::EndDocument()
 
     std::tm t = m_time;
     if (!m_timeSet) {
-        const std::time_t now = std::time(nullptr);
-        localtime_r(&now, &t);
+        // The program's clock, so that a test can hold the time still.
+        const QDateTime now = appClock().now().toLocalTime();
+        t = std::tm{};
+        t.tm_year = now.date().year() - 1900;
+        t.tm_mon = now.date().month() - 1;
+        t.tm_mday = now.date().day();
+        t.tm_hour = now.time().hour();
+        t.tm_min = now.time().minute();
+        t.tm_sec = now.time().second();
     }
     char date[32];
     std::snprintf(date, sizeof date, "%04d%02d%02d%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,

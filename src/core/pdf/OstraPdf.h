@@ -69,7 +69,8 @@ public:
     // Folder for the scratch file of encoded pictures (default: the system's temporary folder).
     // Putting it beside the target keeps the final copy on one file system.
     void SetWorkFolder(const std::string& folder) { m_workFolder = folder; }
-    // Date and time written as /CreationDate and /ModDate (default: now, local time).
+    // Date and time written as /CreationDate and /ModDate (default: now by the program's clock,
+    // appClock(), in local time).
     void SetDocumentTime(const std::tm& local) { m_time = local; m_timeSet = true; }
 
     // "." as decimal separator, no exponent, shortest form of up to 15 significant digits.

@@ -183,10 +183,10 @@ OptionsValues OptionsValues::designDefaults()
         "vielen Dank für Ihren Auftrag, den ich wie angeboten ausführen werde. Bitte überweisen Sie als Anzahlung "
         "einen Betrag von 1.000,00 EUR binnen 14 Tagen auf das folgende Konto:\n"
         "\n"
-        "Jonas Birkenhain\n"
+        "Kontoinhaber: bitte unter „Optionen“ eintragen\n"
         "\n"
-        "Volksbank Lindental eG\n"
-        "IBAN: DE00 1234 5678 9012 3456 78\n"
+        "Bank: bitte unter „Optionen“ eintragen\n"
+        "IBAN: bitte unter „Optionen“ eintragen\n"
         "\n"
         "Mit dem Eingang der Zahlung wird das Angebot zu den beiliegenden Bedingungen verbindlich.");
     v.memo[3] = QStringLiteral(

@@ -79,7 +79,9 @@ struct OptionsValues {
     std::array<int, MarginCount> marginRow{};
     std::array<double, PositionCount> position{};
 
-    // The values the window shows at its first opening.
+    // The one table of defaults of the company settings: what the options window shows for a key
+    // the company's file lacks, and what the launcher, the editor, the mails and the company switch
+    // use for it. The file itself receives only what the user saves.
     static OptionsValues designDefaults();
 };
 

@@ -60,8 +60,10 @@ bool isAllowedCompanyName(const QString& name)
         return false;
     for (QChar c : name) {
         const char16_t u = c.unicode();
+        // German letters too: folder names are UTF-8 here.
         const bool ok = (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '-' ||
-                        u == '_' || u == ' ' || u == '!' || u == '?' || u == '#';
+                        u == '_' || u == ' ' || u == '!' || u == '?' || u == '#' || u == u'ä' || u == u'ö' ||
+                        u == u'ü' || u == u'Ä' || u == u'Ö' || u == u'Ü' || u == u'ß';
         if (!ok)
             return false;
     }

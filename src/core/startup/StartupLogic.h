@@ -34,7 +34,8 @@ Folders startupFolders(const Environment& env, bool portable);
 bool debugModeFromArguments(const QStringList& arguments);
 
 // Company names from the shared settings file are used as folder names: only digits, letters
-// a-z and A-Z, "-", "_", blank, "!", "?" and "#", 1 to 32 characters.
+// a-z and A-Z, the German letters ä ö ü Ä Ö Ü ß, "-", "_", blank, "!", "?" and "#", 1 to 32
+// characters (so never a path separator, "." or "..").
 bool isAllowedCompanyName(const QString& name);
 
 struct CompanyList {

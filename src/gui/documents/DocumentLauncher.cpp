@@ -53,13 +53,7 @@ std::unique_ptr<TfrmDoCalculationForm> CreateDocumentEditor(const DocumentEditor
     pictures.following = pagePicture(paths.pictureFolder, bill, 1);
     pictures.last = pagePicture(paths.pictureFolder, bill, 2);
 
-    LauncherSettings settings;
-    settings.pageRows = defaultPageRows(bill);
-    settings.positions = defaultPositions();
-    for (int i = 0; i < WageGroupCount; ++i) {
-        settings.wageNames << QString();
-        settings.wageRates << QString();
-    }
+    LauncherSettings settings = defaultLauncherSettings(bill);
     try {
         IniFile ini(paths.settingsFile);
         settings = readLauncherSettings(ini, bill);

@@ -1,11 +1,4 @@
 #include "gui/mainwindow/MainForm.h"
-#include "gui/articles/ArticleTabBinding.h"
-#include "gui/customers/CustomerTabBinding.h"
-#include "gui/calculations/CalculationTabBinding.h"
-#include "gui/invoices/InvoiceTabBinding.h"
-#include "gui/mails/MailsTabBinding.h"
-#include "gui/measurements/MeasuringTabBinding.h"
-#include "gui/figures/FiguresBinding.h"
 #include "gui/mainwindow/ListTabBinding.h"
 
 #include "core/common/AppState.h"
@@ -29,11 +22,9 @@
 #include "gui/mainwindow/tabs/MailsTab.h"
 #include "gui/mainwindow/tabs/MeasuringTab.h"
 #include "gui/mainwindow/tabs/OptionsTab.h"
-#include "gui/users/UserRightsWiring.h"
 #include "gui/mainwindow/tabs/OverviewTab.h"
 #include "gui/mainwindow/tabs/ReminderTab.h"
 #include "gui/mainwindow/tabs/ReportsTab.h"
-#include "gui/options/GetOptionsForm.h"
 #include "core/store/GridLayouts.h"
 
 #include "ui_MainForm.h"
@@ -151,14 +142,7 @@ TfrmMainForm::TfrmMainForm(QWidget* parent) : QMainWindow(parent), m_ui(std::mak
     m_ui->setupUi(this);
     buildTabs();
     bindLists();
-    bindCustomerTab(*this);
-    bindArticleTab(*this);
-    bindInvoiceTab(*this);
-    bindCalculationTab(*this);
-    bindMeasuringTab(*this);
-    bindMailsTab(*this);
-    // The overview's figures and the reports tab.
-    installFigures(*this);
+    // The features bind themselves afterwards (gui/app/MainWindowAssembly.h): this window knows none of them.
     // Both time spans show their dates once the start-up has run.
     m_hooks.overviewTimeSpanChange = [this] { m_overview->applyTimeSpan(); };
     m_hooks.reportsTimeSpanChange = [this] { m_reports->applyTimeSpan(); };
@@ -198,8 +182,6 @@ TfrmMainForm::TfrmMainForm(QWidget* parent) : QMainWindow(parent), m_ui(std::mak
     m_about->ui()->lblPelworth->installEventFilter(this);
 
     m_arguments = QCoreApplication::arguments();
-    // Login, rights panel and the company actions.
-    installUserRights(*this);
 }
 
 TfrmMainForm::~TfrmMainForm()
@@ -702,7 +684,8 @@ void TfrmMainForm::keyPressEvent(QKeyEvent* e)
 
 void TfrmMainForm::btnTopOptionsClientOptionsClick()
 {
-    frmGetOptionsForm().executeForCompany(appState().currentCompany);
+    if (m_hooks.openOptions)
+        m_hooks.openOptions();
     // The customer kinds may have changed: leaving the company list reads them again.
     if (m_hooks.companyExit)
         m_hooks.companyExit();

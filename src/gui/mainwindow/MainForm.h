@@ -37,6 +37,9 @@ class TfrmMainForm;
 // The start-up runs once, queued from the window's first paint. While it runs the user cannot
 // change the main tab. Each list is read the first time its tab is shown, through a refresh
 // handler that the list's code installs with setRefreshHandler().
+//
+// The window knows none of the features: each binds itself from its own folder through this
+// class's lists, tabs and hooks, and gui/app/MainWindowAssembly.h installs them in their order.
 class TfrmMainForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -52,6 +55,7 @@ public:
         std::function<void()> overviewTimeSpanChange;  // run once at start
         std::function<void()> reportsTimeSpanChange;   // run once at start
         std::function<void()> reportsPageChange;       // the reports tab was shown
+        std::function<void()> openOptions;             // the company settings of the current company
         std::function<startup::Environment()> environment;   // unset: the running machine
         std::function<void(int)> exitProgram;                // unset: ends the event loop with the code
         std::function<QString()> selectDirectory;            // unset: the folder dialog; "" = cancelled

@@ -99,12 +99,12 @@ QImage stretchToRaster(const QImage& image)
     return stretched;
 }
 
-void setSpinText(QSpinBox* spin, const QString& text)
+// A stored text that is no whole number shows the default, never what the box held before.
+void setSpinText(QSpinBox* spin, const QString& text, const QString& fallback)
 {
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
-    if (ok)
-        spin->setValue(v);
+    spin->setValue(ok ? v : fallback.toInt());
 }
 
 const char* const kPageNames[3] = {"Side1", "Side2", "Side3"};
@@ -295,7 +295,9 @@ int TfrmGetOptionsForm::ExecuteOptions(const QString& iniFileName)
     FIniFileName = iniFileName;
     loadStoredPictures();
 
-    OptionsValues v = valuesFromControls();
+    // Every opening starts from the defaults, never from what the window held before (another
+    // company's values, or a change left with "Abbruch").
+    OptionsValues v = OptionsValues::designDefaults();
     try {
         const IniFile ini(FIniFileName, IniFile::Mode::Cached);
         readOptions(ini, v);
@@ -303,6 +305,7 @@ int TfrmGetOptionsForm::ExecuteOptions(const QString& iniFileName)
         ui::messages().plainMessage(errorText(e));
         return ui::mrNone;
     }
+    resetFrameColorBox();
     FPendingFrameColor = v.frameColor;
     valuesToControls(v);
     FAddressPositions = v.position;
@@ -377,6 +380,16 @@ void TfrmGetOptionsForm::loadStoredPictures()
     }
 }
 
+void TfrmGetOptionsForm::resetFrameColorBox()
+{
+    // Names kept for an earlier company leave the box; an empty stored name shows no colour.
+    QComboBox* box = ui->cbxPrintClientSide1ClientColor;
+    const int offered = int(std::size(kFrameColors));
+    while (box->count() > offered)
+        box->removeItem(box->count() - 1);
+    box->setCurrentIndex(-1);
+}
+
 void TfrmGetOptionsForm::applyPendingFrameColor()
 {
     if (FPendingFrameColor.isEmpty())
@@ -441,7 +454,8 @@ void TfrmGetOptionsForm::valuesToControls(const OptionsValues& v)
     ui->cbxPrintClientSide1Client->setChecked(v.printWithFrame);
     cbxPrintClientSide1ClientChange();  // also when the state did not change
     setFrameWidthText(v.frameWidth);
-    setSpinText(ui->edtBottomCount, v.bottomCount);
+    const OptionsValues defaults = OptionsValues::designDefaults();
+    setSpinText(ui->edtBottomCount, v.bottomCount, defaults.bottomCount);
     ui->edtUSTGesamtKostenClientGemeinKostenM->setText(v.overheadMaterial);
     ui->edtUSTGesamtKostenClientGemeinKostenL->setText(v.overheadEarning);
     ui->edtUSTGesamtKostenClientGemeinKostenF->setText(v.overheadStrange);
@@ -462,9 +476,10 @@ void TfrmGetOptionsForm::valuesToControls(const OptionsValues& v)
     ui->edtClientTopIICalcHelpShowRespiteText2->setText(v.respiteText2);
     ui->edtClientTopIICalcHelpShowDiscountText2->setText(v.discountText2);
     ui->edtClientTopIICalcHelpShowRespiteText3->setText(v.respiteText3);
-    setSpinText(ui->edtClientTopIICalcHelpDefaultRespite, v.defaultRespite);
-    setSpinText(ui->edtClientTopIICalcHelpDefaultDiscountPercent, v.defaultDiscountPercent);
-    setSpinText(ui->edtClientTopIICalcHelpDefaultDiscountDays, v.defaultDiscountDays);
+    setSpinText(ui->edtClientTopIICalcHelpDefaultRespite, v.defaultRespite, defaults.defaultRespite);
+    setSpinText(ui->edtClientTopIICalcHelpDefaultDiscountPercent, v.defaultDiscountPercent,
+                defaults.defaultDiscountPercent);
+    setSpinText(ui->edtClientTopIICalcHelpDefaultDiscountDays, v.defaultDiscountDays, defaults.defaultDiscountDays);
     for (int i = 0; i < 5; ++i)
         findChild<QPlainTextEdit*>(memoKey(i))->setPlainText(v.memo[size_t(i)]);
     for (int i = 0; i < MarginCount; ++i)

@@ -17,8 +17,9 @@ class TfrmGetOptionsForm;
 }
 
 // The options window "Optionen": edits a company's "CommonSettings.INI" and shows, loads (in debug
-// mode) and hands out the six page pictures. Created once and reused for the whole run; its
-// controls keep what the last run left in them, and a key missing from a company's file shows that.
+// mode) and hands out the six page pictures. Created once and reused for the whole run, but every
+// opening shows the current company's stored values and, for keys its file lacks, the defaults of
+// the company settings: nothing of another company or of a run left with "Abbruch" remains.
 class TfrmGetOptionsForm : public QDialog {
     Q_OBJECT
 public:
@@ -26,8 +27,8 @@ public:
     ~TfrmGetOptionsForm() override;
 
     // Runs the window for the settings file `iniFileName` (the company's pictures lie in the same
-    // folder): reads every key with the controls' contents as defaults, runs modally and writes the
-    // keys on OK only. Returns the modal result (1 OK, 2 Cancel; 0 when the file could not be read,
+    // folder): reads every key with the defaults of the company settings, runs modally and writes
+    // the keys on OK only. Returns the modal result (1 OK, 2 Cancel; 0 when the file could not be read,
     // after a message).
     int ExecuteOptions(const QString& iniFileName);
     // The main window's entry: the settings file of `company` below appState().dataPath.
@@ -97,6 +98,7 @@ private:
     void flashMarginLine(QObject* sender);
     void flashPositionMarkers();
     void loadStoredPictures();
+    void resetFrameColorBox();
     void applyPendingFrameColor();
     void setFrameWidthText(const QString& text);
     commonsettings::OptionsValues valuesFromControls() const;

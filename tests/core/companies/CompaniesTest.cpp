@@ -1,6 +1,7 @@
 #include "core/common/IniFile.h"
 #include "core/common/StringGrid.h"
 #include "core/companies/Companies.h"
+#include "core/users/Passwords.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,45 @@ TEST_F(CompaniesTest, AddTrimsRefusesAndTakesAKeyAboveTheHighest)
     // Added on another computer meanwhile: the file is asked too.
     input.answers = {{true, "west gmbh"}};
     EXPECT_FALSE(addCompany(sharedIni, list));
+}
+
+TEST(CompanyNames, GermanLettersAreAllowedAndEveryOtherRuleStays)
+{
+    struct Case {
+        const char* name;
+        bool usable;
+    };
+    for (const Case c : {Case{"Weißmüller Fassaden", true}, Case{"ÄÖÜ äöü ß", true}, Case{"Ost-West #1", true},
+                         Case{"Weiß/müller", false}, Case{"Süd\\Ost", false}, Case{"..", false}, Case{".", false},
+                         Case{"Müller.", false}, Case{"", false}, Case{"Café", false}, Case{"Łódź", false},
+                         Case{"Gärtner\tei", false}}) {
+        EXPECT_EQ(isUsableCompanyName(QString::fromUtf8(c.name)), c.usable) << c.name;
+    }
+    EXPECT_TRUE(isUsableCompanyName(QString(32, QChar(0xDF))));
+    EXPECT_FALSE(isUsableCompanyName(QString(33, QChar(0xE4))));
+    // The input of a new company's name takes them; user names and passwords keep their set.
+    for (QChar ch : QString::fromUtf8("äöüÄÖÜß")) {
+        EXPECT_TRUE(companyNameChars().contains(ch));
+        EXPECT_FALSE(AllowedNameChars.contains(ch));
+    }
+    EXPECT_TRUE(companyNameChars().startsWith(AllowedNameChars));
+}
+
+TEST_F(CompaniesTest, AGermanNameIsStoredAsEnteredAndUsedAsItsFolder)
+{
+    writeShared("[Companies]\r\n0=Nord\r\n");
+    input.answers = {{true, QString::fromUtf8("Weißmüller Fassaden")}};
+    EXPECT_EQ(addCompany(sharedIni, {"Nord", "Standard"}), QString::fromUtf8("Weißmüller Fassaden"));
+    EXPECT_EQ(input.allowed.last(), companyNameChars());
+    EXPECT_TRUE(tf.read("data/SysData/DEFAULTS.INI").contains("1=Wei\xC3\x9Fm\xC3\xBCller Fassaden\r\n"));
+    EXPECT_EQ(readCompanyList(sharedIni).names, QStringList({"Nord", QString::fromUtf8("Weißmüller Fassaden"), "Standard"}));
+    EXPECT_EQ(commonSettingsFile("/d/", QString::fromUtf8("Weißmüller Fassaden")),
+              QString::fromUtf8("/d/SysData/Weißmüller Fassaden/CommonSettings.INI"));
+    // Typed past the input's filter, a separator is still refused.
+    input.answers = {{true, QString::fromUtf8("Süd/Ost")}};
+    EXPECT_FALSE(addCompany(sharedIni, {"Nord", "Standard"}));
+    EXPECT_EQ(msgs.infos.last(), "Der Firmenname enthält unzulässige Zeichen!");
+    EXPECT_EQ(companiesSection().size(), 2);
 }
 
 TEST_F(CompaniesTest, ArchiveRewritesInOrderAndKeepsEveryFile)

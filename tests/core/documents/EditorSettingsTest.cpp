@@ -25,8 +25,10 @@ TEST(LauncherSettingsTest, MissingFileGivesTheDefaults)
     EXPECT_NEAR(calc.positions[15], 353.131313131313, 1e-9);
     EXPECT_NEAR(calc.positions[18], 59.0476190476191, 1e-9);
     EXPECT_NEAR(calc.positions[21], 1600.86195286195, 1e-9);
-    EXPECT_EQ(calc.wageNames, QStringList(6, QString()));
-    EXPECT_EQ(calc.wageRates, QStringList(6, QString()));
+    // The eight wage groups as the options window shows them.
+    EXPECT_EQ(calc.wageNames, (QStringList{"Architekt", "Meister", "Montageleiter", "Vorarbeiter", "Geselle", "Helfer",
+                                           "", ""}));
+    EXPECT_EQ(calc.wageRates, (QStringList{"37,50", "32,50", "27,50", "22,50", "17,50", "12,50", "12,50", "0"}));
 }
 
 TEST(LauncherSettingsTest, ReadsTheFamilysKeysAndRefusesAStoredZero)
@@ -51,8 +53,10 @@ TEST(LauncherSettingsTest, ReadsTheFamilysKeysAndRefusesAStoredZero)
     EXPECT_EQ(s.pageRows[5], 1200);
     EXPECT_DOUBLE_EQ(s.positions[0], 100.5);
     EXPECT_DOUBLE_EQ(s.positions[21], 1500);
-    EXPECT_EQ(s.wageNames, (QStringList{"Meister", "", "", "", "", "Azubi"}));
-    EXPECT_EQ(s.wageRates[0], "55,00");
+    // All eight groups; each key the file lacks has its default.
+    EXPECT_EQ(s.wageNames, (QStringList{"Meister", "Meister", "Montageleiter", "Vorarbeiter", "Geselle", "Azubi",
+                                        "Sieben", ""}));
+    EXPECT_EQ(s.wageRates, (QStringList{"55,00", "32,50", "27,50", "22,50", "17,50", "12,50", "12,50", "0"}));
 }
 
 TEST(LauncherSettingsTest, PathsPerSourceAndCheckedParts)
@@ -98,13 +102,17 @@ TEST(EditorSettingsTest, DefaultsWithoutAFile)
     EXPECT_TRUE(s.showMaterial);
     EXPECT_EQ(s.respiteText1, "Bitte begleichen Sie den Rechnungsbetrag binnen [Tage] Tagen, vielen Dank.");
     EXPECT_EQ(s.discountText1, "Bei Zahlung binnen [Tage] Tagen werden [Skonto] Prozent Skonto gewährt.");
-    EXPECT_EQ(s.defaultDiscountPercent, "3");
-    EXPECT_EQ(s.overheadMaterial, "35,00");
-    EXPECT_EQ(s.overheadEarning, "15,00");
+    // The options window's defaults.
+    EXPECT_EQ(s.defaultDiscountPercent, "2");
+    EXPECT_EQ(s.defaultDiscountDays, "5");
+    EXPECT_EQ(s.defaultRespite, "14");
+    EXPECT_EQ(s.overheadMaterial, "30,00");
+    EXPECT_EQ(s.overheadEarning, "25,00");
+    EXPECT_EQ(s.overheadStrange, "20,00");
     EXPECT_EQ(s.vat, "19,00");
     EXPECT_EQ(s.bottomCount, "2");
     EXPECT_FALSE(s.printWithFrames);
-    EXPECT_FALSE(frameColorDraws(s.frameColor));  // a missing colour draws no frame
+    EXPECT_EQ(s.frameColorName, "clBlack");
     EXPECT_EQ(s.frameWidth, 6);
     EXPECT_TRUE(s.showRespiteText);
     EXPECT_TRUE(s.kindText.startsWith("Sie haben bislang nicht"));
@@ -144,7 +152,7 @@ TEST(EditorSettingsTest, PaymentTextsAndRecordHeader)
 {
     EditorSettings s = defaultEditorSettings(DocKind::Invoice);
     PaymentTexts t = initialPaymentTexts(s, -1, -1, 9);
-    EXPECT_EQ(std::tuple(t.target, t.discount, t.discountDays), std::tuple(QString("14"), QString("3"), QString("5")));
+    EXPECT_EQ(std::tuple(t.target, t.discount, t.discountDays), std::tuple(QString("14"), QString("2"), QString("5")));
     t = initialPaymentTexts(s, 30, 0, 10);
     EXPECT_EQ(std::tuple(t.target, t.discount, t.discountDays), std::tuple(QString("30"), QString("0"), QString("10")));
 

@@ -167,6 +167,12 @@ TEST(PricingTexts, HourlyWageOfAWageGroup)
     EXPECT_EQ(hourlyWageText("meister", wageNames, wageRates), QString("55,50"));
     EXPECT_EQ(hourlyWageText("Azubi", wageNames, wageRates), QString("0,00"));
     EXPECT_FALSE(hourlyWageText("Bitte einen Wert wählen", wageNames, wageRates).has_value());
+    // An emptied box names no group, not even one still without a name.
+    const QStringList eight{"Meister", "", "", "", "", "", "Lehrling", ""};
+    const QStringList eightRates{"40,00", "", "", "", "", "", "9,50", "12,50"};
+    EXPECT_EQ(hourlyWageText("lehrling", eight, eightRates), QString("9,50"));
+    EXPECT_FALSE(hourlyWageText("", eight, eightRates).has_value());
+    EXPECT_FALSE(hourlyWageText(" ", eight, eightRates).has_value());
 }
 
 // A whole document: three material rows (one deleted), two wage rows, a bought-in row and an

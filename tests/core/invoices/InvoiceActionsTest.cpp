@@ -1,6 +1,7 @@
 #include "core/common/IniFile.h"
 #include "core/common/StringGrid.h"
 #include "core/invoices/InvoiceActions.h"
+#include "core/settings/CommonSettings.h"
 #include "core/lists/GridSort.h"
 #include "core/lists/ListTabs.h"
 #include "core/store/RecordReaders.h"
@@ -157,7 +158,7 @@ TEST_F(InvoiceActionsTest, ThankYouMailFillsThePlaceholdersInAnyCase)
     EXPECT_EQ(messages.infos.last(), "Wenn alles gut gegangen hat, dann liegt nun die Nachricht in Ihrem Postausgang."
                                      "\r\n\r\nBitte ergänzen Sie die diese ggf. um eigenen Worte.");
 
-    // Without the key the built-in text; a refused hand-over is no success and the payment stays.
+    // Without the key the text "Optionen" shows; a refused hand-over is no success and the payment stays.
     tmp.write("data/SysData/Firma/CommonSettings.INI", "[CalculationSettings]\r\n");
     mailAccepted = false;
     messages.infos.clear();
@@ -165,8 +166,13 @@ TEST_F(InvoiceActionsTest, ThankYouMailFillsThePlaceholdersInAnyCase)
     input.answers = {{true, "5"}};
     actions.markCurrentPaid();
     ASSERT_EQ(mails.size(), 2u);
-    EXPECT_TRUE(mails[1].body.startsWith("Sehr geehrter Herr Müller,\r\n\r\nvielen Dank für Ihre Zahlung von 119,00 aus "
-                                         "der Rechnung mit der Nummer R20240301001 vom 01.03.2024."));
+    EXPECT_EQ(mails[1].body, commonsettings::memoToCrLf(commonsettings::OptionsValues::designDefaults().memo[3])
+                                 .replace("[Anrede]", "Sehr geehrter Herr Müller")
+                                 .replace("[Betrag]", "119,00")
+                                 .replace("[Nummer]", "R20240301001")
+                                 .replace("[Datum]", "01.03.2024"));
+    EXPECT_TRUE(mails[1].body.startsWith("Sehr geehrter Herr Müller\r\n\r\nvielen Dank für Ihre Zahlung von 119,00 EUR "
+                                         "aus der Rechnung mit der Nummer R20240301001 vom 01.03.2024."));
     EXPECT_TRUE(messages.infos.isEmpty());
     EXPECT_EQ(stored("5", "Data", "PayedValue"), "5");
 }

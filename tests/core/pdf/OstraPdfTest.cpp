@@ -150,6 +150,27 @@ TEST(OstraPdf, OnePageGolden)
     EXPECT_TRUE(near(img.at(300, 200), 0xFFFFFF, 24));
 }
 
+// Without a time of its own a document carries the program's clock (local time), so that a test
+// can hold it still: the same document written twice is the same file until the clock moves.
+TEST(OstraPdf, DocumentTimeComesFromTheProgramsClock)
+{
+    testsupport::TempFolder tmp;
+    testsupport::ScopedClock clock(QDateTime(QDate(2024, 5, 17), QTime(10, 30, 15)));
+    const Bytes bmp = sliceBmp();
+    auto write = [&](const QString& name) {
+        TOstrapdf pdf(87, 0, 1, 1);
+        pdf.AddPage(2);
+        pdf.DrawImage(bmp, "BMP", 4, 4, 202, 289);
+        pdf.SaveToFile(QFile::encodeName(tmp.file(name)).toStdString());
+        return readAll(tmp.file(name));
+    };
+    const QByteArray first = write("a.pdf");
+    EXPECT_TRUE(first.contains("/ModDate (D:20240517103015)\n/CreationDate (D:20240517103015)>>"));
+    EXPECT_EQ(write("b.pdf"), first);
+    clock.clock.set(QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5)));
+    EXPECT_TRUE(write("c.pdf").contains("/ModDate (D:20250102030405)\n/CreationDate (D:20250102030405)>>"));
+}
+
 // The table points at every object, and the objects lie where the layout says, for 1, 2 and 12 pages.
 TEST(OstraPdf, CrossReferenceAndLayout)
 {

@@ -96,12 +96,12 @@ TEST_F(StartupSettings, CompaniesInFileOrderWithStandardLastAndTheRememberedPosi
 TEST_F(StartupSettings, CompanyNamesThatCannotBeFolderNamesAreSkipped)
 {
     writeDefaults("[Companies]\r\n0=Maler Meier\r\n1=../Fremd\r\n2=\r\n3=ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456\r\n"
-                  "4=Bäcker\r\n5=Nr 7 #2!\r\n");
+                  "4=Bäcker\r\n5=Nr 7 #2!\r\n6=Café\r\n7=Süd/Ost\r\n");
     const startup::Result r = startup::readStartupSettings(env());
     ASSERT_TRUE(r.ok());
-    EXPECT_EQ(r.companyList.companies, (QStringList{"Maler Meier", "Nr 7 #2!", "Standard"}));
-    EXPECT_EQ(r.companyList.rejected,
-              (QStringList{"../Fremd", "", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456", QString::fromUtf8("Bäcker")}));
+    EXPECT_EQ(r.companyList.companies, (QStringList{"Maler Meier", QString::fromUtf8("Bäcker"), "Nr 7 #2!", "Standard"}));
+    EXPECT_EQ(r.companyList.rejected, (QStringList{"../Fremd", "", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456",
+                                                   QString::fromUtf8("Café"), QString::fromUtf8("Süd/Ost")}));
 }
 
 TEST_F(StartupSettings, StoredDataFolderGetsItsSlashAndAnUnreachableOneCountsAsEmpty)

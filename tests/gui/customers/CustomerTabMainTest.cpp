@@ -3,6 +3,7 @@
 #include "core/common/Seams.h"
 #include "gui/widgets/GridView.h"
 #include "gui/mainwindow/GuardedTabWidget.h"
+#include "gui/app/MainWindowAssembly.h"
 #include "gui/mainwindow/MainForm.h"
 #include "core/users/UserRights.h"
 #include "gui/mainwindow/tabs/CustomerTab.h"
@@ -45,7 +46,7 @@ protected:
         appState() = AppState{};
         tmp.write("data/DataBase/Standard/Customer/5.INI", kMeyer);
         tmp.write("data/DataBase/Standard/Customer/7.INI", kGartenbau);
-        form = std::make_unique<TfrmMainForm>();
+        form = createMainWindow();
         readBy(List::Calculation, RecordKind::Calculation);
         readBy(List::Invoice, RecordKind::Invoice);
         readBy(List::Measuring, RecordKind::Measuring);

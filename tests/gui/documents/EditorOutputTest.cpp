@@ -68,6 +68,9 @@ TEST_F(EditorOutputTest, PdfAndMailFromAnInvoice)
     EXPECT_TRUE(printedTicked(*e));
     const QString pdf = tmp.file("Rechnung Meier.pdf");
     ASSERT_TRUE(QFile::exists(pdf));
+    // A copy to look at (the built-in pictures with their sample mark) when asked.
+    if (const QString dir = qEnvironmentVariable("ZOLMAR_SCREENSHOT_DIR"); !dir.isEmpty())
+        QFile::copy(pdf, dir + "/editor_invoice.pdf");
     const QString qpdf = pdftest::tool("qpdf");
     if (!qpdf.isEmpty()) {
         EXPECT_EQ(pdftest::run(qpdf, {"--check", pdf}).exitCode, 0);

@@ -20,8 +20,12 @@ class EditorRowsTest : public EditorFixture {
 protected:
     EditorRowsTest()
     {
-        writeSettings("[Earnings]\nedtClientTopLohngruppenname1=Meister\nedtClientTopLohngruppenStundensatz1=40,00\n"
-                      "edtClientTopLohngruppenname2=Geselle\nedtClientTopLohngruppenStundensatz2=30,00\n");
+        // A company with overhead rates of its own.
+        writeSettings("[TEdit]\nedtClientTopMaterialTopOverheadRate=35,00\nedtClientTopEarningTopOverheadRate=15,00\n"
+                      "edtClientTopStrangeTopOverheadRate=15,00\n"
+                      "[Earnings]\nedtClientTopLohngruppenname1=Meister\nedtClientTopLohngruppenStundensatz1=40,00\n"
+                      "edtClientTopLohngruppenname2=Geselle\nedtClientTopLohngruppenStundensatz2=30,00\n"
+                      "edtClientTopLohngruppenname7=Lehrling\nedtClientTopLohngruppenStundensatz7=9,50\n");
         writeInvoice("5", "[TEdit]\nOrderNumber=R20240501001\n");
         e = open(invoice("5"));
     }
@@ -53,7 +57,15 @@ TEST_F(EditorRowsTest, MaterialRowPricesTheRowGroupAndTotals)
 
 TEST_F(EditorRowsTest, WageGroupSetsTheHourlyWageAndTheSwitchDropsTheGroupFromTheTotals)
 {
-    EXPECT_EQ(c<QComboBox>(*e, "cbxClientEarningGroup1")->count(), 6);
+    // All eight groups of "Optionen" are offered; group 7 chosen gives group 7's rate.
+    auto* group = c<QComboBox>(*e, "cbxClientEarningGroup1");
+    ASSERT_EQ(group->count(), 8);
+    EXPECT_EQ(group->itemText(6), "Lehrling");
+    group->setCurrentIndex(6);
+    EXPECT_EQ(text(*e, "edtClientTopEarningPerHour1"), "9,50");
+    // Emptying the box names no group: the hourly wage stays.
+    type(*e, "cbxClientEarningGroup1", "");
+    EXPECT_EQ(text(*e, "edtClientTopEarningPerHour1"), "9,50");
     type(*e, "cbxClientEarningGroup1", "meister");
     EXPECT_EQ(text(*e, "edtClientTopEarningPerHour1"), "40,00");
     type(*e, "edtClientTopEarningPrice1", "90");
@@ -78,7 +90,7 @@ TEST_F(EditorRowsTest, NewDeleteAndRenumber)
     ASSERT_TRUE(e->control<QWidget>("pnlClientTopMaterialTopDynamic3"));
     EXPECT_TRUE(e->control<QWidget>("btnClientTopMaterial3"));
     EXPECT_FALSE(e->control<QWidget>("lblClientMaterialPos3"));  // clones carry no labels
-    EXPECT_EQ(c<QComboBox>(*e, "cbxClientEarningGroup1")->count(), 6);
+    EXPECT_EQ(c<QComboBox>(*e, "cbxClientEarningGroup1")->count(), 8);
     type(*e, "edtClientTopPurchasePrice2", "5,00");
     type(*e, "edtClientMaterialCount2", "1");
     EXPECT_EQ(text(*e, "edtClientBottonTotal"), "6,75");

@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 
 #include "core/common/Error.h"
+#include "core/settings/CommonSettings.h"
 #include "core/store/Locks.h"
 #include "gui/options/GetOptionsForm.h"
 #include "support/ModalTestHelpers.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -81,22 +83,80 @@ TEST_F(EditorWindowTest, LauncherDefaultsWithoutSettingsAndBuiltInPictures)
         const EditorFields& f = e.fields();
         EXPECT_EQ(f.gFirstPageLower, 1608);
         EXPECT_EQ(f.gThirdPageLower, 1154);
-        EXPECT_EQ(f.wageNames, QStringList(6, QString()));
+        EXPECT_EQ(f.wageNames.size(), 8);
         EXPECT_NEAR(f.positions[20], 59.0476190476191, 1e-9);
         EXPECT_EQ(f.loadFolder, invoiceFolder());
         EXPECT_EQ(f.saveFile, "12.INI");
         EXPECT_EQ(e.pictures().first, TfrmGetOptionsForm::builtInPicture(true, 0));
         EXPECT_EQ(e.pictures().last, TfrmGetOptionsForm::builtInPicture(true, 2));
-        EXPECT_EQ(text(e, "edtClientTopMaterialTopOverheadRate"), "35,00");
+        EXPECT_EQ(text(e, "edtClientTopMaterialTopOverheadRate"), "30,00");
         EXPECT_EQ(text(e, "edtClientBottonTotalUST"), "19,00");
         EXPECT_EQ(text(e, "edtBottomCount"), "2");
-        EXPECT_FALSE(frameColorDraws(f.frameColor));
+        EXPECT_FALSE(f.printWithFrames);
         return 2;
     });
     OpenDocumentEditor(invoice("12", false));
     setDocumentEditorRunner({});
     EXPECT_TRUE(ran);
     EXPECT_TRUE(messages.all.isEmpty()) << messages.all.join('|').toStdString();
+}
+
+TEST_F(EditorWindowTest, ANewCompanysDocumentsUseWhatOptionenShows)
+{
+    // What "Optionen" shows for the company, which has no settings file yet.
+    TfrmGetOptionsForm options;
+    QMap<QString, QString> shown;
+    QStringList names, rates;
+    QString orderText;
+    whenModal([&](QWidget* w) {
+        for (const char* n : {"edtUSTGesamtKostenClientGemeinKostenM", "edtUSTGesamtKostenClientGemeinKostenL",
+                              "edtUSTGesamtKostenClientGemeinKostenF", "edtUSTGesamtKostenClientUST"})
+            shown[n] = w->findChild<QLineEdit*>(n)->text();
+        for (const char* n : {"edtBottomCount", "edtClientTopIICalcHelpDefaultRespite",
+                              "edtClientTopIICalcHelpDefaultDiscountPercent", "edtClientTopIICalcHelpDefaultDiscountDays"})
+            shown[n] = QString::number(w->findChild<QSpinBox*>(n)->value());
+        for (int i = 1; i <= 8; ++i) {
+            names << w->findChild<QLineEdit*>(QStringLiteral("edtClientTopLohngruppenname%1").arg(i))->text();
+            rates << w->findChild<QLineEdit*>(QStringLiteral("edtClientTopLohngruppenStundensatz%1").arg(i))->text();
+        }
+        orderText = w->findChild<QPlainTextEdit*>("memClientTopIICalcHelpDoOrderConfirmationText")->toPlainText();
+        w->findChild<QPushButton*>("btnBottomCancel")->click();
+    });
+    ASSERT_FALSE(options.executeForCompany("Firma"));
+    ASSERT_EQ(names.size(), 8);
+    EXPECT_EQ(names[0], "Architekt");
+
+    // The editor of a new invoice with the company's payment defaults uses the same values.
+    DocumentEditorRequest r = invoice("12", false);
+    r.respite = -1;
+    r.discount = -1;
+    auto e = open(r);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(text(*e, "edtClientTopMaterialTopOverheadRate"), shown["edtUSTGesamtKostenClientGemeinKostenM"]);
+    EXPECT_EQ(text(*e, "edtClientTopEarningTopOverheadRate"), shown["edtUSTGesamtKostenClientGemeinKostenL"]);
+    EXPECT_EQ(text(*e, "edtClientTopStrangeTopOverheadRate"), shown["edtUSTGesamtKostenClientGemeinKostenF"]);
+    EXPECT_EQ(text(*e, "edtClientBottonTotalUST"), shown["edtUSTGesamtKostenClientUST"]);
+    EXPECT_EQ(text(*e, "edtBottomCount"), shown["edtBottomCount"]);
+    EXPECT_EQ(text(*e, "edtClientTopCommonTopInvoiceTarget"), shown["edtClientTopIICalcHelpDefaultRespite"]);
+    EXPECT_EQ(text(*e, "edtClientTopCommonTopDiscount"), shown["edtClientTopIICalcHelpDefaultDiscountPercent"]);
+    EXPECT_EQ(text(*e, "edtClientTopCommonTopDiscountDays"), shown["edtClientTopIICalcHelpDefaultDiscountDays"]);
+    EXPECT_EQ(e->fields().wageNames, names);
+    EXPECT_EQ(e->fields().wageRates, rates);
+    auto* group = c<QComboBox>(*e, "cbxClientEarningGroup1");
+    ASSERT_EQ(group->count(), 8);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(group->itemText(i), names[i]) << i;
+    // Every wage group is priced at once, without "Optionen" ever being confirmed.
+    type(*e, "cbxClientEarningGroup1", "Meister");
+    EXPECT_EQ(text(*e, "edtClientTopEarningPerHour1"), rates[1]);
+
+    DocumentEditorRequest oc = calculation("13", false);
+    oc.isOrderConfirmation = true;
+    auto confirmation = open(oc);
+    ASSERT_TRUE(confirmation);
+    EXPECT_EQ(text(*confirmation, "memClientTopReminderTopComments"), orderText);
+    EXPECT_FALSE(orderText.contains("DE00"));  // no sample bank account
+    EXPECT_FALSE(QFileInfo::exists(tmp.file("data/SysData/Firma/CommonSettings.INI")));
 }
 
 TEST_F(EditorWindowTest, NotConfiguredLayoutRefusesInvoicesOnly)
@@ -152,16 +212,16 @@ TEST_F(EditorWindowTest, NewInvoiceFromAnOfferGetsNumberDateAndCompanyDefaults)
     EXPECT_EQ(text(*e, "edtClientTopOrderNumber"), "R20240517002");
     EXPECT_EQ(text(*e, "edtClientTopOrderPrintDate"), "17. Mai 2024");
     EXPECT_EQ(text(*e, "edtClientTopCommonTopInvoiceTarget"), "14");
-    EXPECT_EQ(text(*e, "edtClientTopCommonTopDiscount"), "3");
+    EXPECT_EQ(text(*e, "edtClientTopCommonTopDiscount"), "2");
     EXPECT_EQ(text(*e, "edtClientTopCommonTopDiscountDays"), "5");
     EXPECT_EQ(text(*e, "edtClientTopCommonTopInvoiceText"),
               "Bitte begleichen Sie den Rechnungsbetrag binnen 14 Tagen, vielen Dank.");
     EXPECT_EQ(text(*e, "edtClientTopCommonTopDiscountText"),
-              "Bei Zahlung binnen 5 Tagen werden 3 Prozent Skonto gewährt.");
+              "Bei Zahlung binnen 5 Tagen werden 2 Prozent Skonto gewährt.");
     EXPECT_EQ(text(*e, "edtClientMaterialCount1"), "2");
-    EXPECT_EQ(text(*e, "edtClientTopPriceForOne1"), "13,50");
-    EXPECT_EQ(text(*e, "edtClientBottonTotal"), "27,00");
-    EXPECT_EQ(text(*e, "lblClientOffer"), "Rechnung kalkulieren, Gesamtkosten: 27,00 Netto");
+    EXPECT_EQ(text(*e, "edtClientTopPriceForOne1"), "13,00");
+    EXPECT_EQ(text(*e, "edtClientBottonTotal"), "26,00");
+    EXPECT_EQ(text(*e, "lblClientOffer"), "Rechnung kalkulieren, Gesamtkosten: 26,00 Netto");
     auto* tabs = e->findChild<QTabWidget*>("pctClient");
     EXPECT_EQ(tabs->currentWidget()->objectName(), "tshCustomer");
     EXPECT_EQ(tabs->tabText(1), "Rechnung");
@@ -326,17 +386,22 @@ TEST_F(EditorWindowTest, OrderConfirmationShowsItsTextAtFullHeight)
     EXPECT_EQ(text(*e, "lblClientReminder"), "Text der Auftragsbestätigung");
     EXPECT_EQ(e->findChild<QTabWidget*>("pctClient")->tabText(1), "Auftragsbestätigung");
     EXPECT_EQ(text(*e, "lblClientOffer"), "Auftragsbestätigung kalkulieren, Gesamtkosten: 0,00 Netto");
+    // The company's order confirmation text as "Optionen" shows it (nine lines), at full height.
     auto* memo = e->control<QPlainTextEdit>("memClientTopReminderTopComments");
+    const QString shown = commonsettings::OptionsValues::designDefaults().memo[2];
+    EXPECT_EQ(memo->toPlainText(), shown);
+    const int lines = int(shown.count('\n')) + 1;
     const int t = QFontMetrics(memo->font()).height();  // set-up measures before a test could inject
-    EXPECT_EQ(memo->minimumHeight(), 4 * t + 8);
-    EXPECT_EQ(e->control<QWidget>("pnlClientTopReminderTop")->minimumHeight(), 4 * t + 8 + 56);
-    EXPECT_TRUE(messages.all.isEmpty());
+    EXPECT_EQ(memo->minimumHeight(), lines * t + 8);
+    EXPECT_EQ(e->control<QWidget>("pnlClientTopReminderTop")->minimumHeight(), lines * t + 8 + 56);
+    for (const QString& m : messages.all)  // at most the hint on long texts
+        EXPECT_TRUE(m.startsWith("Mehrzeilige")) << m.toStdString();
     e->edtTopCustomerEditExit(nullptr);
     ASSERT_TRUE(e->SaveDocumentRecord());
     IniFile rec = record(calcFolder(), "3");
     EXPECT_EQ(rec.readString("TEdit", "PrintDateOrderConfirmation", ""), "17. Mai 2024");
     EXPECT_FALSE(rec.valueExists("TEdit", "PrintDate"));
-    EXPECT_TRUE(rec.readString("TMemo", "memClientTopReminderTopCommentsOC", "").startsWith("Vielen Dank"));
+    EXPECT_TRUE(rec.readString("TMemo", "memClientTopReminderTopCommentsOC", "").contains("vielen Dank für Ihren Auftrag"));
 }
 
 TEST_F(EditorWindowTest, EndTimerRetriesAfterAFailedSave)
@@ -368,7 +433,7 @@ TEST_F(EditorWindowTest, UnreadableFilesAreReported)
     auto e = open(invoice("5"));
     ASSERT_TRUE(e);
     EXPECT_EQ(messages.plain.size(), 1);
-    EXPECT_EQ(text(*e, "edtClientTopMaterialTopOverheadRate"), "35,00");
+    EXPECT_EQ(text(*e, "edtClientTopMaterialTopOverheadRate"), "30,00");
     // A record that cannot be read opens no editor; the error's text reaches the caller.
     ASSERT_TRUE(QDir().mkpath(invoiceFolder() + "6.INI"));
     EXPECT_THROW(open(invoice("6")), ZError);

@@ -320,9 +320,11 @@ TEST(PageComposition, TooLargeFieldGivesNoPages)
 }
 
 // The pages go to the PDF writer one by one: the same file as from one tall bitmap of the stacked
-// pages, which the output never has to build.
+// pages, which the output never has to build. (Both files carry the time of writing: the clock
+// stands still, so that a second ticking between the two writes changes nothing.)
 TEST(PageComposition, PagesWriteTheSamePdfAsTheStackedBitmap)
 {
+    testsupport::ScopedClock clock;
     testsupport::TempFolder tmp;
     testsupport::ScriptedMessages messages;
     const ComposedDocument c = composeDocument(samples::sampleDocument(true, 34), solidPictures());

@@ -4,6 +4,7 @@
 #include "core/users/UserRights.h"
 #include "gui/invoices/InvoiceTabBinding.h"
 #include "gui/mainwindow/GuardedTabWidget.h"
+#include "gui/app/MainWindowAssembly.h"
 #include "gui/mainwindow/MainForm.h"
 #include "gui/widgets/GridView.h"
 #include "support/MainWindowStart.h"
@@ -50,7 +51,7 @@ protected:
         tmp.write(dir + "6.INI", invoice("R20240104001", "Gartenbau Lind", 11, "4. Januar 2024"));  // first reminder
         tmp.write(dir + "7.INI", invoice("R20240105001", "Malerei Kunz", 27, "5. Januar 2024"));    // second reminder
         tmp.write(dir + "8.INI", invoice("R20240106001", "Storno AG", 35, "6. Januar 2024"));       // cancelled
-        form = std::make_unique<TfrmMainForm>();
+        form = createMainWindow();
         EXPECT_TRUE(startMainWindow(*form, tmp.path(), clock, 1280, 800));
         binding = invoiceTabBinding(*form);
         binding->hooks().openEditor = [this](const DocumentEditorRequest& c) { editorCalls.push_back(c); };

@@ -1,4 +1,5 @@
 #include "gui/mainwindow/ListTabBinding.h"
+#include "gui/app/MainWindowAssembly.h"
 
 #include "core/common/AppState.h"
 #include "core/common/IniFile.h"
@@ -25,7 +26,7 @@ protected:
         appState().currentCompany = QStringLiteral("Firma");
         folder = recordFolder(appState().dataPath, QStringLiteral("Firma"), RecordKind::Invoice);
         QDir().mkpath(folder);
-        form = std::make_unique<TfrmMainForm>();
+        form = createMainWindow();
     }
     void TearDown() override
     {

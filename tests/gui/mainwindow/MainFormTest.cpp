@@ -1,3 +1,4 @@
+#include "gui/app/MainWindowAssembly.h"
 #include "gui/mainwindow/MainForm.h"
 
 #include "core/common/AppState.h"
@@ -34,7 +35,7 @@ protected:
     void SetUp() override
     {
         appState() = AppState{};
-        form = std::make_unique<TfrmMainForm>();
+        form = createMainWindow();
         form->setArguments({"Zolmar64"});
         form->hooks().exitProgram = [this](int code) { exitCodes << code; };
         form->hooks().environment = [this] { return testEnvironment(tmp.path()); };

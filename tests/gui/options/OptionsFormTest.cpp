@@ -144,30 +144,61 @@ TEST_F(OptionsForm, OkForACompanyWithoutFileWritesTheDesignDefaultsAndCancelWrit
     EXPECT_TRUE(msgs.all.isEmpty());
 }
 
-TEST_F(OptionsForm, CancelKeepsTheFileAndLeavesTheControlsForTheNextRun)
+TEST_F(OptionsForm, EachOpeningShowsTheCompanysOwnValuesAndCancelLeavesNothing)
 {
     const QByteArray original = "[SendMail]\r\nmemTopSendMailClientClientClientBody=a<#13><#10>b\r\n\r\n"
-                                "[TEdit]\r\nedtClientBottonTotalUST=16,00\r\n\r\n[CalculationSettings]\r\nShowMaterial=0\r\n";
+                                "[TEdit]\r\nedtClientBottonTotalUST=16,00\r\nedtBottomCount=5\r\n"
+                                "edtUSTGesamtKostenClientEMail1=buero@a.example\r\n\r\n"
+                                "[Frames]\r\ncbxPrintClientSide1ClientColor=clMoneyGreen\r\n\r\n"
+                                "[Earnings]\r\nedtClientTopLohngruppenname1=Polier\r\n\r\n"
+                                "[CalculationSettings]\r\nShowMaterial=0\r\n"
+                                "memClientTopIICalcHelpFirstReminderText=Erinnerung von A\r\n";
     t.write(rel("A", "CommonSettings.INI"), original);
+    auto wageName = [&](int n) { return get<QLineEdit>(QStringLiteral("edtClientTopLohngruppenname%1").arg(n)); };
     run("A", "btnBottomCancel", [&] {
         EXPECT_EQ(get<QLineEdit>("edtUSTGesamtKostenClientUST")->text(), "16,00");
         EXPECT_FALSE(get<QCheckBox>("cbxClientTopIICalcHelpShowMaterial")->isChecked());
+        EXPECT_EQ(wageName(1)->text(), "Polier");
+        // Changed and left with "Abbruch", also in keys the file lacks.
         get<QLineEdit>("edtUSTGesamtKostenClientUST")->setText("7,00");
+        get<QLineEdit>("edtUSTGesamtKostenClientGemeinKostenM")->setText("99,00");
+        wageName(7)->setText("Lehrling");
         get<QCheckBox>("cbxClientTopIICalcHelpShowDiscountText")->setChecked(false);
     });
     EXPECT_EQ(t.read(rel("A", "CommonSettings.INI")), original);
-
-    run("B", "btnBottomCancel", [&] {
-        EXPECT_EQ(get<QLineEdit>("edtUSTGesamtKostenClientUST")->text(), "7,00");  // carried over
-        EXPECT_TRUE(get<QCheckBox>("cbxClientTopIICalcHelpShowMaterial")->isChecked());
+    run("A", "btnBottomCancel", [&] {
+        EXPECT_EQ(get<QLineEdit>("edtUSTGesamtKostenClientUST")->text(), "16,00");
+        EXPECT_EQ(get<QLineEdit>("edtUSTGesamtKostenClientGemeinKostenM")->text(), "30,00");
+        EXPECT_EQ(wageName(7)->text(), "");
         EXPECT_TRUE(get<QCheckBox>("cbxClientTopIICalcHelpShowDiscountText")->isChecked());
     });
+
+    // B has no file: it shows the defaults, and OK writes exactly them, none of A's values.
+    run("B", "btnBottomOK", [&] {
+        EXPECT_EQ(get<QLineEdit>("edtUSTGesamtKostenClientUST")->text(), "19,00");
+        EXPECT_EQ(get<QSpinBox>("edtBottomCount")->value(), 2);
+        EXPECT_EQ(get<QLineEdit>("edtUSTGesamtKostenClientEMail1")->text(), "");
+        EXPECT_EQ(get<QComboBox>("cbxPrintClientSide1ClientColor")->currentText(), "Schwarz");
+        EXPECT_EQ(get<QComboBox>("cbxPrintClientSide1ClientColor")->findText("clMoneyGreen"), -1);
+        EXPECT_TRUE(get<QCheckBox>("cbxClientTopIICalcHelpShowMaterial")->isChecked());
+        EXPECT_EQ(wageName(1)->text(), "Architekt");
+    });
+    IniFile expected(t.file("expected.ini"), IniFile::Mode::Cached);
+    commonsettings::writeOptions(expected, commonsettings::OptionsValues::designDefaults());
+    EXPECT_EQ(t.read(rel("B", "CommonSettings.INI")), expected.serialize());
+
+    // A stored count that is no number shows the default, not what the box held last.
+    t.write(rel("C", "CommonSettings.INI"), "[TEdit]\r\nedtBottomCount=7\r\n");
+    run("C", "btnBottomCancel");
+    t.write(rel("D", "CommonSettings.INI"), "[TEdit]\r\nedtBottomCount=viele\r\n");
+    run("D", "btnBottomCancel", [&] { EXPECT_EQ(get<QSpinBox>("edtBottomCount")->value(), 2); });
 
     // OK on A keeps "SendMail" byte for byte.
     run("A", "btnBottomOK");
     EXPECT_TRUE(t.read(rel("A", "CommonSettings.INI"))
                     .startsWith("[SendMail]\r\nmemTopSendMailClientClientClientBody=a<#13><#10>b\r\n\r\n[TEdit]\r\n"
-                                "edtClientBottonTotalUST=16,00\r\nedtBottomCount=2\r\n"));
+                                "edtClientBottonTotalUST=16,00\r\nedtBottomCount=5\r\n"));
+    EXPECT_TRUE(msgs.all.isEmpty()) << msgs.all.join('|').toStdString();
 }
 
 TEST_F(OptionsForm, FrameWidthNotInTheListLeavesNoItemAndIsWrittenEmpty)

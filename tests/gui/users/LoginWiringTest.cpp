@@ -2,7 +2,11 @@
 #include "core/common/IniFile.h"
 #include "gui/mainwindow/GuardedTabWidget.h"
 #include "core/companies/Companies.h"
+#include "gui/app/MainWindowAssembly.h"
 #include "gui/mainwindow/MainForm.h"
+#include "gui/dialogs/GetAStringForm.h"
+#include "core/common/UiPorts.h"
+#include "support/ModalTestHelpers.h"
 #include "core/users/Passwords.h"
 #include "gui/users/RightsPanel.h"
 #include "core/users/UserRights.h"
@@ -13,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <gtest/gtest.h>
@@ -39,7 +44,7 @@ protected:
     }
     void start()
     {
-        form = std::make_unique<TfrmMainForm>();
+        form = createMainWindow();
         form->setArguments({"Zolmar64"});
         form->hooks().exitProgram = [](int) {};
         form->hooks().environment = [this] { return testEnvironment(tmp.path()); };
@@ -156,6 +161,57 @@ TEST_F(LoginWiringTest, CompanySwitchEmptiesTheListsWhichReloadFromTheNewCompany
     EXPECT_EQ(list->count(), 4);
     EXPECT_EQ(list->currentText(), "West");
     EXPECT_EQ(form->lblTop()->text(), "Aktuelle Firma: West");
+}
+
+TEST_F(LoginWiringTest, AGermanCompanyNameIsStoredWholeAndSelected)
+{
+    writeShared("[Companies]\r\n0=Nord\r\n");
+    start();
+    // The program's own input window, typed into as a user does.
+    TfrmGetAStringForm dialog;
+    StringInputDialogPort port(&dialog);
+    ui::setStringInput(&port);
+    auto typeAndConfirm = [](const QString& typed, QString* shown) {
+        whenModal([=](QWidget* w) {
+            auto* edit = w->findChild<QLineEdit*>("edtString");
+            for (QChar ch : typed)
+                edit->insert(QString(ch));
+            *shown = edit->text();
+            w->findChild<QPushButton*>("btnBottomOK")->click();
+        });
+    };
+    const QString name = QString::fromUtf8("Weißmüller Fassaden");
+    QString shown;
+    typeAndConfirm(name, &shown);
+    form->findChild<QPushButton*>("btnTopOverviewClientCompany")->click();
+    EXPECT_EQ(shown, name);
+    QComboBox* list = form->companyList();
+    EXPECT_EQ(list->currentText(), name);
+    EXPECT_EQ(appState().currentCompany, name);
+    EXPECT_EQ(form->lblTop()->text(), QString::fromUtf8("Aktuelle Firma: Weißmüller Fassaden"));
+    EXPECT_EQ(IniFile(tmp.file("xdg/Zolmar64/SysData/DEFAULTS.INI")).readString("Companies", "1", ""), name);
+
+    // Separators and dots cannot be typed; what is left is a plain name.
+    typeAndConfirm(QString::fromUtf8("../Süd/Ost"), &shown);
+    form->findChild<QPushButton*>("btnTopOverviewClientCompany")->click();
+    EXPECT_EQ(shown, QString::fromUtf8("SüdOst"));
+    EXPECT_EQ(list->currentText(), QString::fromUtf8("SüdOst"));
+    ui::setStringInput(&input);
+
+    // The next start lists the name whole; names with a separator or ".." stay out.
+    form.reset();
+    writeShared("[Companies]\r\n0=Nord\r\n1=Wei\xC3\x9Fm\xC3\xBCller Fassaden\r\n2=../Fremd\r\n3=S\xC3\xBC"
+                "d/Ost\r\n4=..\r\n");
+    resetSkippedCompaniesNotice();
+    msgs.infos.clear();
+    start();
+    list = form->companyList();
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->itemText(1), name);
+    list->setCurrentIndex(1);
+    emit list->activated(1);
+    EXPECT_EQ(appState().currentCompany, name);
+    EXPECT_EQ(msgs.infos.size(), 1);  // told once that names were left out
 }
 
 TEST_F(LoginWiringTest, InvalidCompanyNamesAreShownNowhereAndTheUserIsToldOnce)
