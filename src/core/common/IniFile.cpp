@@ -503,9 +503,14 @@ const IniFile::Line* IniFile::findLine(const QString& section, const QString& ke
 namespace {
 void checkEntryName(const QString& name)
 {
-    const QString t = name.trimmed();
-    if (t.isEmpty() || t.contains(QLatin1Char(']')) || t.contains(QLatin1Char('=')) || t.contains(QLatin1Char('\r'))
-        || t.contains(QLatin1Char('\n')) || t.startsWith(QLatin1Char('[')) || t.startsWith(QLatin1Char(';')))
+    // One pass: saves check thousands of names.
+    const QStringView t = QStringView(name).trimmed();
+    bool bad = t.isEmpty() || t.front() == QLatin1Char('[') || t.front() == QLatin1Char(';');
+    for (qsizetype i = 0; i < t.size() && !bad; ++i) {
+        const char16_t c = t[i].unicode();
+        bad = c == u']' || c == u'=' || c == u'\r' || c == u'\n';
+    }
+    if (bad)
         throw ZError(QStringLiteral("Ungültiger Name \"%1\" für einen INI-Eintrag.").arg(name));
 }
 } // namespace
@@ -906,6 +911,9 @@ struct IniRewrite::Impl {
     QHash<QString, int> sectionOf;
     QString lastName;
     int lastSection = -1;
+    // The old section last found for a read, by the name as passed; -2: none yet.
+    mutable QString findName;
+    mutable int findSectionOf = -2;
     bool writing = false;
     bool dirty = false;
 
@@ -993,7 +1001,13 @@ struct IniRewrite::Impl {
 
     const Line* findLine(const QString& section, const QString& key) const
     {
-        const int s = findOldSection(section);
+        // Reads come in runs of one section (a save asks for hundreds of keys of one section).
+        if (!(findName.size() == section.size() && (findName.constData() == section.constData() || findName == section))
+            || findSectionOf == -2) {
+            findName = section;
+            findSectionOf = findOldSection(section);
+        }
+        const int s = findSectionOf;
         if (s < 0)
             return nullptr;
         const qint64 i = findKey(s, fold(QStringView(key).trimmed()));
@@ -1039,11 +1053,22 @@ struct IniRewrite::Impl {
         checkEntryName(keyName);
         const int s = sectionForWrite(section);
         writing = true;
+        const Folded k = fold(QStringView(keyName).trimmed());
+        qint64 found = -1;
+        if (!sections[size_t(s)].isNew) {
+            found = findKey(s, k);
+            // Most writes of a save give a line its old text again: an ASCII line that reads as the
+            // value (which then holds no line break to escape) stays as it is, without converting.
+            if (found >= 0 && lines[size_t(found)].value < 0) {
+                const QByteArrayView old = valueOf(lines[size_t(found)]);
+                if (old.size() == valueText.size() && isAscii(old) && valueText == QLatin1String(old.data(), old.size()))
+                    return;
+            }
+        }
         const QString v = IniFile::escapeLineBreaks(valueText);
         QByteArray vu = v.toUtf8();
-        const Folded k = fold(QStringView(keyName).trimmed());
         if (!sections[size_t(s)].isNew) {
-            const qint64 i = findKey(s, k);
+            const qint64 i = found;
             if (i >= 0) {
                 Line& l = lines[size_t(i)];
                 if (l.value < 0) {
@@ -1107,6 +1132,7 @@ void IniRewrite::eraseSection(const QString& section)
             sec.erased = true;
             d->dirty = true;
             d->indexed = false;
+            d->findSectionOf = -2;
         }
     }
 }

@@ -4,22 +4,69 @@
 
 namespace documents {
 
+namespace {
+size_t nameHash(QStringView name)
+{
+    // Control names are short: a plain multiplicative hash is enough and far cheaper than qHash.
+    size_t h = 0;
+    for (QChar c : name)
+        h = h * 31 + c.unicode();
+    return h ^ (h >> 15);
+}
+}  // namespace
+
+void ControlSnapshot::indexEntry(int i)
+{
+    const QString& name = m_entries[size_t(i)].name;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t h = nameHash(name) & mask;; h = (h + 1) & mask) {
+        qint32& slot = m_slots[h];
+        if (slot < 0 || m_entries[size_t(slot)].name == name) {
+            slot = i;
+            return;
+        }
+    }
+}
+
+void ControlSnapshot::growIndex(size_t n)
+{
+    size_t size = 16;
+    while (size < 2 * n)
+        size *= 2;
+    if (size <= m_slots.size())
+        return;
+    m_slots.assign(size, -1);
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        indexEntry(int(i));
+}
+
 void ControlSnapshot::append(ControlEntry e)
 {
-    m_index.insert(e.name, int(m_entries.size()));
     m_entries.push_back(std::move(e));
+    if (2 * m_entries.size() > m_slots.size())
+        growIndex(2 * m_entries.size());  // indexes the new entry too
+    else
+        indexEntry(int(m_entries.size() - 1));
 }
 
 void ControlSnapshot::reserve(int n)
 {
     m_entries.reserve(size_t(n));
-    m_index.reserve(n);
+    growIndex(size_t(n));
 }
 
 const ControlEntry* ControlSnapshot::find(const QString& name) const
 {
-    const auto it = m_index.constFind(name);
-    return it == m_index.constEnd() ? nullptr : &m_entries[size_t(*it)];
+    if (m_slots.empty())
+        return nullptr;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t h = nameHash(name) & mask;; h = (h + 1) & mask) {
+        const qint32 slot = m_slots[h];
+        if (slot < 0)
+            return nullptr;
+        if (m_entries[size_t(slot)].name == name)
+            return &m_entries[size_t(slot)];
+    }
 }
 
 QString ControlSnapshot::text(const QString& name) const

@@ -54,8 +54,14 @@ public:
     bool visibleUpTo(const QString& name, const QString& top = {}) const;
 
 private:
+    void growIndex(size_t n);
+    void indexEntry(int i);
+
     std::vector<ControlEntry> m_entries;
-    QHash<QString, int> m_index;
+    // Open addressing over the names (a power of two of slots, at most half full): entry numbers,
+    // -1 for a free slot. Made for the thousands of controls of a save: no node and no name copy
+    // per control. A name appended twice is found as its last entry.
+    std::vector<qint32> m_slots;
 };
 
 // The editor's ordered registry of named controls. Holds the control objects (widgets on the window

@@ -122,6 +122,17 @@ TEST(IniRewrite, GivesTheBytesOfTheStepByStepWritesOnATableOfFiles)
     int i = 0;
     for (const QByteArray& f : files)
         expectSame(t, f, record, "file " + std::to_string(i++));
+    // Reads of a section before and after it is erased (a later read must not find the old lines).
+    const std::vector<Change> eraseBetweenReads{
+        {Change::Delete, "TEdit", "Rate", {}},
+        {Change::Erase, "tedit", {}, {}},
+        {Change::Delete, "TEdit", "Same", {}},
+        {Change::Delete, "Data", "Remark", {}},
+        {Change::Write, "TEdit", "Same", "same"},
+    };
+    i = 0;
+    for (const QByteArray& f : files)
+        expectSame(t, f, eraseBetweenReads, "erase between reads, file " + std::to_string(i++));
 }
 
 TEST(IniRewrite, GivesTheBytesOfTheStepByStepWritesOnRandomFilesAndChanges)
