@@ -7,11 +7,12 @@ namespace documents {
 namespace {
 size_t nameHash(QStringView name)
 {
-    // Control names are short: a plain multiplicative hash is enough and far cheaper than qHash.
-    size_t h = 0;
+    // Control names are short: 64-bit FNV-1a is enough and far cheaper than qHash. The names of
+    // one row group differ only in their last digits; the final mix spreads them over the slots.
+    quint64 h = 14695981039346656037ull;
     for (QChar c : name)
-        h = h * 31 + c.unicode();
-    return h ^ (h >> 15);
+        h = (h ^ c.unicode()) * 1099511628211ull;
+    return size_t(h ^ (h >> 32));
 }
 }  // namespace
 
