@@ -147,10 +147,13 @@ int main(int argc, char** argv)
         writeWall.push_back(double(wall.nsecsElapsed()) / 1e6);
     }
     const Stats s = stats(save), w = stats(write), sw = stats(saveWall), ww = stats(writeWall);
-    std::printf("save: median %.2f ms CPU (%.2f ms wall); atomic write of the same %lld bytes: median %.2f ms CPU "
-                "(%.2f ms wall); ratio %.1f CPU, %.1f wall (target <= 2)\n",
-                s.median, sw.median, (long long)saved.size(), w.median, ww.median, s.median / w.median,
-                sw.median / ww.median);
+    std::printf("save: best %.2f ms, median %.2f ms CPU (best %.2f ms, median %.2f ms wall)\n", s.best, s.median, sw.best,
+                sw.median);
+    std::printf("  floor, atomic write of the same %lld bytes: best %.2f ms, median %.2f ms CPU (best %.2f ms, median "
+                "%.2f ms wall)\n",
+                (long long)saved.size(), w.best, w.median, ww.best, ww.median);
+    std::printf("  ratio %.2f CPU, %.2f wall (goal <= 2 each: %s)\n", s.median / w.median, sw.median / ww.median,
+                s.median / w.median <= 2 && sw.median / ww.median <= 2 ? "met" : "MISSED");
 
     // Typing into row 50 of the material group, on the calculation tab, scrolled into view.
     e->findChild<QTabWidget*>("pctClient")->setCurrentIndex(1);

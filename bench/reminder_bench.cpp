@@ -1,41 +1,46 @@
 // Reminder lists benchmark: the three lists (overdue, first and second reminders) rebuilt from
 // 10,000 invoices, against the floor of one pass over the invoice grid that reads the State,
 // PrintDate and Respite cells of every row as numbers and a date (what deciding a row needs).
-// Prints the best of several rounds of each and the ratio (target: at most 2 and under 50 ms).
+// Prints the median and best of nine rounds of each, work and floor alternating, and the ratio of the
+// medians (target: at most 2 and under 50 ms). The columns are sized with the grid's font, as the
+// program does.
 #include "core/common/Formats.h"
 #include "core/common/StringGrid.h"
 #include "core/invoices/InvoiceRules.h"
 #include "core/lists/GridFilter.h"
 #include "core/lists/GridSort.h"
 #include "core/store/GridLayouts.h"
+#include "gui/widgets/FontTextMeasurer.h"
 #include "InvoiceBenchData.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QTableView>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
-double bestOf(int rounds, const std::function<void()>& work)
+struct Figures {
+    double best = 0, median = 0;
+};
+
+Figures figures(std::vector<double> v)
 {
-    double best = 1e30;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
-    }
-    return best;
+    std::sort(v.begin(), v.end());
+    return {v.front(), v[v.size() / 2]};
 }
 
-// Width 7 a character, height 13: the auto-size's arithmetic without a font.
-class FixedMeasurer : public TextMeasurer {
-public:
-    int textWidth(const QString& t) const override { return 7 * int(t.size()); }
-    int textHeight(const QString&) const override { return 13; }
-};
+double ms(const std::function<void()>& work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return double(t.nsecsElapsed()) / 1e6;
+}
 
 // The three lists rebuilt from `invoices`; prints the figures against the floor.
 void measure(const char* title, const StringGrid& invoices)
@@ -47,7 +52,7 @@ void measure(const char* title, const StringGrid& invoices)
                            StringGrid(InvoiceColCount, 2)};
     volatile long sink = 0;
 
-    const double floor = bestOf(9, [&] {
+    auto floorPass = [&] {
         long s = 0;
         for (int r = 1; r < invoices.rowCount(); ++r) {
             s += invoices::stateOf(invoices.cell(ColInvoiceState, r));
@@ -55,39 +60,54 @@ void measure(const char* title, const StringGrid& invoices)
             s += invoices::wholeNumberOr(invoices.cell(ColInvoiceRespite, r), 0);
         }
         sink = sink + s;
-    });
+    };
     const std::vector<int> keys{ColInvoiceOrderNumber, ColInvoiceFirma, ColInvoiceName, ColInvoiceLastChanged};
-    const double select = bestOf(9, [&] {
-        for (int k = 0; k < 3; ++k)
-            invoices::CollectReminderRows(kinds[k], invoices, lists[k], now);
-    });
-    const double rebuild = bestOf(9, [&] {
-        for (int k = 0; k < 3; ++k) {
-            invoices::CollectReminderRows(kinds[k], invoices, lists[k], now);
-            SortGrid(lists[k], 1, lists[k].rowCount() - 1, keys, true);
-        }
-    });
-    FixedMeasurer measurer;
-    const double withSize = bestOf(9, [&] {
-        for (int k = 0; k < 3; ++k) {
-            invoices::CollectReminderRows(kinds[k], invoices, lists[k], now);
-            AutoSizeGridColumns(measurer, lists[k], false, false, 2147483646, GridAutoSizeFactor);
-            SortGrid(lists[k], 1, lists[k].rowCount() - 1, keys, true);
-        }
-    });
+    QTableView view;
+    const FontTextMeasurer measurer(view);
+    std::vector<double> floor, select, rebuild, withSize;
+    for (int round = 0; round < 9; ++round) {
+        floor.push_back(ms(floorPass));
+        select.push_back(ms([&] {
+            for (int k = 0; k < 3; ++k)
+                invoices::CollectReminderRows(kinds[k], invoices, lists[k], now);
+        }));
+        floor.push_back(ms(floorPass));
+        rebuild.push_back(ms([&] {
+            for (int k = 0; k < 3; ++k) {
+                invoices::CollectReminderRows(kinds[k], invoices, lists[k], now);
+                SortGrid(lists[k], 1, lists[k].rowCount() - 1, keys, true);
+            }
+        }));
+        floor.push_back(ms(floorPass));
+        withSize.push_back(ms([&] {
+            for (int k = 0; k < 3; ++k) {
+                invoices::CollectReminderRows(kinds[k], invoices, lists[k], now);
+                AutoSizeGridColumns(measurer, lists[k], false, false, 2147483646, GridAutoSizeFactor);
+                SortGrid(lists[k], 1, lists[k].rowCount() - 1, keys, true);
+            }
+        }));
+    }
+    const Figures f = figures(floor), s = figures(select), r = figures(rebuild), w = figures(withSize);
     std::printf("%s: %d invoices, %d overdue, %d first, %d second reminders\n", title, invoices.rowCount() - 1,
                 lists[0].rowCount() - 1, lists[1].rowCount() - 1, lists[2].rowCount() - 1);
-    std::printf("  floor: one pass reading State, PrintDate, Respite   %8.2f ms\n", floor);
-    std::printf("  selection and copy of the three lists               %8.2f ms  ratio %.2f\n", select, select / floor);
-    std::printf("  rebuild (selection, copy, sort)                     %8.2f ms  ratio %.2f (target <= 2, < 50 ms)\n",
-                rebuild, rebuild / floor);
-    std::printf("  rebuild with the column auto-size                   %8.2f ms\n", withSize);
+    std::printf("  floor: one pass reading State, PrintDate, Respite   best %7.2f ms, median %7.2f ms\n", f.best, f.median);
+    std::printf("  selection and copy of the three lists               best %7.2f ms, median %7.2f ms; ratio %.2f\n",
+                s.best, s.median, s.median / f.median);
+    std::printf("  rebuild (selection, copy, sort)                     best %7.2f ms, median %7.2f ms; ratio %.2f "
+                "(goal <= 2 and < 50 ms: %s)\n",
+                r.best, r.median, r.median / f.median, r.median / f.median <= 2 && r.median < 50 ? "met" : "MISSED");
+    std::printf("  rebuild with the column auto-size (grid font)       best %7.2f ms, median %7.2f ms; ratio %.2f "
+                "(goal < 50 ms: %s)\n",
+                w.best, w.median, w.median / f.median, w.median < 50 ? "met" : "MISSED");
 }
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     // A firm's five years: nearly every invoice paid, a few open, a handful reminded.
     StringGrid firm = makeInvoiceGrid(10000);
     std::mt19937 rnd(815);

@@ -1,9 +1,13 @@
 // Reads 10,000 generated invoice files of realistic size (address, totals, the editor's sections with
-// 16 position rows, about 7 KB each) into the invoice grid, and beside it merely opens and reads the
-// same files on one thread (the floor), in the same run with a warm cache. Prints the times (best and
-// median of the rounds), the ratios of the first read and of a refresh of the filled list to the floor
-// (target: at most 1.0 each), how long the folder lock is held during the read, and the memory the
-// first read takes at its peak against the files' total size (target: at most 2 times).
+// 16 position rows, about 7 KB each) into the invoice grid, and beside it merely opens, reads and
+// closes the same files on one thread with the plain system calls (the floor), in the same run with a
+// warm cache. Prints the times (best and median of the rounds), the ratios of the first read and of a
+// refresh of the filled list to the floor (target: at most 1.0 each), how long the folder lock is held
+// during the read, and the memory the first read takes at its peak against the files' total size
+// (target: at most 2 times).
+// Then the read with the program's progress window shown at once (as on a slow share, where a read
+// outlasts the window's delay of 750 ms), against the same read whose window does not show, the two
+// alternating (target: at most 1.1 times).
 //
 // Usage: store_read_bench [files] [rounds] [folder to keep the files in]
 
@@ -13,8 +17,11 @@
 #include "core/store/GridLayouts.h"
 #include "core/store/Locks.h"
 #include "core/store/RecordReaders.h"
+#include "InvoiceFiles.h"
+#include "gui/dialogs/CommonDialogs.h"
+#include "gui/dialogs/ProgressForm.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,104 +31,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
 namespace {
-
-QByteArray invoiceText(int id)
-{
-    QByteArray t;
-    auto line = [&](const QByteArray& k, const QByteArray& v) { t += k + '=' + v + "\r\n"; };
-    auto num = [](int v) { return QByteArray::number(v); };
-    const QByteArray n = num(id);
-    t += "[Data]\r\n";
-    line("CreateDate", "0" + num(1 + id % 9) + ".03.2024 08:1" + num(id % 10) + ":00");
-    line("Firma", "Musterbau GmbH & Co. KG Niederlassung " + n);
-    line("Name", "Hans-Peter Müller");
-    line("Partner", "Frau Schneider");
-    line("AdressOne", "Lindenstraße " + num(id % 200));
-    line("AdressTwo", "Hinterhaus, 2. OG");
-    line("City", "89073 Ulm");
-    line("Country", "Deutschland");
-    line("EMail", "kontakt" + n + "@musterbau-beispiel.de");
-    line("Number", "0731 / 123456-" + n);
-    line("Salutation", "Sehr geehrter Herr Müller,");
-    line("CustomerID", num(id % 700));
-    line("CalculationID", num(id % 3000));
-    line("Netto", num(1000 + id % 9000) + ",50");
-    line("Brutto", num(1190 + id % 9000) + ",60");
-    line("EKNetto", num(300 + id % 900) + ",00");
-    line("EKBrutto", num(357 + id % 900) + ",00");
-    line("PayedValue", id % 3 ? QByteArray() : num(1190 + id % 9000) + ",60");
-    line("PaymentDate", id % 3 ? QByteArray() : "20.03.2024 09:00:00");
-    line("Remark", "Bitte Zufahrt über den Hof.<#13><#10>Schlüssel beim Hausmeister.");
-    line("LastChanged", "20.03.2024 09:00:00");
-    t += "\r\n[CalculationSettings]\r\n";
-    line("ShowMaterial", "1");
-    t += "\r\n[TEdit]\r\n";
-    line("edtClientTopMaterialTopOverheadRate", "10");
-    line("edtClientTopEarningTopOverheadRate", "15");
-    line("edtClientTopStrangeTopOverheadRate", "5");
-    line("edtClientBottonTotalUST", "19");
-    line("OrderNumber", "R202403" + QByteArray::number(1 + id % 28).rightJustified(2, '0') + "001");
-    line("PrintDate", QString(DateToLongText(QDate(2024, 3, 1 + id % 28))).toUtf8());
-    line("PrintDateRemI", id % 5 ? QByteArray() : QString(DateToLongText(QDate(2024, 4, 2))).toUtf8());
-    line("PrintDateRemII", "");
-    line("State", id % 3 ? "3" : "7");
-    line("Respite", "14");
-    line("Discount", "2");
-    line("DiscountDays", "7");
-    for (int r = 1; r <= 8; ++r) {
-        line("edtClientTopMaterialPosition" + num(r), num(r));
-        line("edtClientMaterialCount" + num(r), num(r * 3) + ",5");
-        line("edtClientTopPurchasePrice" + num(r), num(10 + r) + ",95");
-        line("edtClientTopWaste" + num(r), "5");
-        line("edtClientTopMarge" + num(r), "20");
-    }
-    for (int r = 1; r <= 5; ++r) {
-        line("edtClientTopEarningPosition" + num(r), num(8 + r));
-        line("edtClientTopEarningPrice" + num(r), "52,00");
-        line("edtClientTopEarningPerHour" + num(r), num(r) + ",5");
-        line("edtClientTopMargeEarning" + num(r), "10");
-    }
-    for (int r = 1; r <= 3; ++r) {
-        line("edtClientTopStrangePosition" + num(r), num(13 + r));
-        line("edtClientTopStrangePrice" + num(r), "120,00");
-        line("edtClientTopStrangePerUnit" + num(r), "1");
-        line("edtClientTopStrangeMarge" + num(r), "0");
-    }
-    for (const char* k : {"edtClientTopCustomerFirma", "edtClientTopCustomerName", "edtClientTopCustomerPartner",
-                          "edtClientTopCustomerAdressOne", "edtClientTopCustomerAdressTwo", "edtClientTopCustomerCity",
-                          "edtClientTopCustomerCountry", "edtClientTopCustomerEMail", "edtClientBottonTotal",
-                          "edtClientBottonTotalKomplett", "edtClientBottonTotalUSTValue", "edtBottomCount",
-                          "edtClientTopMaterialSum", "edtClientTopEarningSum", "edtClientTopStrangeSum"})
-        line(k, "Wert " + n);
-    t += "\r\n[Access]\r\n";
-    line("Changed", "20.03.2024 09:00:00");
-    t += "\r\n[TComboBox]\r\n";
-    for (int r = 1; r <= 5; ++r)
-        line("cbxClientEarningGroup" + num(r), "Geselle");
-    t += "\r\n[TPanel]\r\n";
-    for (const char* g : {"Material", "Earning", "Strange"}) {
-        const int rows = g[0] == 'M' ? 8 : g[0] == 'E' ? 5 : 3;
-        for (int r = 1; r <= rows; ++r)
-            line(QByteArray("pnlClientTop") + g + "TopDynamic" + num(r), "True");
-        line(QByteArray("pnlClientTop") + g + "TopHeader", "True");
-        line(QByteArray("pnlClientTop") + g + "TopSum", "True");
-    }
-    t += "\r\n[TMemo]\r\n";
-    for (const char* g : {"Material", "Earning", "Strange"}) {
-        const int rows = g[0] == 'M' ? 8 : g[0] == 'E' ? 5 : 3;
-        for (int r = 1; r <= rows; ++r)
-            line(QByteArray("memClientTop") + g + num(r),
-                 "Position " + num(r) + ": Lieferung und Montage, inkl. Kleinmaterial<#13><#10>nach Aufmaß");
-    }
-    line("memClientTopCommonTopComments", "Wir danken für Ihren Auftrag.<#13><#10>Zahlbar innerhalb von 14 Tagen.");
-    line("memTopCalculationClientRemark", "Bitte Zufahrt über den Hof.<#13><#10>Schlüssel beim Hausmeister.");
-    return t;
-}
 
 // Reports when the reader's progress starts and closes: the folder lock is held around exactly that
 // stretch (taken just before start, given back just after close).
@@ -149,6 +65,42 @@ private:
     QElapsedTimer& m_clock;
     bool m_active = false;
 };
+
+// The program's progress port with its window shown at once.
+class ShownProgress : public ui::ProgressPort {
+public:
+    explicit ShownProgress(TfrmProgressForm* form) : m_form(form), m_port(form) {}
+    void start(const QString& text, int max, bool enableCancel, bool reverse) override
+    {
+        m_port.start(text, max, enableCancel, reverse);
+        m_form->timShowDelayedTimer();
+    }
+    void setMax(int v) override { m_port.setMax(v); }
+    void setPosition(int p) override { m_port.setPosition(p); }
+    void stepDummy() override { m_port.stepDummy(); }
+    bool isActive() const override { return m_port.isActive(); }
+    void close() override { m_port.close(); }
+
+private:
+    TfrmProgressForm* m_form;
+    ProgressDialogPort m_port;
+};
+
+// Opens, reads and closes every file with the plain system calls, into one buffer.
+qint64 rawRead(const QString& folder, const QStringList& names)
+{
+    static std::vector<char> buffer(1 << 20);
+    qint64 total = 0;
+    for (const QString& n : names) {
+        const int fd = ::open(QFile::encodeName(folder + n).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;)
+            total += got;
+        ::close(fd);
+    }
+    return total;
+}
 
 double ms(qint64 ns) { return double(ns) / 1e6; }
 
@@ -185,7 +137,11 @@ qint64 heapPeakDuring(Work&& work)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // The program's dialogs and ports (the busy port lets the window repaint during a read).
+    const std::unique_ptr<CommonDialogs> dialogs = installCommonDialogs();
     const int files = argc > 1 ? std::max(1, atoi(argv[1])) : 10000;
     const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
 
@@ -230,11 +186,7 @@ int main(int argc, char** argv)
     };
     for (int round = 0; round <= rounds; ++round) {
         const qint64 t0 = clock.nsecsElapsed();
-        for (const QString& n : names) {
-            QFile f(folder + n);
-            if (f.open(QIODevice::ReadOnly))
-                sink += f.readAll().size();
-        }
+        sink += rawRead(folder, names);
         const qint64 b = clock.nsecsElapsed() - t0;
         StringGrid fresh;
         applyLayoutTitles(fresh, RecordKind::Invoice);
@@ -262,10 +214,10 @@ int main(int argc, char** argv)
     };
     auto best = [](const std::vector<qint64>& v) { return *std::min_element(v.begin(), v.end()); };
     auto line = [&](const char* what, const std::vector<qint64>& v) {
-        std::printf("%-34s: best %8.1f ms, median %8.1f ms (%.1f us per file)\n", what, ms(best(v)), ms(median(v)),
+        std::printf("%-42s: best %8.1f ms, median %8.1f ms (%.1f us per file)\n", what, ms(best(v)), ms(median(v)),
                     double(best(v)) / 1e3 / files);
     };
-    line("bare read, one thread (the floor)", bare);
+    line("raw open/read/close, one thread (the floor)", bare);
     line("ReadAllInvoiceData, first read", first);
     line("ReadAllInvoiceData, refresh", again);
     std::printf("ratio first read / floor          : best %5.2f, median %5.2f (best times %5.2f; target <= 1.0)\n",
@@ -290,6 +242,32 @@ int main(int argc, char** argv)
                 double(peak) / 1048576.0, double(peak) / double(bytes), double(bytes) / 1048576.0,
                 double(kept) / 1048576.0);
     std::printf("worker threads available          : %u\n", std::thread::hardware_concurrency());
+
+    // The progress window: the same read (a refresh of the filled list) with the window shown at once
+    // and with the window not showing, alternating.
+    TfrmProgressForm* form = frmProgressForm();
+    ProgressDialogPort hidden(form);
+    ShownProgress shown(form);
+    std::vector<qint64> withWindow, withoutWindow, ratioWindow;
+    for (int round = 0; round <= rounds; ++round) {
+        ui::setProgress(&hidden);
+        const qint64 without = readInto(loaded);
+        ui::setProgress(&shown);
+        const qint64 with = readInto(loaded);
+        if (form->isVisible()) {
+            std::printf("the progress window stayed open\n");
+            return 1;
+        }
+        if (round == 0)
+            continue;
+        withWindow.push_back(with);
+        withoutWindow.push_back(without);
+        ratioWindow.push_back(with * 1000 / without);
+    }
+    line("read, progress window not showing", withoutWindow);
+    line("read, progress window shown", withWindow);
+    std::printf("ratio shown / not showing             : best %5.2f, median %5.2f (target <= 1.1)\n",
+                double(best(ratioWindow)) / 1000.0, double(median(ratioWindow)) / 1000.0);
     ui::setProgress(nullptr);
     return sink > 0 ? 0 : 1;
 }

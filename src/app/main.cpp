@@ -8,6 +8,26 @@
 #include "gui/widgets/ScreenFit.h"
 
 #include <QApplication>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+// $ZOLMAR_EXIT_AFTER_START ends the run as soon as the main window has been shown and its start-up
+// has run (back in the main event loop, no window of the start-up left open): the start-up
+// benchmark times the program from its start to its shown main window this way.
+void exitAfterStartup(const TfrmMainForm& mainForm)
+{
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(1);
+    QObject::connect(poll, &QTimer::timeout, qApp, [poll, &mainForm] {
+        if (mainForm.startupDone() && QThread::currentThread()->loopLevel() == 1) {
+            poll->stop();
+            QCoreApplication::exit(0);
+        }
+    });
+    poll->start();
+}
+}  // namespace
 
 int main(int argc, char* argv[])
 {
@@ -32,6 +52,8 @@ int main(int argc, char* argv[])
 
     fitToScreen(&mainForm, mainForm.size());
     mainForm.show();
+    if (qEnvironmentVariableIsSet("ZOLMAR_EXIT_AFTER_START"))
+        exitAfterStartup(mainForm);
     const int code = app.exec();
     destroyChoiceDialogs();
     destroyArticlePicker();

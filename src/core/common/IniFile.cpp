@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -499,13 +500,17 @@ const IniFile::Line* IniFile::findLine(const QString& section, const QString& ke
     return i < 0 ? nullptr : &m_lines[size_t(i)];
 }
 
-void IniFile::checkName(const QString& name)
+namespace {
+void checkEntryName(const QString& name)
 {
     const QString t = name.trimmed();
     if (t.isEmpty() || t.contains(QLatin1Char(']')) || t.contains(QLatin1Char('=')) || t.contains(QLatin1Char('\r'))
         || t.contains(QLatin1Char('\n')) || t.startsWith(QLatin1Char('[')) || t.startsWith(QLatin1Char(';')))
         throw ZError(QStringLiteral("Ungültiger Name \"%1\" für einen INI-Eintrag.").arg(name));
 }
+} // namespace
+
+void IniFile::checkName(const QString& name) { checkEntryName(name); }
 
 IniFile::Line IniFile::ownLine(const QByteArray& t, quint32 eq, quint32 flags)
 {
@@ -856,6 +861,393 @@ void IniFile::updateFile()
     if (!writeFileAtomically(m_fileName, serialize(), &reason, appState().dataPath))
         throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(native, reason));
     m_dirty = false;
+}
+
+// ---- IniRewrite
+
+struct IniRewrite::Impl {
+    enum Kind : quint8 { Other, Header, Key };
+    // One line of the old text (its line end left out).
+    struct Line {
+        quint32 start = 0;
+        quint32 len = 0;
+        quint32 eq = 0;       // key lines: position of "=" in the text
+        Kind kind = Other;
+        bool blank = false;   // other lines: nothing but white space
+        bool gone = false;    // removed (deleteKey)
+        qint32 value = -1;    // key lines: the new value in `values`, -1 while untouched
+    };
+    // A section: old ones with the lines [first, end) behind their header (the nameless head: no
+    // header), new ones with their header text; each with the keys it gets.
+    struct Section {
+        qint64 header = -1;  // line of the header; -1: the head or a new section
+        quint32 first = 0, end = 0;
+        bool erased = false;
+        bool isNew = false;
+        QByteArray newHeader;     // new sections: "[name]"
+        std::vector<int> added;   // indexes into `addedKeys`, in the order of their first write
+    };
+    struct AddedKey {
+        QByteArray key;  // the name as first written, trimmed
+        QByteArray value;
+    };
+
+    QString fileName;
+    QByteArray raw;
+    std::vector<Line> lines;
+    std::vector<Section> sections;
+    std::vector<QByteArray> values;
+    std::vector<AddedKey> addedKeys;
+    std::unordered_multimap<quint64, int> addedIndex;  // (section, key hash) -> addedKeys
+    // (section << 32 | key hash, line), sorted: the key lines of sections that come first under their name.
+    mutable std::vector<std::pair<quint64, quint32>> index;
+    mutable bool indexed = false;
+    // Sections found for a write, by the name as passed.
+    QHash<QString, int> sectionOf;
+    QString lastName;
+    int lastSection = -1;
+    bool writing = false;
+    bool dirty = false;
+
+    QByteArrayView textOfLine(const Line& l) const { return QByteArrayView(raw.constData() + l.start, l.len); }
+    QByteArrayView keyOf(const Line& l) const { return trimmed(textOfLine(l).first(l.eq)); }
+    QByteArrayView valueOf(const Line& l) const { return textOfLine(l).sliced(l.eq + 1); }
+    QByteArrayView nameOf(const Section& s) const { return headerName(textOfLine(lines[size_t(s.header)])); }
+
+    void parse()
+    {
+        const char* d = raw.constData();
+        const qsizetype n = raw.size();
+        const qsizetype begin = bomLength(raw);
+        lines.reserve(size_t(std::count(d + begin, d + n, '\n') + 1));
+        sections.push_back(Section{});
+        scanLines(d, begin, n, [&](const Scanned& s) {
+            Line l;
+            l.start = quint32(s.start);
+            l.len = quint32(s.len);
+            if (s.kind == Scanned::Header) {
+                l.kind = Header;
+                sections.back().end = quint32(lines.size());
+                Section sec;
+                sec.header = qint64(lines.size());
+                sec.first = quint32(lines.size() + 1);
+                sections.push_back(sec);
+            } else if (s.kind == Scanned::Key) {
+                l.kind = Key;
+                l.eq = quint32(s.eq);
+            } else {
+                l.blank = isBlank(textOfLine(l));
+            }
+            lines.push_back(l);
+            return true;
+        });
+        sections.back().end = quint32(lines.size());
+    }
+
+    // The first old section of the name that is not erased; -1 when none.
+    int findOldSection(QStringView name) const
+    {
+        const Folded f = fold(name.trimmed());
+        for (size_t s = 1; s < sections.size(); ++s)
+            if (!sections[s].isNew && !sections[s].erased && matches(nameOf(sections[s]), f))
+                return int(s);
+        return -1;
+    }
+
+    void buildIndex() const
+    {
+        index.clear();
+        std::vector<bool> counted(sections.size(), false);
+        for (size_t s = 1; s < sections.size(); ++s) {
+            const Section& sec = sections[s];
+            if (sec.isNew || sec.erased)
+                continue;
+            // Only the first section of a name is ever found.
+            const Folded f = fold(nameOf(sec));
+            bool first = true;
+            for (size_t t = 1; t < s && first; ++t)
+                first = !counted[t] || !matches(nameOf(sections[t]), f);
+            if (!first)
+                continue;
+            counted[s] = true;
+            for (quint32 i = sec.first; i < sec.end; ++i)
+                if (lines[i].kind == Key)
+                    index.emplace_back((quint64(s) << 32) | foldedHash(keyOf(lines[i])), i);
+        }
+        std::sort(index.begin(), index.end());
+        indexed = true;
+    }
+
+    // The first key line of old section `s` that matches and is not removed; -1 when none.
+    qint64 findKey(int s, const Folded& k) const
+    {
+        if (!indexed)
+            buildIndex();
+        const quint64 h = (quint64(s) << 32) | k.hash;
+        for (auto it = std::lower_bound(index.begin(), index.end(), std::pair<quint64, quint32>(h, 0));
+             it != index.end() && it->first == h; ++it)
+            if (!lines[it->second].gone && matches(keyOf(lines[it->second]), k))
+                return it->second;
+        return -1;
+    }
+
+    const Line* findLine(const QString& section, const QString& key) const
+    {
+        const int s = findOldSection(section);
+        if (s < 0)
+            return nullptr;
+        const qint64 i = findKey(s, fold(QStringView(key).trimmed()));
+        return i < 0 ? nullptr : &lines[size_t(i)];
+    }
+
+    int sectionForWrite(const QString& name)
+    {
+        // Writes come in runs of one section, mostly by the same text object.
+        if (lastSection >= 0 && (name.constData() == lastName.constData() || name == lastName)
+            && name.size() == lastName.size())
+            return lastSection;
+        const auto cached = sectionOf.constFind(name);
+        if (cached != sectionOf.constEnd()) {
+            lastName = name;
+            lastSection = *cached;
+            return lastSection;
+        }
+        checkEntryName(name);
+        int s = findOldSection(name);
+        if (s < 0) {
+            const Folded f = fold(QStringView(name).trimmed());
+            for (size_t t = 1; t < sections.size() && s < 0; ++t)
+                if (sections[t].isNew && matches(QByteArrayView(sections[t].newHeader).sliced(1, sections[t].newHeader.size() - 2), f))
+                    s = int(t);
+        }
+        if (s < 0) {
+            Section sec;
+            sec.isNew = true;
+            sec.newHeader = '[' + name.trimmed().toUtf8() + ']';
+            sections.push_back(std::move(sec));
+            s = int(sections.size() - 1);
+            dirty = true;
+        }
+        sectionOf.insert(name, s);
+        lastName = name;
+        lastSection = s;
+        return s;
+    }
+
+    void write(const QString& section, const QString& keyName, const QString& valueText)
+    {
+        checkEntryName(keyName);
+        const int s = sectionForWrite(section);
+        writing = true;
+        const QString v = IniFile::escapeLineBreaks(valueText);
+        QByteArray vu = v.toUtf8();
+        const Folded k = fold(QStringView(keyName).trimmed());
+        if (!sections[size_t(s)].isNew) {
+            const qint64 i = findKey(s, k);
+            if (i >= 0) {
+                Line& l = lines[size_t(i)];
+                if (l.value < 0) {
+                    // The same text (also when it reads so from bytes that are not UTF-8) leaves the
+                    // line as it is.
+                    const QByteArrayView old = valueOf(l);
+                    if (old == QByteArrayView(vu) || (!isAscii(old) && textOf(old) == v))
+                        return;
+                    l.value = qint32(values.size());
+                    values.push_back(std::move(vu));
+                } else {
+                    values[size_t(l.value)] = std::move(vu);
+                }
+                dirty = true;
+                return;
+            }
+        }
+        const quint64 h = (quint64(s) << 32) | k.hash;
+        for (auto [it, end] = addedIndex.equal_range(h); it != end; ++it) {
+            AddedKey& a = addedKeys[size_t(it->second)];
+            if (matches(a.key, k)) {
+                a.value = std::move(vu);
+                return;
+            }
+        }
+        addedKeys.push_back(AddedKey{keyName.trimmed().toUtf8(), std::move(vu)});
+        addedIndex.emplace(h, int(addedKeys.size() - 1));
+        sections[size_t(s)].added.push_back(int(addedKeys.size() - 1));
+        dirty = true;
+    }
+};
+
+IniRewrite::IniRewrite(const QString& fileName) : d(std::make_unique<Impl>())
+{
+    d->fileName = fileName;
+    readWholeFile(fileName, d->raw);
+    d->parse();
+}
+
+IniRewrite::~IniRewrite() = default;
+
+bool IniRewrite::valueExists(const QString& section, const QString& key) const
+{
+    return d->findLine(section, key) != nullptr;
+}
+
+QString IniRewrite::readString(const QString& section, const QString& key, const QString& def) const
+{
+    const Impl::Line* l = d->findLine(section, key);
+    return l ? textOf(d->valueOf(*l)) : def;
+}
+
+void IniRewrite::eraseSection(const QString& section)
+{
+    if (d->writing)
+        throw ZError(QStringLiteral("Interner Fehler: Entfernen nach dem Schreiben."));
+    const Folded f = fold(QStringView(section).trimmed());
+    for (size_t s = 1; s < d->sections.size(); ++s) {
+        Impl::Section& sec = d->sections[s];
+        if (!sec.erased && matches(d->nameOf(sec), f)) {
+            sec.erased = true;
+            d->dirty = true;
+            d->indexed = false;
+        }
+    }
+}
+
+void IniRewrite::deleteKey(const QString& section, const QString& key)
+{
+    if (d->writing)
+        throw ZError(QStringLiteral("Interner Fehler: Entfernen nach dem Schreiben."));
+    const int s = d->findOldSection(section);
+    if (s < 0)
+        return;
+    const Folded k = fold(QStringView(key).trimmed());
+    const Impl::Section& sec = d->sections[size_t(s)];
+    for (quint32 i = sec.first; i < sec.end; ++i) {
+        Impl::Line& l = d->lines[i];
+        if (l.kind == Impl::Key && !l.gone && matches(d->keyOf(l), k)) {
+            l.gone = true;
+            d->dirty = true;
+        }
+    }
+}
+
+void IniRewrite::writeString(const QString& section, const QString& key, const QString& value)
+{
+    d->write(section, key, value);
+}
+
+void IniRewrite::writeBool(const QString& section, const QString& key, bool value)
+{
+    d->write(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool IniRewrite::isDirty() const { return d->dirty; }
+
+QByteArray IniRewrite::text() const
+{
+    const Impl& m = *d;
+    // The size: every old line with a CR LF of its own, the new values and keys, the new sections.
+    qsizetype size = m.raw.size() + 2 * qsizetype(m.lines.size()) + 5;
+    for (const QByteArray& v : m.values)
+        size += v.size();
+    for (const Impl::AddedKey& a : m.addedKeys)
+        size += a.key.size() + a.value.size() + 3;
+    for (const Impl::Section& s : m.sections)
+        size += s.newHeader.size() + 4;
+
+    QByteArray out(size + 3, Qt::Uninitialized);
+    char* const base = out.data();
+    char* p = base + 3;  // room for a BOM, should the text begin with one
+    auto put = [&p](QByteArrayView v) {
+        std::memcpy(p, v.data(), size_t(v.size()));
+        p += v.size();
+    };
+    auto crlf = [&p] {
+        *p++ = '\r';
+        *p++ = '\n';
+    };
+    bool any = false, lastBlank = false;
+    auto putLine = [&](const Impl::Line& l) {
+        if (l.kind == Impl::Key && l.value >= 0) {
+            put(m.keyOf(l));
+            *p++ = '=';
+            put(m.values[size_t(l.value)]);
+        } else {
+            put(m.textOfLine(l));
+        }
+        crlf();
+        any = true;
+        lastBlank = l.kind == Impl::Other && l.blank;
+    };
+    auto putAdded = [&](const Impl::Section& s) {
+        for (int i : s.added) {
+            const Impl::AddedKey& a = m.addedKeys[size_t(i)];
+            put(a.key);
+            *p++ = '=';
+            put(a.value);
+            crlf();
+            any = true;
+            lastBlank = false;
+        }
+    };
+    for (const Impl::Section& s : m.sections) {
+        if (s.erased)
+            continue;
+        if (s.isNew) {
+            // A new section goes to the end after one empty line.
+            if (any && !lastBlank)
+                crlf();
+            put(s.newHeader);
+            crlf();
+            any = true;
+            lastBlank = false;
+            putAdded(s);
+            continue;
+        }
+        if (s.header >= 0)
+            putLine(m.lines[size_t(s.header)]);
+        // New keys go behind the last line of the section that is not blank.
+        quint32 at = s.first;
+        for (quint32 i = s.end; i > s.first; --i) {
+            const Impl::Line& l = m.lines[i - 1];
+            if (!l.gone && !(l.kind == Impl::Other && l.blank)) {
+                at = i;
+                break;
+            }
+        }
+        for (quint32 i = s.first; i < s.end; ++i) {
+            if (i == at)
+                putAdded(s);
+            if (!m.lines[i].gone)
+                putLine(m.lines[i]);
+        }
+        if (at == s.end)
+            putAdded(s);
+    }
+    qsizetype from = 3;
+    // A text that itself begins with the bytes of a BOM keeps them only behind a BOM of its own.
+    if (p - base >= 6 && std::memcmp(base + 3, "\xEF\xBB\xBF", 3) == 0) {
+        std::memcpy(base, "\xEF\xBB\xBF", 3);
+        from = 0;
+    }
+    out.truncate(p - base);
+    if (from)
+        out.remove(0, from);
+    return out;
+}
+
+void IniRewrite::updateFile()
+{
+    if (!d->dirty)
+        return;
+    const QString native = QDir::toNativeSeparators(d->fileName);
+    QFileInfo fi(d->fileName);
+    if (!QFileInfo(fi.absolutePath()).isDir())
+        throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: der Ordner fehlt.").arg(native));
+    if (fi.isDir())
+        throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden.").arg(native));
+    QString reason;
+    if (!writeFileAtomically(d->fileName, text(), &reason))
+        throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(native, reason));
+    d->dirty = false;
 }
 
 // ---- IniKeyPicker

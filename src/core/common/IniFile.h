@@ -125,6 +125,44 @@ private:
     mutable int m_lookups = 0;
 };
 
+// Many changes to one INI file in one pass, giving exactly the bytes that the same calls on a cached
+// IniFile give: the removals first (eraseSection, deleteKey), then the writes. The old text is read
+// and indexed once; every write finds its line through that index and is remembered, and text()
+// puts the new text together in one buffer of its final size: the old lines in their order (those not
+// touched byte for byte), each section's new keys behind its last line that is not blank, the new
+// sections at the end. Reads see the text as read, less what was removed (writes are not seen).
+// For writers that set hundreds of keys at once, such as the document record.
+class IniRewrite {
+public:
+    // Reads `fileName` (a missing file reads as empty; one that cannot be read throws ZError).
+    explicit IniRewrite(const QString& fileName);
+    ~IniRewrite();
+    IniRewrite(const IniRewrite&) = delete;
+    IniRewrite& operator=(const IniRewrite&) = delete;
+
+    bool valueExists(const QString& section, const QString& key) const;
+    QString readString(const QString& section, const QString& key, const QString& def) const;
+
+    // Removals; they must come before the first write.
+    void eraseSection(const QString& section);
+    void deleteKey(const QString& section, const QString& key);
+
+    void writeString(const QString& section, const QString& key, const QString& value);
+    void writeBool(const QString& section, const QString& key, bool value);
+
+    // True when the text differs from the file's (as IniFile::isDirty).
+    bool isDirty() const;
+    // The new text (CR LF, UTF-8 without BOM), as IniFile::serialize would give it.
+    QByteArray text() const;
+    // Writes the new text atomically when anything changed, as IniFile::updateFile does (folders are
+    // never created); throws ZError when the file cannot be written.
+    void updateFile();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
 // Reads a fixed set of keys from many INI texts, one pass over each, with exactly the lookup rules of
 // IniFile (trimmed names without regard to case, the first section and the first key of a name win).
 // The record readers use it for thousands of files; one picker may serve several threads at once.

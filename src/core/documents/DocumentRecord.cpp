@@ -44,9 +44,9 @@ int stateForSave(int state, const QString& paymentTarget)
     return paymentTarget == QLatin1String("0") ? (state | 4) : state;
 }
 
-void writeDocumentRecord(const QString& file, RecordFields& f, const ControlSnapshot& c, const QDateTime& now)
+template <class Ini>
+void applyDocumentRecord(Ini& ini, RecordFields& f, const ControlSnapshot& c, const QDateTime& now)
 {
-    IniFile ini(file, IniFile::Mode::Cached);
     // Row keys: the panels and the position numbers of rows that may no longer exist. A position key
     // that the walk below writes again keeps its line (only its place in the section would differ).
     ini.eraseSection(section::TPanel);
@@ -113,6 +113,16 @@ void writeDocumentRecord(const QString& file, RecordFields& f, const ControlSnap
     const QString memoKey = reminderMemoKey(f.docKind);
     if (!memoKey.isEmpty())
         ini.writeString(section::TMemo, memoKey, EscapeLineBreaks(c.text(kReminderMemo)));
+}
+
+template void applyDocumentRecord<IniFile>(IniFile&, RecordFields&, const ControlSnapshot&, const QDateTime&);
+template void applyDocumentRecord<IniRewrite>(IniRewrite&, RecordFields&, const ControlSnapshot&, const QDateTime&);
+
+void writeDocumentRecord(const QString& file, RecordFields& f, const ControlSnapshot& c, const QDateTime& now)
+{
+    // Hundreds of keys: one pass over the old file and one write.
+    IniRewrite ini(file);
+    applyDocumentRecord(ini, f, c, now);
     ini.updateFile();
 }
 

@@ -42,6 +42,10 @@ int stateForSave(int state, const QString& paymentTarget);
 // Throws ZError when the file cannot be read or written (the caller holds the folder lock).
 void writeDocumentRecord(const QString& file, RecordFields& fields, const ControlSnapshot& controls,
                          const QDateTime& now);
+// The changes of writeDocumentRecord on an INI text that is already open: on an IniRewrite (the
+// save: one pass) or on an IniFile (each change on its own); both give the same bytes.
+template <class Ini>
+void applyDocumentRecord(Ini& ini, RecordFields& fields, const ControlSnapshot& controls, const QDateTime& now);
 
 // The editor's save: waits for the save folder's lock (10 tests, 250 ms apart, then one taking call),
 // shows the lock message when it was not obtained, writes the record and gives the lock back.

@@ -10,6 +10,12 @@ void ControlSnapshot::append(ControlEntry e)
     m_entries.push_back(std::move(e));
 }
 
+void ControlSnapshot::reserve(int n)
+{
+    m_entries.reserve(size_t(n));
+    m_index.reserve(n);
+}
+
 const ControlEntry* ControlSnapshot::find(const QString& name) const
 {
     const auto it = m_index.constFind(name);

@@ -43,6 +43,8 @@ struct ControlEntry {
 class ControlSnapshot {
 public:
     void append(ControlEntry e);
+    // Room for `n` controls, so that appending them does not grow the index step by step.
+    void reserve(int n);
     const std::vector<ControlEntry>& entries() const { return m_entries; }
     // nullptr when no control of that name was registered.
     const ControlEntry* find(const QString& name) const;

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 int FilterColumn = -1;
 
@@ -199,32 +202,70 @@ void AutoSizeGridColumns(const TextMeasurer& measurer, StringGrid& grid, bool ti
                          int maxSize, double factor)
 {
     GridUpdate update(grid);
-    const int lastRow = titleRowOnly ? 0 : grid.rowCount() - 1;
-    for (int c = 0; c < grid.colCount(); ++c) {
-        if (grid.colWidth(c) == -1 || (defaultWidthOnly && grid.colWidth(c) != grid.defaultColWidth()))
-            continue;
-        QString previous;  // columns often repeat a text: measured once
-        int prevW = 0, prevH = 0;
-        for (int r = 0; r <= lastRow; ++r) {
-            const QString& text = grid.cell(c, r);
-            if (text.isEmpty())
-                continue;
-            if (r == 0 || text != previous) {
-                previous = text;
-                prevW = int(std::nearbyint(factor * measurer.textWidth(text)));
-                prevH = int(std::nearbyint(factor * measurer.textHeight(text)));
-            }
-            int w = prevW;
-            if (grid.colWidth(c) < w) {
-                w = std::min(w, maxSize);
-                grid.setColWidth(c, w + 8);
-            }
-            int h = prevH;
-            if (grid.rowHeight(r) < h) {
-                h = std::min(h, maxSize);
-                if (grid.rowHeight(r) < h && grid.defaultRowHeight() < h + 8)
-                    grid.setDefaultRowHeight(h + 8);
+    const int rows = titleRowOnly ? 1 : grid.rowCount();
+    std::vector<int> cols;
+    for (int c = 0; c < grid.colCount(); ++c)
+        if (grid.colWidth(c) != -1 && !(defaultWidthOnly && grid.colWidth(c) != grid.defaultColWidth()))
+            cols.push_back(c);
+    if (cols.empty() || rows < 1)
+        return;
+
+    // Every cell's size after the factor, row by row: {width, height}, or {-1, -1} for an empty cell.
+    const size_t nc = cols.size();
+    std::vector<std::pair<int, int>> sizes(size_t(rows) * nc);
+    auto measureRows = [&](int from, int to) {
+        for (int r = from; r < to; ++r) {
+            std::pair<int, int>* out = &sizes[size_t(r) * nc];
+            for (size_t k = 0; k < nc; ++k) {
+                const QString& text = grid.cell(cols[k], r);
+                out[k] = text.isEmpty() ? std::pair<int, int>(-1, -1)
+                                        : std::pair<int, int>(int(std::nearbyint(factor * measurer.textWidth(text))),
+                                                              int(std::nearbyint(factor * measurer.textHeight(text))));
             }
         }
+    };
+    const int parts = rows * int(nc) >= 20000 && measurer.prepareConcurrentUse()
+                          ? std::clamp(int(std::thread::hardware_concurrency()), 1, 8)
+                          : 1;
+    if (parts == 1) {
+        measureRows(0, rows);
+    } else {
+        std::vector<std::thread> workers;
+        std::exception_ptr failure;
+        std::mutex failureLock;
+        auto part = [&](int p) {
+            try {
+                measureRows(int(qint64(rows) * p / parts), int(qint64(rows) * (p + 1) / parts));
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(failureLock);
+                failure = std::current_exception();
+            }
+        };
+        for (int p = 1; p < parts; ++p)
+            workers.emplace_back(part, p);
+        part(0);
+        for (std::thread& w : workers)
+            w.join();
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+
+    // The rules in their order: column by column, each from row 0 down.
+    for (size_t k = 0; k < nc; ++k) {
+        const int c = cols[k];
+        int width = grid.colWidth(c);
+        for (int r = 0; r < rows; ++r) {
+            const auto [w, h] = sizes[size_t(r) * nc + k];
+            if (w < 0)
+                continue;
+            if (width < w)
+                width = std::min(w, maxSize) + 8;
+            if (grid.rowHeight(r) < h) {
+                const int capped = std::min(h, maxSize);
+                if (grid.rowHeight(r) < capped && grid.defaultRowHeight() < capped + 8)
+                    grid.setDefaultRowHeight(capped + 8);
+            }
+        }
+        grid.setColWidth(c, width);
     }
 }

@@ -59,10 +59,17 @@ public:
     virtual ~TextMeasurer() = default;
     virtual int textWidth(const QString& text) const = 0;
     virtual int textHeight(const QString& text) const = 0;
+    // Makes the measurer ready to be called from several threads at once and tells whether it is;
+    // the auto-size then measures long lists on several threads. Default: not.
+    virtual bool prepareConcurrentUse() const { return false; }
 };
 
 // Widens each column to its widest text times `factor` plus 8 and raises the default row height to
-// the tallest text times `factor` plus 8; nothing ever shrinks. Columns of width -1 are skipped, and
+// the tallest text times `factor` plus 8; nothing ever shrinks. In detail, cell by cell, column by
+// column and each column from row 0 down: a text wider than the column (after the factor) makes it
+// that wide (at most `maxSize`) plus 8; a text taller than its row's height raises the default
+// row height to its height (at most `maxSize`) plus 8 when that is more. The cells are measured row by
+// row (the cells of a row lie together in memory), on several threads when the measurer allows it. Columns of width -1 are skipped, and
 // with `defaultWidthOnly` every column whose width differs from the default. `titleRowOnly`
 // measures row 0 alone; `maxSize` caps a measured size.
 void AutoSizeGridColumns(const TextMeasurer& measurer, StringGrid& grid, bool titleRowOnly, bool defaultWidthOnly,

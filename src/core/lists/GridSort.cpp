@@ -10,7 +10,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <exception>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -194,6 +198,105 @@ int CompareGridRows(const StringGrid& grid, int rowA, int rowB, const std::vecto
     return 0;
 }
 
+namespace {
+
+// The sort's own form of a cell key, laid out for fast comparison: the first 16 bytes of a text key
+// are held in the key itself (big-endian, padded with zero bytes), the rest in the column's bytes.
+// Compares exactly as compareKeys on the CellKey of the same cell.
+struct SortKey {
+    quint64 head0 = 0, head1 = 0;
+    double value = 0;
+    const char* rest = nullptr;  // the key's bytes from the 17th on
+    quint32 len = 0;             // the whole text key's length
+    bool empty = true;
+};
+
+quint64 bigEndian8(const char* p, qsizetype n)
+{
+    quint64 v = 0;
+    for (qsizetype i = 0; i < 8; ++i)
+        v = (v << 8) | (i < n ? quint64(uchar(p[i])) : 0);
+    return v;
+}
+
+int compareSortKeys(const SortKey& a, const SortKey& b, GridColumnKind kind)
+{
+    if (a.empty || b.empty)
+        return a.empty == b.empty ? 0 : (a.empty ? -1 : 1);
+    if (kind != GridColumnKind::Text)
+        return a.value < b.value ? -1 : (a.value > b.value ? 1 : 0);
+    if (a.head0 != b.head0)
+        return a.head0 < b.head0 ? -1 : 1;
+    if (a.head1 != b.head1)
+        return a.head1 < b.head1 ? -1 : 1;
+    if (a.len > 16 && b.len > 16) {
+        // The first 16 bytes are the same: the rest decides, then the length.
+        const int c = std::memcmp(a.rest, b.rest, std::min(a.len, b.len) - 16);
+        if (c != 0)
+            return c < 0 ? -1 : 1;
+    }
+    // Equal up to the shorter one's end (the padding of a short key is zero bytes, as are the bytes
+    // the other holds there): a proper prefix first.
+    return a.len < b.len ? -1 : (a.len > b.len ? 1 : 0);
+}
+
+// The keys of rows [from, to) of the sorted range, in `keys` (nc a row); text keys beyond 16 bytes are
+// kept in `bytes`, which must not grow once the keys point into it.
+void makeSortKeys(const StringGrid& grid, int firstRow, int from, int to, const std::vector<int>& cols,
+                  const std::vector<GridColumnKind>& kinds, SortKey* keys, QByteArray& bytes)
+{
+    const size_t nc = cols.size();
+    std::vector<qsizetype> restAt(size_t(to - from) * nc, -1);
+    bytes.reserve(bytes.size() + qsizetype(to - from) * qsizetype(nc) * 8);
+    QByteArray text;
+    for (int i = from; i < to; ++i) {
+        for (size_t k = 0; k < nc; ++k) {
+            const QString& cell = grid.cell(cols[k], firstRow + i);
+            SortKey& key = keys[size_t(i - from) * nc + k];
+            key.empty = cell.isEmpty();
+            if (key.empty)
+                continue;
+            if (kinds[k] != GridColumnKind::Text) {
+                key.value = makeKey(cell, kinds[k]).value;
+                continue;
+            }
+            // Plain ASCII (most cells): upper-cased straight into the key, without a text of its own.
+            const char16_t* u = reinterpret_cast<const char16_t*>(cell.constData());
+            const qsizetype len = cell.size();
+            qsizetype a = 0;
+            while (a < len && u[a] < 0x80)
+                ++a;
+            if (a == len) {
+                char head[16] = {};
+                for (qsizetype j = 0; j < len && j < 16; ++j)
+                    head[j] = char(u[j] >= 'a' && u[j] <= 'z' ? u[j] - 32 : u[j]);
+                key.len = quint32(len);
+                key.head0 = bigEndian8(head, 8);
+                key.head1 = bigEndian8(head + 8, 8);
+                if (len > 16) {
+                    restAt[size_t(i - from) * nc + k] = bytes.size();
+                    for (qsizetype j = 16; j < len; ++j)
+                        bytes.append(char(u[j] >= 'a' && u[j] <= 'z' ? u[j] - 32 : u[j]));
+                }
+                continue;
+            }
+            text = GridTextSortKey(cell);
+            key.len = quint32(text.size());
+            key.head0 = bigEndian8(text.constData(), text.size());
+            key.head1 = text.size() > 8 ? bigEndian8(text.constData() + 8, text.size() - 8) : 0;
+            if (text.size() > 16) {
+                restAt[size_t(i - from) * nc + k] = bytes.size();
+                bytes.append(text.constData() + 16, text.size() - 16);
+            }
+        }
+    }
+    for (size_t j = 0; j < restAt.size(); ++j)
+        if (restAt[j] >= 0)
+            keys[j].rest = bytes.constData() + restAt[j];
+}
+
+} // namespace
+
 void SortGrid(StringGrid& grid, int firstRow, int lastRow, const std::vector<int>& columns, bool descending,
               bool allText)
 {
@@ -205,20 +308,43 @@ void SortGrid(StringGrid& grid, int firstRow, int lastRow, const std::vector<int
         return;
     const std::vector<GridColumnKind> kinds = DetectGridColumnKinds(grid, cols, allText);
 
-    // Keys once per row, then an index sort; the grid is reordered in one step at the end.
+    // Keys once per row (on several threads for long lists), then an index sort on them; the grid is
+    // reordered in one step at the end.
     const size_t nc = cols.size();
     const int n = lastRow - firstRow + 1;
-    std::vector<CellKey> keys(size_t(n) * nc);
-    for (int i = 0; i < n; ++i)
-        for (size_t k = 0; k < nc; ++k)
-            keys[size_t(i) * nc + k] = makeKey(grid.cell(cols[k], firstRow + i), kinds[k]);
+    std::vector<SortKey> keys(size_t(n) * nc);
+    const int parts = std::clamp(n / 2000, 1, std::clamp(int(std::thread::hardware_concurrency()), 1, 8));
+    std::vector<QByteArray> bytes(static_cast<size_t>(parts));
+    {
+        std::vector<std::thread> workers;
+        std::exception_ptr failure;
+        std::mutex failureLock;
+        auto part = [&](int p) {
+            try {
+                const int from = int(qint64(n) * p / parts), to = int(qint64(n) * (p + 1) / parts);
+                makeSortKeys(grid, firstRow, from, to, cols, kinds, keys.data() + size_t(from) * nc, bytes[size_t(p)]);
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(failureLock);
+                failure = std::current_exception();
+            }
+        };
+        for (int p = 1; p < parts; ++p)
+            workers.emplace_back(part, p);
+        part(0);
+        for (std::thread& w : workers)
+            w.join();
+        if (failure)
+            std::rethrow_exception(failure);
+    }
 
     std::vector<int> idx(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         idx[size_t(i)] = i;
     auto cmp = [&](int a, int b) {
+        const SortKey* ka = &keys[size_t(a) * nc];
+        const SortKey* kb = &keys[size_t(b) * nc];
         for (size_t k = 0; k < nc; ++k) {
-            const int c = compareKeys(keys[size_t(a) * nc + k], keys[size_t(b) * nc + k], kinds[k]);
+            const int c = compareSortKeys(ka[k], kb[k], kinds[k]);
             if (c != 0)
                 return descending ? c > 0 : c < 0;
         }

@@ -44,6 +44,8 @@ void TfrmProgressForm::Start(const QString& text, int max, bool enableCancel, bo
     m_timTimer->start();
     m_dummyPosition = 0;
     m_reverse = reverse;
+    m_lastFrame.invalidate();
+    paintBars(true);
     timTimerTimer();
     m_timShowDelayed->start();
     m_ui->btnCancel->setEnabled(enableCancel);
@@ -59,18 +61,45 @@ void TfrmProgressForm::SetMax(int value)
 
 void TfrmProgressForm::SetPosition(int position)
 {
+    const bool frame = beginFrame();
     m_ui->pbaClient->setValue(ProgressPercent(m_max, position, m_reverse));
     if (appRandom().next() > 0.9)
-        StepDummy();
-    else
+        moveActivityBar();
+    if (frame)
         QCoreApplication::processEvents();
 }
 
 void TfrmProgressForm::StepDummy()
 {
+    const bool frame = beginFrame();
+    moveActivityBar();
+    if (frame)
+        QCoreApplication::processEvents();
+}
+
+void TfrmProgressForm::moveActivityBar()
+{
     m_dummyPosition = NextActivityPosition(m_dummyPosition);
     m_ui->pbaClientDummy->setValue(m_dummyPosition);
-    QCoreApplication::processEvents();
+}
+
+bool TfrmProgressForm::beginFrame()
+{
+    // A work of thousands of steps would otherwise paint the bars at every step: the bars always
+    // take their exact values, but they paint, and the window handles its events, at most once in
+    // FrameMs.
+    const bool due = !m_lastFrame.isValid() || m_lastFrame.elapsed() >= FrameMs;
+    if (due)
+        m_lastFrame.start();
+    paintBars(due);
+    return due;
+}
+
+void TfrmProgressForm::paintBars(bool on)
+{
+    // Enabling the updates again repaints a bar that changed meanwhile.
+    m_ui->pbaClient->setUpdatesEnabled(on);
+    m_ui->pbaClientDummy->setUpdatesEnabled(on);
 }
 
 bool TfrmProgressForm::IsActive() const
@@ -90,6 +119,7 @@ int TfrmProgressForm::percentShown() const
 
 void TfrmProgressForm::timTimerTimer()
 {
+    paintBars(true);  // the values of the last steps show at least once a second
     m_ui->lblClientZeit->setText(ElapsedTimeText(m_startTime.msecsTo(appClock().now())));
     // A visible progress window without the focus takes it, unless a question or an error opened
     // during the work is waiting for an answer.
@@ -119,6 +149,7 @@ void TfrmProgressForm::timShowDelayedTimer()
 
 void TfrmProgressForm::FormClose()
 {
+    paintBars(true);
     m_timTimer->stop();
     m_timShowDelayed->stop();
     holdOtherWindows(false);

@@ -2,6 +2,7 @@
 #include "core/common/UiPorts.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDialog>
 #include <QList>
 #include <QPointer>
@@ -26,9 +27,11 @@ public:
     // New maximum; the percentage bar goes back to 0.
     void SetMax(int value);
     // Shows the percentage of a position and lets the GUI process pending events (one call in ten
-    // also moves the activity bar).
+    // also moves the activity bar). The bars take every value; they paint, and pending events are
+    // processed, at most 25 times a second.
     void SetPosition(int position);
-    // Moves the activity bar one step and lets the GUI process pending events.
+    // Moves the activity bar one step and lets the GUI process pending events (as SetPosition, at
+    // most 25 times a second).
     void StepDummy();
     // True while the show delay runs or the window is visible.
     bool IsActive() const;
@@ -52,6 +55,10 @@ public slots:
 
 private:
     void FormClose();
+    void moveActivityBar();
+    // True when a frame is due (FrameMs since the last one); the bars paint only then.
+    bool beginFrame();
+    void paintBars(bool on);
     void holdOtherWindows(bool on);
     bool isHeldWindow(const QWidget* w) const;
 
@@ -63,6 +70,8 @@ private:
     int m_dummyPosition = 0;
     bool m_reverse = false;
     bool m_holding = false;
+    static constexpr int FrameMs = 40;
+    QElapsedTimer m_lastFrame;
     QList<QPointer<QWidget>> m_heldWindows;
 };
 

@@ -938,6 +938,7 @@ void TfrmDoCalculationForm::reject()
 ControlSnapshot TfrmDoCalculationForm::snapshot() const
 {
     ControlSnapshot snap;
+    snap.reserve(m_controls.size());
     for (const auto& e : m_controls.entries()) {
         auto* w = qobject_cast<QWidget*>(e.object.data());
         if (!w)

@@ -126,9 +126,8 @@ TfrmGetOptionsForm::TfrmGetOptionsForm(QWidget* parent) : QDialog(parent), ui(ne
         ui->cbxPrintClientSide1ClientColor->addItem(swatch(c.rgb), QString::fromUtf8(c.shown), QLatin1String(c.name));
     ui->cbxPrintClientSide1ClientColor->setCurrentIndex(0);
 
-    for (int kind = 0; kind < 2; ++kind)
-        for (int page = 0; page < 3; ++page)
-            image(kind == 1, page)->setPicture(builtInPicture(kind == 1, page));
+    // The page pictures are decoded when the window first opens (or a document asks for them), not
+    // here: the window is created at the program's start.
 
     const auto v = OptionsValues::designDefaults();
     FAddressPositions = v.position;
@@ -211,6 +210,18 @@ const QImage& TfrmGetOptionsForm::builtInPicture(bool bill, int page)
                   .convertToFormat(QImage::Format_RGB888);
     }
     return img;
+}
+
+QSize TfrmGetOptionsForm::builtInPictureSize(bool bill, int page)
+{
+    initOptionsResources();
+    return QImageReader(QStringLiteral(":/options/pictures/") + pictureFileName(bill, page)).size();
+}
+
+int TfrmGetOptionsForm::pictureHeight(bool bill, int page) const
+{
+    const QImage& shown = image(bill, page)->picture();
+    return shown.isNull() ? builtInPictureSize(bill, page).height() : shown.height();
 }
 
 QString TfrmGetOptionsForm::pictureFileName(bool bill, int page)
@@ -511,7 +522,7 @@ void TfrmGetOptionsForm::marginChange(int page, QObject* sender, bool lowerMoved
 void TfrmGetOptionsForm::updateMarginRowsAndLabels(int page)
 {
     for (bool bill : {false, true}) {
-        const int height = image(bill, page)->picture().height();
+        const int height = pictureHeight(bill, page);
         const int up = bar(bill, page, false)->value();
         const int low = bar(bill, page, true)->value();
         FMarginRows[size_t(marginIndex(bill, page, false))] = pl::marginRow(height, up);

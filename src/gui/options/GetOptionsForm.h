@@ -46,6 +46,8 @@ public:
 
     // The built-in picture of a page kind (page 0..2); never changed.
     static const QImage& builtInPicture(bool bill, int page);
+    // Its size, read from the picture's header without decoding it.
+    static QSize builtInPictureSize(bool bill, int page);
     // Stored picture file names: "CalcSide1.png" .. "BillSide3.png".
     static QString pictureFileName(bool bill, int page);
 
@@ -87,6 +89,8 @@ protected:
 private:
     QSlider* bar(bool bill, int page, bool lower) const;
     PageImageView* image(bool bill, int page) const;
+    // The height of the picture a page shows; before the first opening, the built-in picture's.
+    int pictureHeight(bool bill, int page) const;
     QSpinBox* positionEdit(int index) const;
     // A margin bar moved (the lower one when lowerMoved): its partner keeps the gap.
     void marginChange(int page, QObject* sender, bool lowerMoved);

@@ -26,14 +26,32 @@ int FontTextMeasurer::latinAdvance(char16_t u) const
     return a;
 }
 
+bool FontTextMeasurer::prepareConcurrentUse() const
+{
+    if (!m_prepared) {
+        for (char16_t u = 0; u < 0x300; ++u)
+            if (m_latin[u] == -1)
+                latinAdvance(u);
+        m_prepared = true;
+    }
+    return true;
+}
+
 int FontTextMeasurer::advance(char16_t u) const
 {
+    const std::lock_guard<std::mutex> lock(m_lock);
     auto it = m_other.constFind(u);
     if (it != m_other.constEnd())
         return *it;
     const int a = fixed64(m_metricsF.horizontalAdvance(QChar(u)));
     m_other.insert(u, a);
     return a;
+}
+
+int FontTextMeasurer::wholeText(const QString& text) const
+{
+    const std::lock_guard<std::mutex> lock(m_lock);
+    return m_metrics.horizontalAdvance(text);
 }
 
 int FontTextMeasurer::textWidth(const QString& text) const
@@ -46,10 +64,10 @@ int FontTextMeasurer::textWidth(const QString& text) const
         if (u < 0x300) {
             const int a = m_latin[u] >= 0 ? m_latin[u] : latinAdvance(u);
             if (a < 0)
-                return m_metrics.horizontalAdvance(text);  // control characters: as the font shapes them
+                return wholeText(text);  // control characters: as the font shapes them
             sum += a;
         } else if (QChar::isSurrogate(u) || QChar(u).isMark()) {
-            return m_metrics.horizontalAdvance(text);
+            return wholeText(text);
         } else {
             sum += advance(u);
         }

@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 
+#include <mutex>
 #include <vector>
 
 class QWidget;
@@ -21,10 +22,14 @@ public:
 
     int textWidth(const QString& text) const override;
     int textHeight(const QString&) const override { return m_height; }
+    // Measures the characters up to U+02FF at once; from then on texts of them are measured without
+    // a lock, any others under one.
+    bool prepareConcurrentUse() const override;
 
 private:
     int advance(char16_t u) const;
     int latinAdvance(char16_t u) const;
+    int wholeText(const QString& text) const;
 
     QFontMetrics m_metrics;
     QFontMetricsF m_metricsF;
@@ -33,4 +38,6 @@ private:
     // characters (measured with the whole text).
     mutable std::vector<int> m_latin;
     mutable QHash<char16_t, int> m_other;
+    mutable std::mutex m_lock;  // m_other and whole-text measuring
+    mutable bool m_prepared = false;
 };

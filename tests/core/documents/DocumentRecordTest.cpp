@@ -209,6 +209,57 @@ TEST_F(DocumentRecordTest, OldRowPositionsAreClearedBeforeTheSave)
     EXPECT_FALSE(ini.valueExists("TPanel", "pnlClientTopEarningTopDynamic9"));
 }
 
+TEST_F(DocumentRecordTest, SaveGivesTheBytesOfTheStepByStepWrite)
+{
+    // A big document: 120 rows a group over old files of every kind.
+    ControlSnapshot big = invoiceControls();
+    for (int n = 4; n <= 120; ++n) {
+        const QByteArray num = QByteArray::number(n);
+        for (const char* group : {"Material", "Earning", "Strange"}) {
+            const QByteArray p = QByteArray("pnlClientTop") + group + "TopDynamic" + num;
+            big.append(entry(p.constData(), ControlKind::Panel, {}, (QByteArray("pnlClientTop") + group + "Top").constData(),
+                             n % 17 != 0));
+            big.append(entry((QByteArray("edtClientTop") + group + "Position" + num).constData(), ControlKind::Edit,
+                             QString::number(n), p));
+            big.append(entry((QByteArray("memClientTop") + group + num).constData(), ControlKind::Memo,
+                             "Posten " + num + "\r\nmit \u00fcberlanger Zeile", p));
+        }
+        big.append(entry(("cbxClientEarningGroup" + num).constData(), ControlKind::ComboBox, n % 2 ? "Meister" : "Geselle"));
+    }
+    QByteArray own;  // what a first save writes, then read back as an old file
+    const QByteArray olds[] = {
+        QByteArray(),
+        "[Data]\r\nCreateDate=01.05.2024 08:00:00\r\nName=alt\r\n",
+        // Foreign keys and sections, comments, blank lines, old rows to clear, other cases of names.
+        "; vom Kunden\r\n[Data]\r\nFirma=Bau GmbH\r\nFremd=behalten\r\nCREATEDATE=\r\n\r\n[TEdit]\r\n"
+        "edtClientTopEarningPosition9=9\r\nedtclienttopmaterialposition127=1\r\nedtClientTopMaterialPosition3=3\r\n"
+        "; Zeilen\r\n\r\n[TPanel]\r\npnlClientTopEarningTopDynamic9=True\r\n\r\n[Eigenes]\r\nx=y\r\n[tpanel]\r\na=b",
+        // Lines that are not UTF-8, LF and CR line ends, a BOM, no line end at the end.
+        "\xEF\xBB\xBF[Data]\nName=M\xfcller\nRemark=\xff\n\n[TMemo]\rmemClientTopMaterial1=Posten 1<#13><#10>Zeile\r"
+        "memClientTopMaterial2=x\xe4\r[TEdit]\nedtClientTopMaterialPosition1 = 1\nOrderNumber=R20240517001",
+        own,
+    };
+    for (size_t i = 0; i < std::size(olds); ++i) {
+        QByteArray old = olds[i];
+        if (i + 1 == std::size(olds)) {
+            RecordFields first = invoiceFields();
+            ASSERT_TRUE(SaveDocumentRecord(folder, "first.INI", first, big, clock.now().addDays(-3)));
+            old = tmp.read("data/DataBase/Firma/Invoice/first.INI");
+        }
+        if (!old.isNull()) {
+            tmp.write("data/DataBase/Firma/Invoice/5.INI", old);
+            tmp.write("data/DataBase/Firma/Invoice/step.INI", old);
+        }
+        RecordFields onePass = invoiceFields(i % 2 ? DocKind::FirstReminder : DocKind::Invoice);
+        RecordFields stepped = onePass;
+        ASSERT_TRUE(SaveDocumentRecord(folder, "5.INI", onePass, big, clock.now()));
+        IniFile ini(file("step.INI"), IniFile::Mode::Cached);
+        applyDocumentRecord(ini, stepped, big, clock.now());
+        EXPECT_EQ(tmp.read("data/DataBase/Firma/Invoice/5.INI"), ini.serialize()) << "file " << i;
+        EXPECT_EQ(onePass.state, stepped.state);
+    }
+}
+
 TEST_F(DocumentRecordTest, LockedFolderWritesNothingAfterTenWaits)
 {
     tmp.write("data/DataBase/Firma/Invoice/BLOCKED.TXT", lockText("ANDERER", clock.now()));

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 #include <set>
 
 namespace {
@@ -246,6 +249,81 @@ TEST(GridFilter, AutoSizeRoundsHalvesToEvenAndHonoursItsSwitches)
     AutoSizeGridColumns(FakeMeasurer(), k, false, true, 100, 1.0);
     EXPECT_EQ(k.colWidth(0), 108);  // capped at 100, plus 8
     EXPECT_EQ(k.colWidth(1), 10);   // not at the default width: left alone
+}
+
+// Widths by the characters, heights by the text (so that the order of the cells matters); measures
+// from several threads when asked.
+class VaryingMeasurer : public TextMeasurer {
+public:
+    explicit VaryingMeasurer(bool concurrent) : m_concurrent(concurrent) {}
+    int textWidth(const QString& t) const override
+    {
+        int w = 0;
+        for (QChar c : t)
+            w += c.isUpper() ? 9 : c.isDigit() ? 6 : 5;
+        return w;
+    }
+    int textHeight(const QString& t) const override { return 10 + int(t.size()) % 7; }
+    bool prepareConcurrentUse() const override { return m_concurrent; }
+
+private:
+    bool m_concurrent;
+};
+
+// The rule cell by cell, column by column, each column from row 0 down.
+void autoSizeCellByCell(const TextMeasurer& m, StringGrid& g, int maxSize, double factor)
+{
+    for (int c = 0; c < g.colCount(); ++c) {
+        if (g.colWidth(c) == -1)
+            continue;
+        for (int r = 0; r < g.rowCount(); ++r) {
+            const QString& t = g.cell(c, r);
+            if (t.isEmpty())
+                continue;
+            int w = int(std::nearbyint(factor * m.textWidth(t)));
+            if (g.colWidth(c) < w)
+                g.setColWidth(c, std::min(w, maxSize) + 8);
+            int h = int(std::nearbyint(factor * m.textHeight(t)));
+            if (g.rowHeight(r) < h) {
+                h = std::min(h, maxSize);
+                if (g.rowHeight(r) < h && g.defaultRowHeight() < h + 8)
+                    g.setDefaultRowHeight(h + 8);
+            }
+        }
+    }
+}
+
+TEST(GridFilter, AutoSizeOfLongListsEqualsTheCellByCellRule)
+{
+    // Texts whose widths lie within 8 of each other (which of them widens a column depends on their
+    // order), heights that vary, hidden rows and rows of their own height, a cap.
+    std::mt19937 rnd(815);
+    const QStringList words{"Bau", "Meier", "MEIER", "Hauptstraße 1", "12,50", "Schreinerei Öztürk", "x", "",
+                            "Müller & Söhne KG", "info@example.de", "R20240517001", "Zimmermann"};
+    for (int round = 0; round < 6; ++round) {
+        const int rows = round < 3 ? 5000 : 40;
+        StringGrid g(7, rows + 1);
+        g.setRowTexts(0, {"Nr", "Firma", "Name", "Ort", "Netto", "Aus", "Mail"});
+        for (int r = 1; r <= rows; ++r) {
+            QStringList cells;
+            for (int c = 0; c < 7; ++c)
+                cells << words[int(rnd() % words.size())] + (rnd() % 3 ? QString() : QString::number(rnd() % 1000));
+            g.setRowTexts(r, cells);
+            if (rnd() % 50 == 0)
+                g.setRowHeight(r, rnd() % 2 ? 0 : 15);
+        }
+        g.setColWidth(5, -1);
+        g.setDefaultRowHeight(8 + round);
+        StringGrid expected = g;
+        const int maxSize = round == 2 ? 60 : 2147483646;
+        autoSizeCellByCell(VaryingMeasurer(false), expected, maxSize, 1.04);
+        AutoSizeGridColumns(VaryingMeasurer(round % 2 == 0), g, false, false, maxSize, 1.04);
+        for (int c = 0; c < 7; ++c)
+            EXPECT_EQ(g.colWidth(c), expected.colWidth(c)) << "round " << round << ", column " << c;
+        EXPECT_EQ(g.defaultRowHeight(), expected.defaultRowHeight()) << "round " << round;
+        for (int r = 0; r <= rows; ++r)
+            ASSERT_EQ(g.rowHeight(r), expected.rowHeight(r)) << "round " << round << ", row " << r;
+    }
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 namespace {
 
 // Column 0 holds the values, column 1 a row tag; row 0 holds titles.
@@ -137,3 +140,46 @@ TEST(GridSort, TextSortKey)
 }
 
 } // namespace
+
+TEST(GridSort, LongListsSortAsTheRowComparisonWithTiesInTheirOrder)
+{
+    // Thousands of rows (the keys are made on several threads), few values a column (many ties on
+    // every key), long texts that share their first 16 bytes and more, umlauts, empty cells, numbers
+    // and dates. Expected: a stable sort of the rows by CompareGridRows.
+    std::mt19937 rnd(4711);
+    const QStringList texts{"Musterbau GmbH & Co. KG Niederlassung 1", "Musterbau GmbH & Co. KG Niederlassung 12",
+                            "Musterbau GmbH & Co. KG Niederlassung", "Musterbau GmbH & Co. KG", "musterbau gmbh",
+                            "Müller", "Mueller", "Muller", "Öztürk", "Ozturk", "", "R20240517001", "R2024051700",
+                            "Bau\u00dfe", "Zeile\tTab", QString(QChar(0)) + "x", "a"};
+    const QStringList numbers{"", "1", "1,0", "-3", "12,5", "0", "7"};
+    const QStringList dates{"", "17.05.2024", "05.2024", "2024", "1.5.2024", "Rechnung 17.05.2024"};
+    const int rows = 6000;
+    StringGrid g(5, rows + 1);
+    g.setRowTexts(0, {"Text", "Zahl", "Datum", "Text2", "Tag"});
+    for (int r = 1; r <= rows; ++r)
+        g.setRowTexts(r, {texts[int(rnd() % texts.size())], numbers[int(rnd() % numbers.size())],
+                          dates[int(rnd() % dates.size())], texts[int(rnd() % 4)], QString::number(r)});
+    for (const std::vector<int>& cols : {std::vector<int>{0, 1, 2, 3}, std::vector<int>{3, 2, 0}, std::vector<int>{2}}) {
+        for (bool descending : {false, true}) {
+            const std::vector<GridColumnKind> kinds = DetectGridColumnKinds(g, cols);
+            std::vector<int> expected(rows);
+            for (int i = 0; i < rows; ++i)
+                expected[size_t(i)] = i + 1;
+            std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+                const int c = CompareGridRows(g, a, b, cols, kinds);
+                return descending ? c > 0 : c < 0;
+            });
+            StringGrid sorted = g;
+            SortGrid(sorted, 1, rows, cols, descending);
+            int wrong = 0;
+            for (int i = 0; i < rows && wrong < 5; ++i)
+                if (sorted.cell(4, i + 1) != g.cell(4, expected[size_t(i)])) {
+                    ADD_FAILURE() << "row " << i + 1 << ": tag " << sorted.cell(4, i + 1).toStdString() << ", expected "
+                                  << g.cell(4, expected[size_t(i)]).toStdString() << (descending ? " (descending)" : "");
+                    ++wrong;
+                }
+        }
+    }
+    EXPECT_EQ(DetectGridColumnKinds(g, {0, 1, 2}),
+              (std::vector<GridColumnKind>{GridColumnKind::Text, GridColumnKind::Number, GridColumnKind::Date}));
+}

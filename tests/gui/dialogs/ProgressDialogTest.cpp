@@ -3,6 +3,7 @@
 #include "gui/dialogs/ProgressForm.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -118,6 +119,45 @@ TEST_F(ProgressDialog, PercentageAndActivityBar)
     EXPECT_EQ(form.findChild<QProgressBar*>("pbaClientDummy")->value(), 100);
     form.StepDummy();
     EXPECT_EQ(form.activityPosition(), 1);
+}
+
+TEST_F(ProgressDialog, ThousandsOfStepsPaintAtMost25TimesASecondAndCountExactly)
+{
+    // Counts the paints of both bars.
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++count;
+            return false;
+        }
+    } paints;
+    auto* bar = form.findChild<QProgressBar*>("pbaClient");
+    auto* activity = form.findChild<QProgressBar*>("pbaClientDummy");
+    bar->installEventFilter(&paints);
+    activity->installEventFilter(&paints);
+
+    const int steps = 12345;
+    form.Start("Lese Rechnungen...", steps, true);
+    form.timShowDelayedTimer();
+    QApplication::processEvents();
+    random.value = 0.95;  // every step also moves the activity bar
+    paints.count = 0;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (int i = 1; i <= steps; ++i) {
+        form.SetPosition(i);
+        if (i == 6000)
+            EXPECT_EQ(form.percentShown(), 49);  // every value is taken, painted or not
+    }
+    const qint64 ms = elapsed.elapsed();
+    // Two bars, one frame in 40 ms, the first at once.
+    EXPECT_LE(paints.count, 2 * (ms / 40 + 2)) << ms << " ms";
+    EXPECT_EQ(form.percentShown(), 100);
+    EXPECT_EQ(form.activityPosition(), 45);
+    EXPECT_EQ(activity->value(), 45);
+
 }
 
 TEST_F(ProgressDialog, CancelEscapeAndTheCloseBox)

@@ -111,6 +111,25 @@ protected:
 
 }  // namespace
 
+TEST_F(OptionsForm, PicturesAreDecodedAtTheFirstOpeningNotWhenTheWindowIsCreated)
+{
+    // The window is created at the program's start: its six pictures wait for the first opening,
+    // while the margin rows already follow the built-in pictures' height.
+    for (bool bill : {false, true})
+        for (int page = 0; page < 3; ++page)
+            EXPECT_TRUE(shown(bill, page).isNull()) << bill << page;
+    EXPECT_EQ(TfrmGetOptionsForm::builtInPictureSize(true, 1), QSize(1240, 1748));
+    const auto rowsBefore = form.marginRows();
+    EXPECT_EQ(rowsBefore[0], pagelayout::marginRow(1748, get<QSlider>("tbaPrintClientSide1ClientLeft")->value()));
+
+    run("Leer", "btnBottomCancel", [&] {
+        for (bool bill : {false, true})
+            for (int page = 0; page < 3; ++page)
+                EXPECT_TRUE(shown(bill, page) == TfrmGetOptionsForm::builtInPicture(bill, page)) << bill << page;
+    });
+    EXPECT_EQ(form.marginRows(), rowsBefore);
+}
+
 TEST_F(OptionsForm, OkForACompanyWithoutFileWritesTheDesignDefaultsAndCancelWritesNothing)
 {
     EXPECT_EQ(run("Leer", "btnBottomCancel"), 2);

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 TEST(GridViewSort, TitleClickSortsAndSecondClickReverses)
 {
     StringGrid g(2, 4);
@@ -63,4 +66,32 @@ TEST(GridViewSort, FontMeasurerStaysCloseToTheFontsOwnWidth)
     }
     EXPECT_EQ(m.textWidth(""), 0);
     EXPECT_EQ(m.textHeight("x"), fm.height());
+}
+
+TEST(GridViewSort, FontMeasurerGivesTheSameWidthsOnSeveralThreads)
+{
+    GridView view;
+    const FontTextMeasurer alone(view), shared(view);
+    QStringList texts;
+    for (const char* t : {"Hauptstraße 12", "info1234@example.de", "Ölbaum Überweg", "e\u0301t\u00e9", "tab\there",
+                          "\u20ac 12,50", "\u0141\u00f3d\u017a", "\u65e5\u672c", "\U0001F600 Smile", ""})
+        for (int n = 0; n < 50; ++n)
+            texts << QString::fromUtf8(t) + QString::number(n);
+    std::vector<int> expected;
+    for (const QString& t : texts)
+        expected.push_back(alone.textWidth(t));
+    ASSERT_TRUE(shared.prepareConcurrentUse());
+    std::vector<std::vector<int>> got(8);
+    std::vector<std::thread> threads;
+    for (size_t k = 0; k < got.size(); ++k)
+        threads.emplace_back([&, k] {
+            for (int round = 0; round < 20; ++round)
+                for (const QString& t : texts)
+                    got[k].push_back(shared.textWidth(t));
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (const std::vector<int>& g : got)
+        for (size_t i = 0; i < g.size(); ++i)
+            ASSERT_EQ(g[i], expected[i % texts.size()]) << texts[int(i % texts.size())].toStdString();
 }
