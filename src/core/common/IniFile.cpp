@@ -1245,7 +1245,8 @@ void IniRewrite::updateFile()
     if (fi.isDir())
         throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden.").arg(native));
     QString reason;
-    if (!writeFileAtomically(d->fileName, text(), &reason))
+    // As IniFile::updateFile: a file of the data folder linking outside it is never written through.
+    if (!writeFileAtomically(d->fileName, text(), &reason, appState().dataPath))
         throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(native, reason));
     d->dirty = false;
 }

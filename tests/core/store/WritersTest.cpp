@@ -181,6 +181,11 @@ TEST_F(WritersTest, LinkOutOfTheDataFolderIsRefused)
     IniFile ini(settings);
     EXPECT_THROW(ini.writeString("TEdit", "edtBottomCount", "3"), ZError);
     EXPECT_EQ(tmp.read("aussen/settings.ini"), "[TEdit]\r\n");
+    // The editor's one-pass record save refuses it the same way.
+    IniRewrite record(folder + "5.INI");
+    record.writeString("Data", "x", "2");
+    EXPECT_THROW(record.updateFile(), ZError);
+    EXPECT_EQ(tmp.read("aussen/ziel.ini"), "[Data]\r\nx=1\r\n");
 
     // Inside the data folder a link is written through; outside the data folder nothing changes.
     tmp.write("data/DataBase/Firma/echt.ini", "[Data]\r\n");
