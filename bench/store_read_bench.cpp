@@ -86,22 +86,6 @@ private:
     ProgressDialogPort m_port;
 };
 
-// Opens, reads and closes every file with the plain system calls, into one buffer.
-qint64 rawRead(const QString& folder, const QStringList& names)
-{
-    static std::vector<char> buffer(1 << 20);
-    qint64 total = 0;
-    for (const QString& n : names) {
-        const int fd = ::open(QFile::encodeName(folder + n).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;)
-            total += got;
-        ::close(fd);
-    }
-    return total;
-}
-
 double ms(qint64 ns) { return double(ns) / 1e6; }
 
 // Bytes in use on the heap (every arena).
