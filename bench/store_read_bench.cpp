@@ -12,6 +12,7 @@
 // Usage: store_read_bench [files] [rounds] [folder to keep the files in]
 
 #include "core/common/DateUtils.h"
+#include "core/common/Parallel.h"
 #include "core/common/StringGrid.h"
 #include "core/common/UiPorts.h"
 #include "core/store/GridLayouts.h"
@@ -225,7 +226,7 @@ int main(int argc, char** argv)
                 "the filled grid keeps %.1f MB\n",
                 double(peak) / 1048576.0, double(peak) / double(bytes), double(bytes) / 1048576.0,
                 double(kept) / 1048576.0);
-    std::printf("worker threads available          : %u\n", std::thread::hardware_concurrency());
+    std::printf("worker threads available          : %d\n", usableProcessors());
 
     // The progress window: the same read (a refresh of the filled list) with the window shown at once
     // and with the window not showing, alternating.
