@@ -602,9 +602,14 @@ void TfrmDoCalculationForm::btnClientTopOrderNumberClick()
 {
     // A new number, also for an existing document, taken as at the opening; the field keeps its text
     // when none could be taken.
+    if (!m_numberBeforeDraw && F.saveFile.endsWith(QStringLiteral(".INI")) && QFileInfo(F.saveFolder + F.saveFile).isFile())
+        m_numberBeforeDraw = IniFile(F.saveFolder + F.saveFile).readString(QStringLiteral("TEdit"),
+                                                                          QStringLiteral("OrderNumber"), QString());
     const QString number = takeNumber(true);
-    if (!number.isEmpty())
+    if (!number.isEmpty()) {
         ui->edtClientTopOrderNumber->setText(number);
+        m_drawnNumber = number;
+    }
 }
 
 void TfrmDoCalculationForm::btnClientTopOrderPrintDateClick()
@@ -928,6 +933,15 @@ void TfrmDoCalculationForm::reject()
         return;
     if (!ui::messages().ask(QStringLiteral("Soll der Dialog ohne Speichern verlassen werden?")))
         return;
+    // A number the button drew went into the record at once; leaving without saving gives it back.
+    if (m_numberBeforeDraw && !m_drawnNumber.isEmpty()) {
+        try {
+            GiveBackDocumentNumber(F.saveFolder, F.saveFile, m_drawnNumber, *m_numberBeforeDraw);
+        } catch (const std::exception& e) {
+            ui::messages().plainMessage(errorText(e));
+        }
+        m_drawnNumber.clear();
+    }
     m_result = ResultNoSave;
     m_endTimer->stop();
     QDialog::reject();

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include "core/documents/DocumentRecord.h"
 #include "core/documents/EditorControls.h"
 #include "core/documents/EditorFields.h"
@@ -164,6 +165,10 @@ private:
     bool m_inExit = false;
     QSet<const QObject*> m_changedMemos;  // row memos changed since they were last left
     bool m_saving = false;
+    // The record's number before the number button first drew one, and the number drawn last: given
+    // back when the window is left without saving.
+    std::optional<QString> m_numberBeforeDraw;
+    QString m_drawnNumber;
     int m_result = ResultNoSave;
     std::function<int(const QPlainTextEdit*)> m_textHeight;
     std::function<int(const QPlainTextEdit*)> m_displayedLines;
