@@ -37,9 +37,16 @@ void runInParts(int parts, const std::function<void(int)>& part)
         }
     };
     workers.reserve(size_t(parts - 1));
-    for (int p = 1; p < parts; ++p)
-        workers.emplace_back(guarded, p);
+    int started = 1;
+    try {
+        for (; started < parts; ++started)
+            workers.emplace_back(guarded, started);
+    } catch (...) {
+        // No thread to be had (a process limit): the parts not started run here.
+    }
     guarded(0);
+    for (int p = started; p < parts; ++p)
+        guarded(p);
     for (std::thread& w : workers)
         w.join();
     if (failure)
