@@ -9,7 +9,7 @@
 TEST(Parallel, EveryPartRunsOnceAndAFailureComesBackAfterAllEnded)
 {
     for (int parts : {1, 2, 7}) {
-        std::vector<std::atomic<int>> runs(size_t(parts));
+        std::vector<std::atomic<int>> runs(static_cast<size_t>(parts));
         runInParts(parts, [&](int p) { ++runs[size_t(p)]; });
         for (const auto& r : runs)
             EXPECT_EQ(r.load(), 1) << parts;
