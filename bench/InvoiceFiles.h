@@ -4,8 +4,14 @@
 #include "core/common/DateUtils.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QStringList>
 #include <QDate>
 #include <QString>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
 
 inline QByteArray invoiceText(int id)
 {
@@ -98,4 +104,21 @@ inline QByteArray invoiceText(int id)
     line("memClientTopCommonTopComments", "Wir danken für Ihren Auftrag.<#13><#10>Zahlbar innerhalb von 14 Tagen.");
     line("memTopCalculationClientRemark", "Bitte Zufahrt über den Hof.<#13><#10>Schlüssel beim Hausmeister.");
     return t;
+}
+
+// The floor of a folder read: opens, reads and closes every file with the plain system calls, into
+// one buffer; gives the bytes read.
+inline qint64 rawRead(const QString& folder, const QStringList& names)
+{
+    static std::vector<char> buffer(1 << 20);
+    qint64 total = 0;
+    for (const QString& n : names) {
+        const int fd = ::open(QFile::encodeName(folder + n).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;)
+            total += got;
+        ::close(fd);
+    }
+    return total;
 }

@@ -16,6 +16,8 @@
 #include "support/MainWindowStart.h"
 #include "InvoiceFiles.h"
 
+#include "BenchStats.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,30 +31,6 @@
 #include <vector>
 
 namespace {
-
-qint64 rawRead(const QString& folder, const QStringList& names)
-{
-    static std::vector<char> buffer(1 << 20);
-    qint64 total = 0;
-    for (const QString& n : names) {
-        const int fd = ::open(QFile::encodeName(folder + n).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;)
-            total += got;
-        ::close(fd);
-    }
-    return total;
-}
-
-struct Stats {
-    double best, median;
-};
-Stats stats(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return {v.front(), v[v.size() / 2]};
-}
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 // them must at least do). Goals: the sort and the auto-size at most 16 ms each (one frame), median;
 // the others at most 50 ms.
 #include "core/common/Formats.h"
+#include "core/common/Parallel.h"
 #include "core/lists/GridFilter.h"
 #include "core/lists/GridSort.h"
 #include "core/common/StringGrid.h"
@@ -87,8 +88,8 @@ int main(int argc, char** argv)
     const StringGrid source = makeInvoiceGrid(kRows);
     StringGrid g;
     const std::vector<int> keys{ColInvoiceOrderNumber, ColInvoiceFirma, ColInvoiceName, ColInvoiceLastChanged};
-    std::printf("List grid benchmark, %d invoice rows x %d columns, %u processors, %d rounds each\n", kRows,
-                InvoiceColCount, std::thread::hardware_concurrency(), kRounds);
+    std::printf("List grid benchmark, %d invoice rows x %d columns, %d usable processors, %d rounds each\n", kRows,
+                InvoiceColCount, usableProcessors(), kRounds);
 
     report("sort by OrderNumber, Firma, Name, LastChanged (desc)",
            measure([&] { g = source; }, [&] { SortGrid(g, 1, g.rowCount() - 1, keys, true); },

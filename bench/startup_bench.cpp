@@ -7,6 +7,8 @@
 // most 0,5 s on an idle machine, its CPU time at most 4 x that of the bare window.
 //
 // Usage: startup_bench [rounds]
+#include "BenchStats.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -114,15 +116,6 @@ std::vector<std::string> childEnvironment(const QString& home)
     env.push_back("XDG_DATA_HOME=" + (home + "/data").toStdString());
     env.push_back("XDG_CONFIG_HOME=" + (home + "/config").toStdString());
     return env;
-}
-
-struct Stats {
-    double best, median;
-};
-Stats stats(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return {v.front(), v[v.size() / 2]};
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 // Usage: store_read_bench [files] [rounds] [folder to keep the files in]
 
 #include "core/common/DateUtils.h"
+#include "core/common/Parallel.h"
 #include "core/common/StringGrid.h"
 #include "core/common/UiPorts.h"
 #include "core/store/GridLayouts.h"
@@ -85,22 +86,6 @@ private:
     TfrmProgressForm* m_form;
     ProgressDialogPort m_port;
 };
-
-// Opens, reads and closes every file with the plain system calls, into one buffer.
-qint64 rawRead(const QString& folder, const QStringList& names)
-{
-    static std::vector<char> buffer(1 << 20);
-    qint64 total = 0;
-    for (const QString& n : names) {
-        const int fd = ::open(QFile::encodeName(folder + n).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;)
-            total += got;
-        ::close(fd);
-    }
-    return total;
-}
 
 double ms(qint64 ns) { return double(ns) / 1e6; }
 
@@ -241,7 +226,7 @@ int main(int argc, char** argv)
                 "the filled grid keeps %.1f MB\n",
                 double(peak) / 1048576.0, double(peak) / double(bytes), double(bytes) / 1048576.0,
                 double(kept) / 1048576.0);
-    std::printf("worker threads available          : %u\n", std::thread::hardware_concurrency());
+    std::printf("worker threads available          : %d\n", usableProcessors());
 
     // The progress window: the same read (a refresh of the filled list) with the window shown at once
     // and with the window not showing, alternating.

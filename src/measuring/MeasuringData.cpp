@@ -74,12 +74,19 @@ std::vector<Line> loadLines(const QString& dataFolder, QString* problem)
     const qint64 count = countText.toLongLong(&countOk);
     countOk = countOk && count >= 0;
     std::vector<std::pair<qint64, QString>> present;
+    bool pastTheCount = false;  // lines the count leaves out: named in the message, as a save drops them
+    qint64 found = 0;
     for (const QString& section : ini.readSections()) {
         if (!section.startsWith(QStringLiteral("Line"), Qt::CaseInsensitive))
             continue;
         bool ok = false;
         const qint64 n = QStringView(section).mid(4).toLongLong(&ok);
-        if (ok && n >= 1 && section.mid(4) == QString::number(n) && (!countOk || n <= count))
+        if (!ok || n < 1 || section.mid(4) != QString::number(n))
+            continue;
+        ++found;
+        if (countOk && n > count)
+            pastTheCount = true;
+        else
             present.emplace_back(n, section);
     }
     std::sort(present.begin(), present.end());
@@ -93,11 +100,11 @@ std::vector<Line> loadLines(const QString& dataFolder, QString* problem)
                          ini.readString(s, QStringLiteral("Hoehe"), QString()),
                          ini.readString(s, QStringLiteral("Anzahl"), QString())});
     const bool empty = countText.isEmpty() && present.empty();
-    if (problem && !empty && (!countOk || qint64(lines.size()) != count))
+    if (problem && !empty && (!countOk || qint64(lines.size()) != count || pastTheCount))
         *problem = QStringLiteral("Die Aufmaß-Datei \"%1\" ist beschädigt: sie nennt %2 Zeilen, enthält aber %3. "
                                   "Geöffnet wird, was sich lesen ließ; beim Speichern wird die Datei neu geschrieben.")
                        .arg(file, countText.isEmpty() ? QStringLiteral("keine") : countText.left(20))
-                       .arg(lines.size());
+                       .arg(found);
     return lines;
 }
 

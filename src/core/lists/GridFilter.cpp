@@ -1,5 +1,6 @@
 #include "core/lists/GridFilter.h"
 #include "core/common/Formats.h"
+#include "core/common/Parallel.h"
 #include "core/common/StringGrid.h"
 #include "core/common/TextUtils.h"
 #include "core/store/GridLayouts.h"
@@ -7,9 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
-#include <mutex>
-#include <thread>
 
 int FilterColumn = -1;
 
@@ -224,31 +222,8 @@ void AutoSizeGridColumns(const TextMeasurer& measurer, StringGrid& grid, bool ti
             }
         }
     };
-    const int parts = rows * int(nc) >= 20000 && measurer.prepareConcurrentUse()
-                          ? std::clamp(int(std::thread::hardware_concurrency()), 1, 8)
-                          : 1;
-    if (parts == 1) {
-        measureRows(0, rows);
-    } else {
-        std::vector<std::thread> workers;
-        std::exception_ptr failure;
-        std::mutex failureLock;
-        auto part = [&](int p) {
-            try {
-                measureRows(int(qint64(rows) * p / parts), int(qint64(rows) * (p + 1) / parts));
-            } catch (...) {
-                const std::lock_guard<std::mutex> lock(failureLock);
-                failure = std::current_exception();
-            }
-        };
-        for (int p = 1; p < parts; ++p)
-            workers.emplace_back(part, p);
-        part(0);
-        for (std::thread& w : workers)
-            w.join();
-        if (failure)
-            std::rethrow_exception(failure);
-    }
+    const int parts = rows * int(nc) >= 20000 && measurer.prepareConcurrentUse() ? usableProcessors() : 1;
+    runInParts(parts, [&](int p) { measureRows(int(qint64(rows) * p / parts), int(qint64(rows) * (p + 1) / parts)); });
 
     // The rules in their order: column by column, each from row 0 down.
     for (size_t k = 0; k < nc; ++k) {

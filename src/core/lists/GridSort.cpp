@@ -2,6 +2,7 @@
 #include "core/common/DateUtils.h"
 #include "core/common/Error.h"
 #include "core/common/Formats.h"
+#include "core/common/Parallel.h"
 #include "core/common/TextUtils.h"
 #include "core/common/StringGrid.h"
 
@@ -11,10 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <exception>
 #include <limits>
-#include <mutex>
-#include <thread>
 
 namespace {
 
@@ -313,29 +311,12 @@ void SortGrid(StringGrid& grid, int firstRow, int lastRow, const std::vector<int
     const size_t nc = cols.size();
     const int n = lastRow - firstRow + 1;
     std::vector<SortKey> keys(size_t(n) * nc);
-    const int parts = std::clamp(n / 2000, 1, std::clamp(int(std::thread::hardware_concurrency()), 1, 8));
+    const int parts = std::clamp(n / 2000, 1, usableProcessors());
     std::vector<QByteArray> bytes(static_cast<size_t>(parts));
-    {
-        std::vector<std::thread> workers;
-        std::exception_ptr failure;
-        std::mutex failureLock;
-        auto part = [&](int p) {
-            try {
-                const int from = int(qint64(n) * p / parts), to = int(qint64(n) * (p + 1) / parts);
-                makeSortKeys(grid, firstRow, from, to, cols, kinds, keys.data() + size_t(from) * nc, bytes[size_t(p)]);
-            } catch (...) {
-                const std::lock_guard<std::mutex> lock(failureLock);
-                failure = std::current_exception();
-            }
-        };
-        for (int p = 1; p < parts; ++p)
-            workers.emplace_back(part, p);
-        part(0);
-        for (std::thread& w : workers)
-            w.join();
-        if (failure)
-            std::rethrow_exception(failure);
-    }
+    runInParts(parts, [&](int p) {
+        const int from = int(qint64(n) * p / parts), to = int(qint64(n) * (p + 1) / parts);
+        makeSortKeys(grid, firstRow, from, to, cols, kinds, keys.data() + size_t(from) * nc, bytes[size_t(p)]);
+    });
 
     std::vector<int> idx(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)

@@ -168,13 +168,39 @@ QString TakeDocumentNumber(const QString& folder, const QString& fileName, int k
     return number;
 }
 
+bool GiveBackDocumentNumber(const QString& folder, const QString& fileName, const QString& drawn,
+                            const QString& previous)
+{
+    checkedPathPart(fileName);
+    QString worker;
+    QDateTime since;
+    const bool had = underFolderLock(folder, GetLocalComputerName(), since, worker, [&] {
+        if (!QFileInfo(folder + fileName).isFile())
+            return true;
+        IniFile ini(folder + fileName, IniFile::Mode::Cached);
+        const QString kTEdit = QStringLiteral("TEdit"), kOrder = QStringLiteral("OrderNumber");
+        if (ini.readString(kTEdit, kOrder, QString()) != drawn)
+            return true;
+        if (previous.isEmpty())
+            ini.deleteKey(kTEdit, kOrder);
+        else
+            ini.writeString(kTEdit, kOrder, previous);
+        ini.updateFile();
+        return true;
+    });
+    if (!had)
+        ShowFolderLockMessage(folder, worker, since);
+    return had;
+}
+
 QString GetNextDocumentNumber(const QString& folder, const QString& excludeFileName, int kind)
 {
     const QDate today = appClock().today();
     const QStringList counters = CollectTodaysCounters(folder, excludeFileName, today);
     bool ok = true;
     const qint64 last = counters.isEmpty() ? 0 : counters.last().toLongLong(&ok);
-    if (!ok)
+    // A counter past nine digits would not be read back as one (see counterOf): no number then.
+    if (!ok || last + 1 >= 1'000'000'000)
         return QString();
     const QChar zero = QLatin1Char('0');
     return documentKindLetter(kind) + PadLeft(QString::number(today.year()), zero, 4)

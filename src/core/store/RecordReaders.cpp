@@ -1,6 +1,7 @@
 #include "core/store/RecordReaders.h"
 #include "core/common/DateUtils.h"
 #include "core/common/IniFile.h"
+#include "core/common/Parallel.h"
 #include "core/common/Profiler.h"
 #include "core/common/SafePath.h"
 #include "core/common/StringGrid.h"
@@ -19,7 +20,6 @@
 #include <thread>
 
 #include <dirent.h>
-#include <sched.h>
 #include <sys/stat.h>
 
 namespace {
@@ -257,12 +257,7 @@ int readerThreads(qsizetype files)
 {
     if (files < 8)
         return 0;
-    unsigned n = std::thread::hardware_concurrency();
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-        n = unsigned(CPU_COUNT(&set));
-    return int(std::clamp<unsigned>(n, 1, 8));
+    return usableProcessors(8);
 }
 
 bool endsWithIni(const char* name, size_t len)

@@ -25,7 +25,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontMetrics>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -87,63 +86,6 @@ ControlKind kindOf(const QObject* o)
     return ControlKind::Other;
 }
 
-// A column of a position row.
-struct Column {
-    const char* name;      // control name without the row number
-    ControlKind kind;
-    int width;             // 0: stretches (the description)
-    const char* caption;   // label above the column in row 1 ("" none)
-    const char* label;     // the label's name ("" none)
-    bool readOnly;
-    bool number;           // a number input: formatted when left
-};
-
-const std::vector<Column>& columns(RowGroup g)
-{
-    static const std::vector<Column> material{
-        {"edtClientTopMaterialPosition", ControlKind::Edit, 44, "Posten", "lblClientMaterialPos1", true, false},
-        {"memClientTopMaterial", ControlKind::Memo, 0, "Material", "lblClientMaterialSmall1", false, false},
-        {"btnClientTopMaterial", ControlKind::Button, 28, "", "", false, false},
-        {"edtClientMaterialCount", ControlKind::Edit, 72, "Menge", "lblClientMaterialCount1", false, true},
-        {"edtClientTopPurchasePrice", ControlKind::Edit, 88, "Einkaufspreis", "lblClientPurchasePrice1", false, true},
-        {"edtClientTopWaste", ControlKind::Edit, 80, "Verschnitt %", "lblClientWaste1", false, true},
-        {"edtClientTopMarge", ControlKind::Edit, 80, "Aufschlag %", "lblClientMarge1", false, true},
-        {"edtClientTopPriceForOne", ControlKind::Edit, 88, "Einzelpreis", "lblClientPriceForOne1", true, false},
-        {"edtClientTopTotalPrice", ControlKind::Edit, 96, "Gesamt", "lblClientPriceTotal1", true, false}};
-    static const std::vector<Column> earning{
-        {"edtClientTopEarningPosition", ControlKind::Edit, 44, "Posten", "lblClientEarninglPos", true, false},
-        {"memClientTopEarning", ControlKind::Memo, 0, "Bezeichnung", "lblClientEarningSmall", false, false},
-        {"cbxClientEarningGroup", ControlKind::ComboBox, 150, "Lohngruppe", "lblClientEarningGroup", false, false},
-        {"edtClientTopEarningPrice", ControlKind::Edit, 72, "Minuten", "lblClientEarningMinutes", false, true},
-        {"edtClientTopEarningPerHour", ControlKind::Edit, 88, "Stundenlohn", "lblClientEarningPerHour", false, true},
-        {"edtClientTopMargeEarning", ControlKind::Edit, 80, "Aufschlag %", "lblClientEarningMarge", false, true},
-        {"edtClientTopEarningPriceForOne", ControlKind::Edit, 88, "Einzelpreis", "lblClientEarningPriceForOne", true, false},
-        {"edtClientTopEarningTotalPrice", ControlKind::Edit, 96, "Gesamt", "lblClientEarningPriceTotal", true, false}};
-    static const std::vector<Column> strange{
-        {"edtClientTopStrangePosition", ControlKind::Edit, 44, "Posten", "lblClientStrangePos", true, false},
-        {"memClientTopStrange", ControlKind::Memo, 0, "Bezeichnung", "lblClientStrangeSmall", false, false},
-        {"edtClientTopStrangePrice", ControlKind::Edit, 72, "Einheiten", "lblClientStrangeUnits", false, true},
-        {"edtClientTopStrangePerUnit", ControlKind::Edit, 124, "Kosten pro Einheit", "lblClientStrangePerUnit", false, true},
-        {"edtClientTopStrangeMarge", ControlKind::Edit, 80, "Aufschlag %", "lblClientStrangeMarge", false, true},
-        {"edtClientTopStrangePriceForOne", ControlKind::Edit, 88, "Einzelpreis", "lblClientStrangePriceForOne", true, false},
-        {"edtClientTopStrangeTotalPrice", ControlKind::Edit, 96, "Gesamt", "lblClientStrangePriceTotal", true, false}};
-    return g == RowGroup::Material ? material : g == RowGroup::Earning ? earning : strange;
-}
-
-RowGroup groupOfName(const QString& name, bool* found = nullptr)
-{
-    const std::pair<const char*, RowGroup> keys[] = {
-        {"Material", RowGroup::Material}, {"Earning", RowGroup::Earning}, {"Strange", RowGroup::Strange}};
-    if (found)
-        *found = true;
-    for (const auto& [key, g] : keys)
-        if (name.contains(QLatin1String(key)))
-            return g;
-    if (found)
-        *found = false;
-    return RowGroup::Material;
-}
-
 // The calendar of the print-date button.
 bool runCalendar(QWidget* parent, QDate& date)
 {
@@ -179,7 +121,10 @@ TfrmDoCalculationForm::OutputCommand& outputCommand()
 void TfrmDoCalculationForm::setOutputCommand(OutputCommand command) { outputCommand() = std::move(command); }
 
 TfrmDoCalculationForm::TfrmDoCalculationForm(QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TfrmDoCalculationForm>()), m_endTimer(new QTimer(this))
+    : QDialog(parent),
+      ui(std::make_unique<Ui::TfrmDoCalculationForm>()),
+      m_rows(m_controls, F.wageNames, rowHooks()),
+      m_endTimer(new QTimer(this))
 {
     ui->setupUi(this);
     m_textHeight = [](const QPlainTextEdit* m) { return QFontMetrics(m->font()).height(); };
@@ -206,7 +151,7 @@ TfrmDoCalculationForm::TfrmDoCalculationForm(QWidget* parent)
 
     registerDesignedControls();
     for (RowGroup g : AllGroups)
-        createRow(g, 1, true);
+        m_rows.create(g, 1, true);
     wireDesignedControls();
 
     m_endTimer->setObjectName(QStringLiteral("timEndTimer"));
@@ -257,6 +202,42 @@ void TfrmDoCalculationForm::wireInput(QWidget* w)
         connect(e, &QLineEdit::textChanged, this, [this, e](const QString& t) { inputChanged(e, t); });
     else if (auto* c = qobject_cast<QComboBox*>(w))
         connect(c, &QComboBox::currentTextChanged, this, [this, c](const QString& t) { inputChanged(c, t); });
+}
+
+PositionRows::Hooks TfrmDoCalculationForm::rowHooks()
+{
+    PositionRows::Hooks h;
+    h.memo = [this](QPlainTextEdit* m) {
+        connect(m, &QPlainTextEdit::textChanged, this, [this, m] { memChange(m); });
+        // Changed while the window is up: the length hint may follow when the memo is left.
+        m->setProperty(kExitRole, QStringLiteral("memo"));
+        connect(m, &QPlainTextEdit::textChanged, this, [this, m] {
+            if (isVisible())
+                m_changedMemos.insert(m);
+        });
+    };
+    h.wageCombo = [this](QComboBox* c) { c->installEventFilter(this); };
+    h.input = [this](QWidget* w, bool number) {
+        if (number)
+            w->setProperty(kExitRole, QStringLiteral("number"));
+        wireInput(w);
+    };
+    h.articleButton = [this](QPushButton* b) {
+        connect(b, &QPushButton::clicked, this, [this, b] { ui::guarded([&] { btnClientTopMaterial1Click(b); }); });
+    };
+    h.rowButton = [this](QToolButton* b, PositionRows::Action action) {
+        connect(b, &QToolButton::clicked, this, [this, b, action] {
+            ui::guarded([&] {
+                if (action == PositionRows::Action::Delete)
+                    sbtDeleteMaterialClick(b);
+                else if (action == PositionRows::Action::New)
+                    sbtNewRowClick(b);
+                else
+                    sbtChangeClick(b);
+            });
+        });
+    };
+    return h;
 }
 
 void TfrmDoCalculationForm::wireDesignedControls()
@@ -334,155 +315,11 @@ void TfrmDoCalculationForm::wireDesignedControls()
 
 // ---- rows
 
-QFrame* TfrmDoCalculationForm::rowPanel(RowGroup g, int n) const
-{
-    return control<QFrame>(groupNames(g).rowPanel + QString::number(n));
-}
-
-bool TfrmDoCalculationForm::rowVisible(RowGroup g, int n) const
-{
-    const QFrame* p = rowPanel(g, n);
-    return p && !p->isHidden();
-}
-
-void TfrmDoCalculationForm::createRow(RowGroup g, int n, bool withLabels)
-{
-    const GroupNames& names = groupNames(g);
-    auto* group = control<QFrame>(names.groupPanel);
-    auto* panel = new QFrame(group);
-    const QString number = QString::number(n);
-    panel->setObjectName(names.rowPanel + number);
-    panel->setFrameShape(QFrame::StyledPanel);
-    panel->setFrameShadow(QFrame::Sunken);
-    m_controls.add(panel->objectName(), ControlKind::Panel, panel, names.groupPanel);
-    auto* grid = new QGridLayout(panel);
-    grid->setContentsMargins(4, 2, 4, 2);
-    grid->setHorizontalSpacing(4);
-    grid->setVerticalSpacing(1);
-    const int inputRow = withLabels ? 1 : 0;
-    int col = 0;
-    for (const Column& c : columns(g)) {
-        const QString name = QString::fromLatin1(c.name) + number;
-        QWidget* w = nullptr;
-        switch (c.kind) {
-        case ControlKind::Memo: {
-            auto* m = new QPlainTextEdit(panel);
-            m->setTabChangesFocus(true);
-            m->document()->setDocumentMargin(2);
-            m->setFixedHeight(23);
-            m->setMinimumWidth(120);
-            // One line a text line, as high as its lines (sizeMemo): a longer line scrolls with the
-            // caret like an edit's, and no scroll bar covers the text of a one-line row.
-            m->setLineWrapMode(QPlainTextEdit::NoWrap);
-            m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            m->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            connect(m, &QPlainTextEdit::textChanged, this, [this, m] { memChange(m); });
-            // Changed while the window is up: the length hint may follow when the memo is left.
-            m->setProperty(kExitRole, QStringLiteral("memo"));
-            connect(m, &QPlainTextEdit::textChanged, this, [this, m] {
-                if (isVisible())
-                    m_changedMemos.insert(m);
-            });
-            w = m;
-            break;
-        }
-        case ControlKind::ComboBox: {
-            // Made editable when it is first entered (an editable combo box costs many times more to
-            // create, which counts with hundreds of rows) or when it must hold a text of its own.
-            auto* cb = new QComboBox(panel);
-            cb->setInsertPolicy(QComboBox::NoInsert);
-            cb->addItems(F.wageNames);
-            cb->setCurrentIndex(-1);
-            cb->setPlaceholderText(QStringLiteral("Bitte einen Wert wählen"));
-            cb->installEventFilter(this);
-            wireInput(cb);
-            w = cb;
-            break;
-        }
-        case ControlKind::Button: {
-            auto* b = new QPushButton(QStringLiteral("..."), panel);
-            b->setToolTip(QStringLiteral("Artikel wählen"));
-            b->setAutoDefault(false);
-            connect(b, &QPushButton::clicked, this, [this, b] { ui::guarded([&] { btnClientTopMaterial1Click(b); }); });
-            w = b;
-            break;
-        }
-        default: {
-            auto* e = new QLineEdit(panel);
-            e->setReadOnly(c.readOnly);
-            e->setAlignment(c.readOnly && col == 0 ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter);
-            if (c.readOnly)
-                e->setFocusPolicy(Qt::NoFocus);
-            if (c.number)
-                e->setProperty(kExitRole, QStringLiteral("number"));
-            wireInput(e);
-            w = e;
-            break;
-        }
-        }
-        w->setObjectName(name);
-        if (c.width > 0)
-            w->setFixedWidth(c.width);
-        grid->addWidget(w, inputRow, col, Qt::AlignTop);
-        if (withLabels && *c.caption) {
-            auto* l = new QLabel(QString::fromUtf8(c.caption), panel);
-            l->setObjectName(QString::fromLatin1(c.label));
-            if (c.width > 0)
-                l->setFixedWidth(c.width);
-            l->setAlignment(c.kind == ControlKind::Edit && col > 0 ? Qt::AlignRight | Qt::AlignBottom
-                                                                    : Qt::AlignLeft | Qt::AlignBottom);
-            grid->addWidget(l, 0, col);
-            m_controls.add(l->objectName(), ControlKind::Label, l, panel->objectName());
-        }
-        m_controls.add(name, c.kind, w, panel->objectName());
-        ++col;
-    }
-    grid->setColumnStretch(1, 1);
-    // The row's speed buttons.
-    const std::tuple<QString, QString, QString> buttons[] = {
-        {names.rowDelete, QStringLiteral("×"), QStringLiteral("Posten löschen")},
-        {names.rowNew, QStringLiteral("+"), QStringLiteral("Neuer Posten")},
-        {names.rowChange, QStringLiteral("↕"), QStringLiteral("Zeilen vertauschen")}};
-    for (const auto& [prefix, glyph, hint] : buttons) {
-        auto* b = new QToolButton(panel);
-        b->setObjectName(prefix + number);
-        b->setText(glyph);
-        b->setToolTip(hint);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setFixedSize(24, 23);
-        grid->addWidget(b, inputRow, col++, Qt::AlignTop);
-        m_controls.add(b->objectName(), ControlKind::Button, b, panel->objectName());
-        const QString p = prefix;
-        connect(b, &QToolButton::clicked, this, [this, b, p, names] {
-            ui::guarded([&] {
-                if (p == names.rowDelete)
-                    sbtDeleteMaterialClick(b);
-                else if (p == names.rowNew)
-                    sbtNewRowClick(b);
-                else
-                    sbtChangeClick(b);
-            });
-        });
-    }
-    // The row goes in front of the group's sum panel.
-    auto* lay = qobject_cast<QVBoxLayout*>(group->layout());
-    lay->insertWidget(lay->count() - 1, panel);
-    m_rowCount[size_t(g)] = std::max(m_rowCount[size_t(g)], n);
-    panel->setFixedHeight(23 + (withLabels ? 33 : 18));
-}
-
-int TfrmDoCalculationForm::appendRow(RowGroup g)
-{
-    const int n = m_rowCount[size_t(g)] + 1;
-    createRow(g, n, false);
-    return n;
-}
-
 void TfrmDoCalculationForm::sbtNewRowClick(QObject* sender)
 {
     const QString name = sender ? sender->objectName() : QString();
     bool found = false;
-    const RowGroup g = groupOfName(name, &found);
+    const RowGroup g = PositionRows::groupOf(name, &found);
     if (!found)
         return;
     QWidget* newControl = nullptr;
@@ -490,9 +327,9 @@ void TfrmDoCalculationForm::sbtNewRowClick(QObject* sender)
         const bool wasLoading = F.loading;
         F.loading = true;
         try {
-            const int n = appendRow(g);
+            const int n = m_rows.append(g);
             newControl = g == RowGroup::Material ? control<QWidget>(QStringLiteral("btnClientTopMaterial") + QString::number(n))
-                                                 : rowPanel(g, n);
+                                                 : m_rows.panel(g, n);
         } catch (...) {
             F.loading = wasLoading;
             throw;
@@ -511,7 +348,7 @@ void TfrmDoCalculationForm::sbtNewRowClick(QObject* sender)
 void TfrmDoCalculationForm::sbtDeleteMaterialClick(QObject* sender)
 {
     const QString name = sender->objectName();
-    const RowGroup g = groupOfName(name);
+    const RowGroup g = PositionRows::groupOf(name);
     const int n = TrailingNumber(name);
     if (n == 1) {
         ui::messages().showMessage(QStringLiteral("Die erste Zeile einer Leistungsgruppe kann nicht gelöscht werden. ") +
@@ -520,7 +357,7 @@ void TfrmDoCalculationForm::sbtDeleteMaterialClick(QObject* sender)
                                                   "im Ausdruck nicht berücksichtigt."));
         return;
     }
-    QFrame* panel = rowPanel(g, n);
+    QFrame* panel = m_rows.panel(g, n);
     if (!panel)
         return;
     panel->hide();
@@ -541,44 +378,18 @@ void TfrmDoCalculationForm::sbtDeleteMaterialClick(QObject* sender)
 void TfrmDoCalculationForm::sbtChangeClick(QObject* sender)
 {
     const QString name = sender->objectName();
-    const RowGroup g = groupOfName(name);
-    const GroupNames& names = groupNames(g);
+    const RowGroup g = PositionRows::groupOf(name);
     const int n = TrailingNumber(name);
-    const int d = n == 1 ? 1 : -1;
-    int k = n + d;
-    while (k >= 1 && m_controls.contains(names.rowChange + QString::number(k))) {
-        if (rowVisible(g, k))
-            break;
-        k += d;
-    }
-    if (k < 1 || !m_controls.contains(names.rowChange + QString::number(k)))
+    const int k = m_rows.swapPartner(g, n);
+    if (k == 0)
         return;
     // Both rows are read first, then every field is written with recomputation (and so the wage
     // group's hourly wage lookup) held back, then both rows are priced: a custom hourly wage stays
     // with its row.
-    auto read = [&](int row) {
-        QStringList values;
-        for (const QString& field : names.swapFields) {
-            QObject* o = m_controls.object(field + QString::number(row));
-            if (auto* m = qobject_cast<QPlainTextEdit*>(o))
-                values << memoText(m);
-            else if (auto* c = qobject_cast<QComboBox*>(o))
-                values << c->currentText();
-            else if (auto* e = qobject_cast<QLineEdit*>(o))
-                values << e->text();
-            else
-                values << QString();
-        }
-        return values;
-    };
-    const QStringList a = read(n), b = read(k);
     const bool wasLoading = F.loading;
     F.loading = true;
     try {
-        for (int i = 0; i < names.swapFields.size(); ++i) {
-            setControlText(names.swapFields[i] + QString::number(n), b[i]);
-            setControlText(names.swapFields[i] + QString::number(k), a[i]);
-        }
+        m_rows.swapTexts(g, n, k);
         if (!wasLoading) {
             applyUpdates(m_pricing.recomputeRow(pricingGroup(g), n));
             applyUpdates(m_pricing.recomputeRow(pricingGroup(g), k));
@@ -588,33 +399,9 @@ void TfrmDoCalculationForm::sbtChangeClick(QObject* sender)
     F.loading = wasLoading;
 }
 
-void TfrmDoCalculationForm::RenumberPositions()
-{
-    for (RowGroup g : AllGroups) {
-        const GroupNames& names = groupNames(g);
-        int position = 0;
-        for (int n = 1; n <= m_rowCount[size_t(g)]; ++n) {
-            auto* e = control<QLineEdit>(names.position + QString::number(n));
-            if (!e)
-                continue;
-            e->setText(rowVisible(g, n) ? QString::number(++position) : QString::number(n));
-        }
-    }
-}
+void TfrmDoCalculationForm::RenumberPositions() { m_rows.renumber(); }
 
-void TfrmDoCalculationForm::ResizeGroupPanels()
-{
-    for (RowGroup g : AllGroups) {
-        const GroupNames& names = groupNames(g);
-        for (int n = 1; n <= m_rowCount[size_t(g)]; ++n) {
-            QFrame* panel = rowPanel(g, n);
-            auto* memo = control<QPlainTextEdit>(names.memo + QString::number(n));
-            if (!panel || panel->isHidden() || !memo)
-                continue;
-            panel->setFixedHeight(memo->minimumHeight() + (n == 1 ? 33 : 18));
-        }
-    }
-}
+void TfrmDoCalculationForm::ResizeGroupPanels() { m_rows.resizePanels(); }
 
 // ---- memos
 
@@ -656,7 +443,7 @@ void TfrmDoCalculationForm::memChange(QObject* sender)
         ui->pnlClientTopCommonTop->setFixedHeight(memo->minimumHeight() + (paymentRows ? 140 : 56));
     } else if (panel && !panel->isHidden()) {
         // The row's panel follows its memo (the other rows keep their heights).
-        panel->setFixedHeight(memo->minimumHeight() + (TrailingNumber(name) == 1 ? 33 : 18));
+        panel->setFixedHeight(PositionRows::panelHeight(memo->minimumHeight(), TrailingNumber(name) == 1));
     }
 }
 
@@ -815,9 +602,14 @@ void TfrmDoCalculationForm::btnClientTopOrderNumberClick()
 {
     // A new number, also for an existing document, taken as at the opening; the field keeps its text
     // when none could be taken.
+    if (!m_numberBeforeDraw && F.saveFile.endsWith(QStringLiteral(".INI")) && QFileInfo(F.saveFolder + F.saveFile).isFile())
+        m_numberBeforeDraw = IniFile(F.saveFolder + F.saveFile).readString(QStringLiteral("TEdit"),
+                                                                          QStringLiteral("OrderNumber"), QString());
     const QString number = takeNumber(true);
-    if (!number.isEmpty())
+    if (!number.isEmpty()) {
         ui->edtClientTopOrderNumber->setText(number);
+        m_drawnNumber = number;
+    }
 }
 
 void TfrmDoCalculationForm::btnClientTopOrderPrintDateClick()
@@ -896,44 +688,7 @@ void TfrmDoCalculationForm::timEndTimerTimer()
 
 // ---- set-up
 
-void TfrmDoCalculationForm::setControlText(const QString& name, const QString& text)
-{
-    QObject* o = m_controls.object(name);
-    if (auto* m = qobject_cast<QPlainTextEdit*>(o))
-        setMemoText(m, text);
-    else if (auto* c = qobject_cast<QComboBox*>(o))
-        setComboText(c, text);
-    else if (auto* e = qobject_cast<QLineEdit*>(o))
-        e->setText(text);
-}
-
-void TfrmDoCalculationForm::makeComboEditable(QComboBox* c)
-{
-    if (c->isEditable())
-        return;
-    {
-        // The text stays what it is: no wage lookup may run for it.
-        const QSignalBlocker block(c);
-        const QString text = c->currentText();
-        c->setEditable(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
-        c->lineEdit()->setPlaceholderText(QStringLiteral("Bitte einen Wert wählen"));
-        c->setEditText(text);
-    }
-}
-
-void TfrmDoCalculationForm::setComboText(QComboBox* c, const QString& text)
-{
-    if (!c->isEditable()) {
-        const int i = text.isEmpty() ? -1 : c->findText(text, Qt::MatchExactly);
-        if (text.isEmpty() || i >= 0) {
-            c->setCurrentIndex(i);
-            return;
-        }
-        makeComboEditable(c);
-    }
-    c->setEditText(text);
-}
+void TfrmDoCalculationForm::makeComboEditable(QComboBox* c) { PositionRows::makeComboEditable(c); }
 
 bool TfrmDoCalculationForm::eventFilter(QObject* watched, QEvent* event)
 {
@@ -943,23 +698,6 @@ bool TfrmDoCalculationForm::eventFilter(QObject* watched, QEvent* event)
         if (auto* c = qobject_cast<QComboBox*>(watched))
             makeComboEditable(c);
     return QDialog::eventFilter(watched, event);
-}
-
-void TfrmDoCalculationForm::loadRows(const IniFile& record, RowGroup g)
-{
-    const std::vector<StoredRow> rows = loadGroupRows(record, g);
-    const QStringList& fieldNames = rowFieldNames(g);
-    int j = 1;
-    for (const StoredRow& row : rows) {
-        if (!rowPanel(g, j)) {
-            // As the new-row button does; sizes and position numbers follow once all rows are in.
-            appendRow(g);
-        }
-        for (int i = 0; i < fieldNames.size(); ++i)
-            if (row.values[size_t(i)])
-                setControlText(fieldNames[i] + QString::number(j), *row.values[size_t(i)]);
-        ++j;
-    }
 }
 
 void TfrmDoCalculationForm::setUp(const EditorSetup& s, const PagePictures& pictures)
@@ -1097,7 +835,7 @@ void TfrmDoCalculationForm::setUp(const EditorSetup& s, const PagePictures& pict
         });
         try {
             for (RowGroup g : AllGroups)
-                loadRows(record, g);
+                m_rows.load(record, g);
             const CommentTexts comments = loadCommentMemos(record, kind);
             setMemoText(ui->memClientTopCommonTopComments, comments.common);
             if (comments.reminder)
@@ -1195,6 +933,15 @@ void TfrmDoCalculationForm::reject()
         return;
     if (!ui::messages().ask(QStringLiteral("Soll der Dialog ohne Speichern verlassen werden?")))
         return;
+    // A number the button drew went into the record at once; leaving without saving gives it back.
+    if (m_numberBeforeDraw && !m_drawnNumber.isEmpty()) {
+        try {
+            GiveBackDocumentNumber(F.saveFolder, F.saveFile, m_drawnNumber, *m_numberBeforeDraw);
+        } catch (const std::exception& e) {
+            ui::messages().plainMessage(errorText(e));
+        }
+        m_drawnNumber.clear();
+    }
     m_result = ResultNoSave;
     m_endTimer->stop();
     QDialog::reject();

@@ -1,9 +1,11 @@
 #pragma once
+#include <optional>
 #include "core/documents/DocumentRecord.h"
 #include "core/documents/EditorControls.h"
 #include "core/documents/EditorFields.h"
 #include "core/documents/Pricing.h"
 #include "gui/documents/PageComposer.h"
+#include "gui/documents/PositionRows.h"
 
 #include <QDate>
 #include <QDialog>
@@ -15,7 +17,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QFrame;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -34,9 +35,9 @@ using PagePictures = pages::PagePictures;
 //
 // Every control is registered by name in `controls()` (designed controls first, then the position
 // rows in the order they were made); `snapshot()` hands their state to the record save and to page
-// composition. Position rows are made at run time: row n of a group is the panel
-// "pnlClientTopMaterialTopDynamic" n (and its wage and bought-in twins) whose controls all end in n.
-// Deleting a row hides it; it is saved as "False" and dropped when the record is opened again.
+// composition. Position rows are made at run time by `PositionRows`, which this window owns and whose
+// controls it wires to its handlers. Deleting a row hides it; it is saved as "False" and dropped when
+// the record is opened again.
 //
 // Prices: the window mirrors its inputs into a `pricing::DocumentPricing` and shows the texts it
 // computes; `Loading` (fields().loading) keeps the change handler from recomputing while rows are
@@ -77,7 +78,7 @@ public:
         return m_controls.get<T>(name);
     }
     // The highest row number of a group (rows are never removed, only hidden).
-    int rowCount(documents::RowGroup g) const { return m_rowCount[size_t(g)]; }
+    int rowCount(documents::RowGroup g) const { return m_rows.count(g); }
 
     // Event handlers (the window wires them; public for tests and for the output command).
     void edtChange(QObject* sender);
@@ -139,16 +140,10 @@ private:
     void registerDesignedControls();
     void wireDesignedControls();
     void wireInput(QWidget* w);
-    void createRow(documents::RowGroup g, int n, bool withLabels);
-    // Makes the group's next row (hidden rows count) and returns its number.
-    int appendRow(documents::RowGroup g);
-    QFrame* rowPanel(documents::RowGroup g, int n) const;
-    bool rowVisible(documents::RowGroup g, int n) const;
+    // Wires the controls of each position row as it is made.
+    PositionRows::Hooks rowHooks();
     void applyUpdates(const pricing::TextUpdates& updates);
     void inputChanged(QObject* sender, const QString& text);
-    void loadRows(const IniFile& record, documents::RowGroup g);
-    void setControlText(const QString& name, const QString& text);
-    void setComboText(QComboBox* c, const QString& text);
     void sizeMemo(QPlainTextEdit* memo);
     void focusLeft(QWidget* old, QWidget* now);
     // The address block and the remark from their edits into the editor's fields.
@@ -163,13 +158,17 @@ private:
     documents::EditorFields F;
     PagePictures m_pictures;
     pricing::DocumentPricing m_pricing;
-    std::array<int, 3> m_rowCount{};
+    PositionRows m_rows;  // after m_controls and F, which it uses
     QTimer* m_endTimer;
     int m_retryMs = 1000;
     bool m_outputRunning = false;
     bool m_inExit = false;
     QSet<const QObject*> m_changedMemos;  // row memos changed since they were last left
     bool m_saving = false;
+    // The record's number before the number button first drew one, and the number drawn last: given
+    // back when the window is left without saving.
+    std::optional<QString> m_numberBeforeDraw;
+    QString m_drawnNumber;
     int m_result = ResultNoSave;
     std::function<int(const QPlainTextEdit*)> m_textHeight;
     std::function<int(const QPlainTextEdit*)> m_displayedLines;

@@ -1,11 +1,32 @@
 #include "gui/widgets/FairTabWidget.h"
 
+#include <QApplication>
+#include <QProxyStyle>
 #include <QResizeEvent>
 #include <algorithm>
 #include <vector>
 
+// The application's style, with less room beside the captions while its tab bar is compact.
+class CompactTabStyle : public QProxyStyle {
+public:
+    CompactTabStyle(const FairTabBar* bar) : QProxyStyle(QApplication::style()->name()), m_bar(bar) {}
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        const int value = QProxyStyle::pixelMetric(metric, option, widget);
+        if (metric == PM_TabBarTabHSpace && m_bar->m_compact)
+            return std::min(value, 8);
+        return value;
+    }
+
+private:
+    const FairTabBar* m_bar;
+};
+
 FairTabBar::FairTabBar(QWidget* parent) : QTabBar(parent)
 {
+    auto* style = new CompactTabStyle(this);
+    style->setParent(this);
+    setStyle(style);
     setUsesScrollButtons(false);
     setElideMode(Qt::ElideRight);
 }
@@ -15,7 +36,29 @@ void FairTabBar::setAvailableWidth(int width)
     if (width == m_available)
         return;
     m_available = width;
+    updateCompact();
     setIconSize(iconSize());  // lays the tabs out again
+}
+
+void FairTabBar::updateCompact()
+{
+    // Compact when the tabs with their full room do not fit the available width together.
+    const bool was = m_compact;
+    m_compact = false;
+    int total = 0;
+    for (int i = 0; i < count(); ++i)
+        if (isTabVisible(i))
+            total += QTabBar::tabSizeHint(i).width();
+    m_compact = m_available > 0 && total > m_available;
+    if (m_compact != was)
+        setIconSize(iconSize());
+}
+
+void FairTabBar::tabLayoutChange()
+{
+    // A caption changed, or a tab came or went.
+    updateCompact();
+    QTabBar::tabLayoutChange();
 }
 
 int FairTabBar::widthCap() const

@@ -499,6 +499,29 @@ TEST_F(EditorWindowTest, NewDocumentsOpenedAtTheSameTimeNeverShareANumber)
     EXPECT_EQ(record(invoiceFolder(), "1").readString("TEdit", "OrderNumber", ""), a);
 }
 
+TEST_F(EditorWindowTest, NumberDrawnByTheButtonGoesBackWhenLeftWithoutSaving)
+{
+    // A printed invoice keeps its number when the number button was pressed and the window then left
+    // without saving.
+    writeInvoice("5", "[TEdit]\nOrderNumber=R20240501001\n");
+    auto e = open(invoice("5"));
+    c<QPushButton>(*e, "btnClientTopOrderNumber")->click();
+    EXPECT_EQ(text(*e, "edtClientTopOrderNumber"), "R20240517001");
+    EXPECT_EQ(record(invoiceFolder(), "5").readString("TEdit", "OrderNumber", ""), "R20240517001");
+    whenModal([&](QWidget*) {
+        messages.answers = {6};  // "Ja"
+        e->reject();
+    });
+    EXPECT_EQ(e->runModal(), TfrmDoCalculationForm::ResultNoSave);
+    EXPECT_EQ(record(invoiceFolder(), "5").readString("TEdit", "OrderNumber", ""), "R20240501001");
+
+    // Saved, the drawn number stays.
+    auto again = open(invoice("5"));
+    c<QPushButton>(*again, "btnClientTopOrderNumber")->click();
+    ASSERT_TRUE(again->SaveDocumentRecord());
+    EXPECT_EQ(record(invoiceFolder(), "5").readString("TEdit", "OrderNumber", ""), "R20240517001");
+}
+
 TEST_F(EditorWindowTest, BusyFolderGivesTheLockMessageAndNoNumberMadeWithoutTheLock)
 {
     // Another computer holds the folder lock while a new invoice is opened: no number is computed

@@ -73,7 +73,7 @@ TEST(MeasuringData, DamagedCountReadsOnlyTheLinesThereWithAMessage)
         {"negative count", "[Lines]\r\nCount=-5\r\n" + two, 2, true},
         {"no count", two, 2, true},
         {"a line far away", "[Lines]\r\nCount=2147483647\r\n[Line2147483646]\r\nBezeichnung=X\r\n", 1, true},
-        {"lines past the count stay out", "[Lines]\r\nCount=1\r\n" + two, 1, false},
+        {"lines past the count stay out, with the message", "[Lines]\r\nCount=1\r\n" + two, 1, true},
         {"whole file", "[Lines]\r\nCount=2\r\n" + two, 2, false},
         {"empty file", "", 0, false},
         {"no lines", "[Lines]\r\nCount=0\r\n", 0, false},
