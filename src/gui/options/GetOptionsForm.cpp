@@ -14,6 +14,7 @@
 #include "gui/widgets/ScreenFit.h"
 #include "gui/widgets/TextStart.h"
 
+#include <QRegularExpression>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -120,6 +121,10 @@ TfrmGetOptionsForm::TfrmGetOptionsForm(QWidget* parent) : QDialog(parent), ui(ne
     const int at = ui->lytOptionsMain->indexOf(ui->pctClient);
     ui->lytOptionsMain->removeWidget(ui->pctClient);
     ui->lytOptionsMain->insertWidget(at, scrollAreaAround(ui->pctClient, QStringLiteral("scrOptionsClient"), this), 1);
+    // The picture headings wrap to two lines; a wrapped label's height does not count in the
+    // column's minimum height, so the column would be squeezed onto the picture below it.
+    for (QLabel* heading : findChildren<QLabel*>(QRegularExpression(QStringLiteral("^lblPrintClientSide[123]ClientImage(Bill)?$"))))
+        heading->setMinimumHeight(heading->heightForWidth(ui->imgPrintClientSide1Client->minimumWidth()));
     m_designedSize = size();
 
     for (const NamedColor& c : kFrameColors)
