@@ -58,6 +58,17 @@ protected:
         e.grab().save(dir + QLatin1Char('/') + QLatin1String(name));
         e.hide();
     }
+    // The customers tab's "to bill" button with "Ein Angebot …" chosen in the choice window.
+    void startNewOffer()
+    {
+        whenModal([](QWidget* w) {
+            for (auto* b : w->findChildren<QRadioButton*>())
+                if (b->text().startsWith("Ein Angebot"))
+                    b->click();
+            w->findChild<QPushButton*>("btnBottomOK")->click();
+        });
+        find<QPushButton>("btnTopCustomerClientClientTopToBill")->click();
+    }
     QString stored(const char* kind, const char* id, const char* section, const char* key)
     {
         IniFile ini(tmp.file(QStringLiteral("data/DataBase/Standard/%1/%2.INI").arg(kind, id)));
@@ -104,13 +115,7 @@ TEST_F(UserRoadTest, CustomerOfferOrderConfirmationInvoice)
         shootEditor(e, "road_2_offer.png");
         return e.SaveDocumentRecord() ? TfrmDoCalculationForm::ResultOk : TfrmDoCalculationForm::ResultNoSave;
     });
-    whenModal([](QWidget* w) {
-        for (auto* b : w->findChildren<QRadioButton*>())
-            if (b->text().startsWith("Ein Angebot"))
-                b->click();
-        w->findChild<QPushButton*>("btnBottomOK")->click();
-    });
-    find<QPushButton>("btnTopCustomerClientClientTopToBill")->click();
+    startNewOffer();
     ASSERT_EQ(requests.size(), 1u);
     const QString offerNet = stored("Calculation", "1", "Data", "Netto");
     EXPECT_NE(offerNet, "<none>");
@@ -168,18 +173,9 @@ TEST_F(UserRoadTest, ANewOfferLeftWithAbbruchLeavesNothingBehind)
         whenModal([](QWidget* w) { w->findChild<QPushButton*>("btnBottomCancel")->click(); });
         return e.runModal();
     });
-    auto newOffer = [&] {
-        whenModal([](QWidget* w) {
-            for (auto* b : w->findChildren<QRadioButton*>())
-                if (b->text().startsWith("Ein Angebot"))
-                    b->click();
-            w->findChild<QPushButton*>("btnBottomOK")->click();
-        });
-        find<QPushButton>("btnTopCustomerClientClientTopToBill")->click();
-    };
     const QString folder = tmp.file("data/DataBase/Standard/Calculation/");
 
-    newOffer();
+    startNewOffer();
     ASSERT_EQ(numbers.size(), 1);
     EXPECT_EQ(numbers[0], "A20240517001");
     EXPECT_EQ(messages.questions.last(), "Soll der Dialog ohne Speichern verlassen werden?");
@@ -191,7 +187,7 @@ TEST_F(UserRoadTest, ANewOfferLeftWithAbbruchLeavesNothingBehind)
 
     cancel = false;
     showTab("tshTopCustomer");
-    newOffer();
+    startNewOffer();
     ASSERT_EQ(numbers.size(), 2);
     EXPECT_EQ(numbers[1], "A20240517001");
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"1.INI"});
