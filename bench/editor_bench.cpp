@@ -11,6 +11,7 @@
 #include "core/common/IniFile.h"
 #include "core/common/UiPorts.h"
 #include "core/documents/DocumentRecord.h"
+#include "core/store/Locks.h"
 #include "gui/documents/DoCalculationForm.h"
 #include "gui/documents/DocumentLauncher.h"
 #include "EditorBenchData.h"
@@ -154,6 +155,21 @@ int main(int argc, char** argv)
                 (long long)saved.size(), w.best, w.median, ww.best, ww.median);
     std::printf("  ratio %.2f CPU, %.2f wall (goal <= 2 each: %s)\n", s.median / w.median, sw.median / ww.median,
                 s.median / w.median <= 2 && sw.median / ww.median <= 2 ? "met" : "MISSED");
+
+    // Where a save's time goes: the snapshot of the controls, the record written without the lock,
+    // the folder lock taken and given back.
+    {
+        std::vector<double> snap, rec, lock;
+        documents::RecordFields fields;
+        for (int i = 0; i < Rounds; ++i) {
+            documents::ControlSnapshot c;
+            snap.push_back(ms([&] { c = e->snapshot(); }));
+            rec.push_back(ms([&] { documents::writeDocumentRecord(folder + "5.INI", fields, c, QDateTime::currentDateTime()); }));
+            lock.push_back(ms([&] { FolderLock l(folder, GetLocalComputerName(), EditorSaveLockTests); }));
+        }
+        std::printf("  of which: snapshot median %.2f ms, record written median %.2f ms, lock round trip median %.2f ms\n",
+                    stats(snap).median, stats(rec).median, stats(lock).median);
+    }
 
     // Typing into row 50 of the material group, on the calculation tab, scrolled into view.
     e->findChild<QTabWidget*>("pctClient")->setCurrentIndex(1);
