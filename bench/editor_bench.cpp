@@ -9,6 +9,7 @@
 #include "core/common/AppState.h"
 #include "core/common/AtomicFile.h"
 #include "core/common/IniFile.h"
+#include "core/common/IniRepeat.h"
 #include "core/common/UiPorts.h"
 #include "core/documents/DocumentRecord.h"
 #include "core/store/Locks.h"
@@ -161,10 +162,11 @@ int main(int argc, char** argv)
     {
         std::vector<double> snap, rec, lock;
         documents::RecordFields fields;
+        IniRepeat repeat;
         for (int i = 0; i < Rounds; ++i) {
             documents::ControlSnapshot c;
             snap.push_back(ms([&] { c = e->snapshot(); }));
-            rec.push_back(ms([&] { documents::writeDocumentRecord(folder + "5.INI", fields, c, QDateTime::currentDateTime()); }));
+            rec.push_back(ms([&] { documents::writeDocumentRecord(folder + "5.INI", fields, c, QDateTime::currentDateTime(), &repeat); }));
             lock.push_back(ms([&] { FolderLock l(folder, GetLocalComputerName(), EditorSaveLockTests); }));
         }
         std::printf("  of which: snapshot median %.2f ms, record written median %.2f ms, lock round trip median %.2f ms\n",

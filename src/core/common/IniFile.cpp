@@ -870,6 +870,20 @@ void IniFile::updateFile()
 
 // ---- IniRewrite
 
+bool IniRewrite::keepsValue(QByteArrayView old, const QString& value, QByteArray& bytes)
+{
+    // Most writes of a save give a line its old text again: an ASCII line that reads as the value
+    // (which then holds no line break to escape) stays as it is, without converting.
+    if (old.size() == value.size() && isAscii(old) && value == QLatin1String(old.data(), old.size()))
+        return true;
+    const QString v = IniFile::escapeLineBreaks(value);
+    bytes = v.toUtf8();
+    // The same text (also when it reads so from bytes that are not UTF-8) leaves the line as it is.
+    return old == QByteArrayView(bytes) || (!isAscii(old) && textOf(old) == v);
+}
+
+QString IniRewrite::valueText(QByteArrayView stored) { return textOf(stored); }
+
 struct IniRewrite::Impl {
     enum Kind : quint8 { Other, Header, Key };
     // One line of the old text (its line end left out).
@@ -916,6 +930,7 @@ struct IniRewrite::Impl {
     mutable int findSectionOf = -2;
     bool writing = false;
     bool dirty = false;
+    mutable qint64 lastPlace = -1;  // see IniRewrite::lastPlace()
 
     QByteArrayView textOfLine(const Line& l) const { return QByteArrayView(raw.constData() + l.start, l.len); }
     QByteArrayView keyOf(const Line& l) const { return trimmed(textOfLine(l).first(l.eq)); }
@@ -1008,9 +1023,11 @@ struct IniRewrite::Impl {
             findSectionOf = findOldSection(section);
         }
         const int s = findSectionOf;
+        lastPlace = -1;
         if (s < 0)
             return nullptr;
         const qint64 i = findKey(s, fold(QStringView(key).trimmed()));
+        lastPlace = i;
         return i < 0 ? nullptr : &lines[size_t(i)];
     }
 
@@ -1054,46 +1071,35 @@ struct IniRewrite::Impl {
         const int s = sectionForWrite(section);
         writing = true;
         const Folded k = fold(QStringView(keyName).trimmed());
-        qint64 found = -1;
+        QByteArray vu;
         if (!sections[size_t(s)].isNew) {
-            found = findKey(s, k);
-            // Most writes of a save give a line its old text again: an ASCII line that reads as the
-            // value (which then holds no line break to escape) stays as it is, without converting.
-            if (found >= 0 && lines[size_t(found)].value < 0) {
-                const QByteArrayView old = valueOf(lines[size_t(found)]);
-                if (old.size() == valueText.size() && isAscii(old) && valueText == QLatin1String(old.data(), old.size()))
-                    return;
-            }
-        }
-        const QString v = IniFile::escapeLineBreaks(valueText);
-        QByteArray vu = v.toUtf8();
-        if (!sections[size_t(s)].isNew) {
-            const qint64 i = found;
+            const qint64 i = findKey(s, k);
             if (i >= 0) {
+                lastPlace = i;
                 Line& l = lines[size_t(i)];
                 if (l.value < 0) {
-                    // The same text (also when it reads so from bytes that are not UTF-8) leaves the
-                    // line as it is.
-                    const QByteArrayView old = valueOf(l);
-                    if (old == QByteArrayView(vu) || (!isAscii(old) && textOf(old) == v))
+                    if (keepsValue(valueOf(l), valueText, vu))
                         return;
                     l.value = qint32(values.size());
                     values.push_back(std::move(vu));
                 } else {
-                    values[size_t(l.value)] = std::move(vu);
+                    values[size_t(l.value)] = IniFile::escapeLineBreaks(valueText).toUtf8();
                 }
                 dirty = true;
                 return;
             }
         }
+        vu = IniFile::escapeLineBreaks(valueText).toUtf8();
         const quint64 h = (quint64(s) << 32) | k.hash;
         for (auto [it, end] = addedIndex.equal_range(h); it != end; ++it) {
             AddedKey& a = addedKeys[size_t(it->second)];
             if (matches(a.key, k)) {
                 a.value = std::move(vu);
+                lastPlace = -2 - it->second;
                 return;
             }
         }
+        lastPlace = -2 - qint64(addedKeys.size());
         addedKeys.push_back(AddedKey{keyName.trimmed().toUtf8(), std::move(vu)});
         addedIndex.emplace(h, int(addedKeys.size() - 1));
         sections[size_t(s)].added.push_back(int(addedKeys.size() - 1));
@@ -1106,6 +1112,24 @@ IniRewrite::IniRewrite(const QString& fileName) : d(std::make_unique<Impl>())
     d->fileName = fileName;
     readWholeFile(fileName, d->raw);
     d->parse();
+}
+
+IniRewrite::IniRewrite(const QString& fileName, QByteArray text) : d(std::make_unique<Impl>())
+{
+    if (text.size() > kMaxFileBytes)
+        throw ZError(QStringLiteral("Die Datei \"%1\" ist zu groß.").arg(QDir::toNativeSeparators(fileName)));
+    d->fileName = fileName;
+    d->raw = std::move(text);
+    d->parse();
+}
+
+qint64 IniRewrite::lastPlace() const { return d->lastPlace; }
+
+IniRewrite::LineSpan IniRewrite::lineSpan(qint64 line) const
+{
+    const Impl::Line& l = d->lines[size_t(line)];
+    const QByteArrayView key = d->keyOf(l);
+    return {qsizetype(l.start), qsizetype(l.len), qsizetype(l.eq), key.data() - d->textOfLine(l).data(), key.size()};
 }
 
 IniRewrite::~IniRewrite() = default;
@@ -1167,9 +1191,13 @@ void IniRewrite::writeBool(const QString& section, const QString& key, bool valu
 
 bool IniRewrite::isDirty() const { return d->dirty; }
 
-QByteArray IniRewrite::text() const
+QByteArray IniRewrite::text() const { return text(nullptr); }
+
+QByteArray IniRewrite::text(std::vector<qsizetype>* newKeyLines) const
 {
     const Impl& m = *d;
+    if (newKeyLines)
+        newKeyLines->assign(m.addedKeys.size(), -1);
     // The size: every old line with a CR LF of its own, the new values and keys, the new sections.
     qsizetype size = m.raw.size() + 2 * qsizetype(m.lines.size()) + 5;
     for (const QByteArray& v : m.values)
@@ -1206,6 +1234,8 @@ QByteArray IniRewrite::text() const
     auto putAdded = [&](const Impl::Section& s) {
         for (int i : s.added) {
             const Impl::AddedKey& a = m.addedKeys[size_t(i)];
+            if (newKeyLines)
+                (*newKeyLines)[size_t(i)] = p - base;  // from the start of the buffer; see below
             put(a.key);
             *p++ = '=';
             put(a.value);
@@ -1257,23 +1287,33 @@ QByteArray IniRewrite::text() const
     out.truncate(p - base);
     if (from)
         out.remove(0, from);
+    if (newKeyLines)
+        for (qsizetype& at : *newKeyLines)
+            at -= from;
     return out;
 }
 
-void IniRewrite::updateFile()
+bool IniRewrite::readText(const QString& fileName, QByteArray& text) { return readWholeFile(fileName, text); }
+
+void IniRewrite::writeText(const QString& fileName, const QByteArray& text)
 {
-    if (!d->dirty)
-        return;
-    const QString native = QDir::toNativeSeparators(d->fileName);
-    QFileInfo fi(d->fileName);
+    const QString native = QDir::toNativeSeparators(fileName);
+    QFileInfo fi(fileName);
     if (!QFileInfo(fi.absolutePath()).isDir())
         throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: der Ordner fehlt.").arg(native));
     if (fi.isDir())
         throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden.").arg(native));
     QString reason;
     // As IniFile::updateFile: a file of the data folder linking outside it is never written through.
-    if (!writeFileAtomically(d->fileName, text(), &reason, appState().dataPath))
+    if (!writeFileAtomically(fileName, text, &reason, appState().dataPath))
         throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(native, reason));
+}
+
+void IniRewrite::updateFile()
+{
+    if (!d->dirty)
+        return;
+    writeText(d->fileName, text());
     d->dirty = false;
 }
 

@@ -158,6 +158,32 @@ public:
     // never created); throws ZError when the file cannot be written.
     void updateFile();
 
+    // For IniRepeat, which makes the same calls save after save:
+    // - the text of the file as already read, instead of reading it;
+    IniRewrite(const QString& fileName, QByteArray text);
+    // - where the last read or write went: the line of the text read holding the key it found
+    //   (0-based, counted as the lines of that text), -1 when a read found none, -2 - i for the i-th
+    //   new key;
+    qint64 lastPlace() const;
+    // - a key line of the text read: where it starts in that text, its length without the line end,
+    //   where its "=" is and where its trimmed name is in it, all in bytes;
+    struct LineSpan {
+        qsizetype start = 0, len = 0, eq = 0, keyStart = 0, keyLen = 0;
+    };
+    LineSpan lineSpan(qint64 line) const;
+    // - text(), and where the line of each new key starts in it;
+    QByteArray text(std::vector<qsizetype>* newKeyLines) const;
+    // - the rule every write follows: true when writing `value` leaves a stored value `old` as it is
+    //   (the same text, also when it reads so from bytes that are not UTF-8); else `bytes` receives
+    //   what is stored instead (line breaks escaped, UTF-8);
+    static bool keepsValue(QByteArrayView old, const QString& value, QByteArray& bytes);
+    // - the text a read gives for stored value bytes;
+    static QString valueText(QByteArrayView stored);
+    // - the reading of the constructor (false for a missing file; ZError when it cannot be read) and
+    //   the checks and the atomic write of updateFile().
+    static bool readText(const QString& fileName, QByteArray& text);
+    static void writeText(const QString& fileName, const QByteArray& text);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d;

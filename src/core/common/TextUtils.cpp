@@ -100,8 +100,26 @@ QString ReplaceAllText(const QString& oldText, const QString& newText, const QSt
 
 QString EscapeLineBreaks(const QString& text)
 {
-    QString t = ReplaceAllText(QStringLiteral("\r"), QStringLiteral("<#13>"), text, true);
-    return ReplaceAllText(QStringLiteral("\n"), QStringLiteral("<#10>"), t, true);
+    // Saves escape hundreds of texts, most without a line break: those are handed back as they are.
+    const QChar* const begin = text.constData();
+    const QChar* const end = begin + text.size();
+    const QChar* c = begin;
+    while (c != end && *c != QLatin1Char('\r') && *c != QLatin1Char('\n'))
+        ++c;
+    if (c == end)
+        return text;
+    QString r;
+    r.reserve(text.size() + 16);
+    r.append(begin, c - begin);
+    for (; c != end; ++c) {
+        if (*c == QLatin1Char('\r'))
+            r += QLatin1String("<#13>");
+        else if (*c == QLatin1Char('\n'))
+            r += QLatin1String("<#10>");
+        else
+            r += *c;
+    }
+    return r;
 }
 
 QString UnescapeLineBreaks(const QString& text)

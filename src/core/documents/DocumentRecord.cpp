@@ -3,6 +3,7 @@
 
 #include "core/common/Formats.h"
 #include "core/common/IniFile.h"
+#include "core/common/IniRepeat.h"
 #include "core/common/TextUtils.h"
 #include "core/common/UiPorts.h"
 #include "core/store/Locks.h"
@@ -12,6 +13,19 @@ namespace documents {
 namespace {
 const QString kReminderMemo = QStringLiteral("memClientTopReminderTopComments");
 constexpr int MaxClearedRows = 127;
+
+// The position keys of rows 1 to MaxClearedRows of a group, made once.
+const std::vector<QString>& positionKeys(RowGroup g)
+{
+    static const auto make = [](RowGroup group) {
+        std::vector<QString> keys;
+        for (int i = 1; i <= MaxClearedRows; ++i)
+            keys.push_back(groupNames(group).position + QString::number(i));
+        return keys;
+    };
+    static const std::vector<QString> keys[] = {make(RowGroup::Material), make(RowGroup::Earning), make(RowGroup::Strange)};
+    return keys[int(g)];
+}
 
 bool isGroupPanel(const QString& name)
 {
@@ -52,7 +66,7 @@ void applyDocumentRecord(Ini& ini, RecordFields& f, const ControlSnapshot& c, co
     ini.eraseSection(section::TPanel);
     for (int i = 1; i <= MaxClearedRows; ++i)
         for (RowGroup g : AllGroups) {
-            const QString key = groupNames(g).position + QString::number(i);
+            const QString& key = positionKeys(g)[size_t(i - 1)];
             if (!c.find(key) && ini.valueExists(section::TEdit, key))
                 ini.deleteKey(section::TEdit, key);
         }
@@ -117,9 +131,21 @@ void applyDocumentRecord(Ini& ini, RecordFields& f, const ControlSnapshot& c, co
 
 template void applyDocumentRecord<IniFile>(IniFile&, RecordFields&, const ControlSnapshot&, const QDateTime&);
 template void applyDocumentRecord<IniRewrite>(IniRewrite&, RecordFields&, const ControlSnapshot&, const QDateTime&);
+template void applyDocumentRecord<IniRepeatWriter>(IniRepeatWriter&, RecordFields&, const ControlSnapshot&, const QDateTime&);
 
-void writeDocumentRecord(const QString& file, RecordFields& f, const ControlSnapshot& c, const QDateTime& now)
+void writeDocumentRecord(const QString& file, RecordFields& f, const ControlSnapshot& c, const QDateTime& now,
+                         IniRepeat* repeat)
 {
+    if (repeat) {
+        // The same thousands of keys as at the last save: only the changed values are put into the
+        // text it wrote. When the calls differ (a row added, another kind), once more the long way.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            IniRepeatWriter ini(file, *repeat);
+            applyDocumentRecord(ini, f, c, now);
+            if (ini.updateFile())
+                return;
+        }
+    }
     // Hundreds of keys: one pass over the old file and one write.
     IniRewrite ini(file);
     applyDocumentRecord(ini, f, c, now);
@@ -127,7 +153,7 @@ void writeDocumentRecord(const QString& file, RecordFields& f, const ControlSnap
 }
 
 bool SaveDocumentRecord(const QString& saveFolder, const QString& saveFile, RecordFields& fields,
-                        const ControlSnapshot& controls, const QDateTime& now)
+                        const ControlSnapshot& controls, const QDateTime& now, IniRepeat* repeat)
 {
     ui::BusyCursor busy;
     FolderLock lock(saveFolder, GetLocalComputerName(), EditorSaveLockTests);
@@ -136,7 +162,7 @@ bool SaveDocumentRecord(const QString& saveFolder, const QString& saveFile, Reco
         return false;
     }
     try {
-        writeDocumentRecord(saveFolder + saveFile, fields, controls, now);
+        writeDocumentRecord(saveFolder + saveFile, fields, controls, now, repeat);
         return true;
     } catch (...) {
         return false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 class IniFile;
+class IniRepeat;
 
 // The document record: what the editor writes into a calculation's or invoice's record file and
 // reads back from it. Besides the store's keys of section "Data" the editor keeps its controls'
@@ -40,8 +41,10 @@ int stateForSave(int state, const QString& paymentTarget);
 // control of the snapshot in its order, the reminder memo under the kind's key. The file is written
 // once and atomically. `fields.state` receives the paid bit when the payment target is "0".
 // Throws ZError when the file cannot be read or written (the caller holds the folder lock).
+// With `repeat` (kept by the caller from one save of the file to the next) a save that makes the same
+// calls as the last one on the text it wrote only puts the changed values in (the same bytes).
 void writeDocumentRecord(const QString& file, RecordFields& fields, const ControlSnapshot& controls,
-                         const QDateTime& now);
+                         const QDateTime& now, IniRepeat* repeat = nullptr);
 // The changes of writeDocumentRecord on an INI text that is already open: on an IniRewrite (the
 // save: one pass) or on an IniFile (each change on its own); both give the same bytes.
 template <class Ini>
@@ -52,7 +55,7 @@ void applyDocumentRecord(Ini& ini, RecordFields& fields, const ControlSnapshot& 
 // True when the file was written; false after the lock message or on any error while writing (no
 // message here: the caller shows the kind's save-failure message).
 bool SaveDocumentRecord(const QString& saveFolder, const QString& saveFile, RecordFields& fields,
-                        const ControlSnapshot& controls, const QDateTime& now);
+                        const ControlSnapshot& controls, const QDateTime& now, IniRepeat* repeat = nullptr);
 
 // One stored position row: its values in the group's reading order (rowFieldNames); an absent value
 // means the key is missing and the control keeps its current text. Memo values are unescaped and

@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,12 +59,27 @@ bool readLockFile(const QString& path, const QString& defWorker, const QDateTime
     return true;
 }
 
+// The bytes of a (small) lock file; empty when it cannot be read. Plain system calls: every save
+// reads its lock back before giving it back.
 QByteArray readBytes(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    int fd;
+    do
+        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
         return QByteArray();
-    return f.readAll();
+    QByteArray data;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0)
+            data.append(buffer, n);
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    ::close(fd);
+    return data;
 }
 
 enum class Created { Yes, Exists, Failed };

@@ -987,7 +987,7 @@ bool TfrmDoCalculationForm::SaveDocumentRecord()
 {
     RecordFields rf = F;
     rf.docKind = F.kind();
-    const bool ok = documents::SaveDocumentRecord(F.saveFolder, F.saveFile, rf, snapshot(), appClock().now());
+    const bool ok = documents::SaveDocumentRecord(F.saveFolder, F.saveFile, rf, snapshot(), appClock().now(), &m_recordRepeat);
     F.state = rf.state;
     return ok;
 }

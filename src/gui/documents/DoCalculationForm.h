@@ -1,5 +1,6 @@
 #pragma once
 #include <optional>
+#include "core/common/IniRepeat.h"
 #include "core/documents/DocumentRecord.h"
 #include "core/documents/EditorControls.h"
 #include "core/documents/EditorFields.h"
@@ -155,6 +156,8 @@ private:
 
     std::unique_ptr<Ui::TfrmDoCalculationForm> ui;
     documents::ControlRegistry m_controls;
+    // What the last save of the record leaves for the next (see IniRepeat).
+    IniRepeat m_recordRepeat;
     documents::EditorFields F;
     PagePictures m_pictures;
     pricing::DocumentPricing m_pricing;

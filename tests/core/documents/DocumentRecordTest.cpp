@@ -1,4 +1,5 @@
 #include "core/common/IniFile.h"
+#include "core/common/IniRepeat.h"
 #include "core/documents/DocumentRecord.h"
 #include "support/StoreFixture.h"
 
@@ -258,6 +259,88 @@ TEST_F(DocumentRecordTest, SaveGivesTheBytesOfTheStepByStepWrite)
         EXPECT_EQ(tmp.read("data/DataBase/Firma/Invoice/5.INI"), ini.serialize()) << "file " << i;
         EXPECT_EQ(onePass.state, stepped.state);
     }
+}
+
+TEST_F(DocumentRecordTest, RepeatedSavesGiveTheBytesOfTheStepByStepWrite)
+{
+    // The editor keeps what a save leaves for the next: save after save (values changed, a row
+    // added, another kind, the file changed by another computer, a write that fails) the record gets
+    // the bytes of the step-by-step write of the same snapshot on the same old file.
+    auto snapshot = [](int rows, int variant) {
+        ControlSnapshot s = invoiceControls();
+        for (int n = 4; n <= rows; ++n) {
+            const QByteArray num = QByteArray::number(n);
+            for (const char* group : {"Material", "Earning", "Strange"}) {
+                const QByteArray p = QByteArray("pnlClientTop") + group + "TopDynamic" + num;
+                s.append(entry(p.constData(), ControlKind::Panel, {}, (QByteArray("pnlClientTop") + group + "Top").constData(),
+                               (n + variant) % 17 != 0));
+                s.append(entry((QByteArray("edtClientTop") + group + "Position" + num).constData(), ControlKind::Edit,
+                               QString::number(n), p));
+                s.append(entry((QByteArray("memClientTop") + group + num).constData(), ControlKind::Memo,
+                               n == 7 && variant % 2 ? QString("ge\u00e4ndert\r\nin zwei Zeilen") : "Posten " + num, p));
+            }
+            s.append(entry(("cbxClientEarningGroup" + num).constData(), ControlKind::ComboBox,
+                           (n + variant) % 3 ? "Meister" : "Geselle"));
+        }
+        return s;
+    };
+    struct Save {
+        int rows, variant;
+        DocKind kind;
+        int seconds;          // after the first save
+        const char* foreign;  // another computer's text put in before the save
+        bool shortWay;        // the save put the changed values into the text the last one wrote
+        bool kept;            // the text it wrote is kept for the next save
+    };
+    const Save saves[] = {
+        {40, 0, DocKind::Invoice, 0, nullptr, false, false},  // a second pass would still change it
+        {40, 0, DocKind::Invoice, 1, nullptr, false, true},
+        {40, 0, DocKind::Invoice, 2, nullptr, true, true},
+        {40, 1, DocKind::Invoice, 3, nullptr, true, true},   // memo, combo boxes and panels changed
+        {40, 1, DocKind::Invoice, 3, nullptr, true, true},   // nothing changed
+        {41, 1, DocKind::Invoice, 4, nullptr, false, true},  // a row more
+        {41, 2, DocKind::Invoice, 5, nullptr, true, true},
+        {41, 3, DocKind::Invoice, 6, nullptr, true, true},
+        {41, 3, DocKind::FirstReminder, 7, nullptr, false, true},
+        {41, 4, DocKind::FirstReminder, 8, "[Data]\r\nName=vom anderen Rechner\r\n", false, false},
+        {41, 5, DocKind::FirstReminder, 9, nullptr, false, true},
+        {41, 6, DocKind::FirstReminder, 10, nullptr, true, true},
+    };
+    tmp.write("data/DataBase/Firma/Invoice/5.INI",
+              "; vom Kunden\r\n[Data]\r\nFirma=Bau GmbH\r\nFremd=behalten\r\n\r\n[TEdit]\r\n"
+              "edtClientTopEarningPosition90=9\r\n  edtClientTopMaterialPosition5 = 5\r\n\r\n[TPanel]\r\nalt=True\r\n");
+    IniRepeat repeat;
+    int i = 0;
+    for (const Save& save : saves) {
+        if (save.foreign)
+            tmp.write("data/DataBase/Firma/Invoice/5.INI", save.foreign);
+        const QByteArray old = tmp.read("data/DataBase/Firma/Invoice/5.INI");
+        tmp.write("data/DataBase/Firma/Invoice/step.INI", old);
+        const ControlSnapshot controls = snapshot(save.rows, save.variant);
+        const QDateTime now = clock.now().addSecs(save.seconds);
+        RecordFields repeated = invoiceFields(save.kind);
+        RecordFields stepped = repeated;
+        const int shortSaves = repeat.shortSaves();
+        ASSERT_TRUE(SaveDocumentRecord(folder, "5.INI", repeated, controls, now, &repeat));
+        EXPECT_EQ(repeat.shortSaves() > shortSaves, save.shortWay) << "save " << i;
+        EXPECT_EQ(repeat.holds(file()), save.kept) << "save " << i;
+        IniFile ini(file("step.INI"), IniFile::Mode::Cached);
+        applyDocumentRecord(ini, stepped, controls, now);
+        EXPECT_EQ(tmp.read("data/DataBase/Firma/Invoice/5.INI"), ini.serialize()) << "save " << i;
+        EXPECT_EQ(repeated.state, stepped.state);
+        ++i;
+    }
+    // A short-way save that cannot be written leaves the record whole, and the next save goes the
+    // long way again.
+    const QByteArray before = tmp.read("data/DataBase/Firma/Invoice/5.INI");
+    ASSERT_TRUE(repeat.holds(file()));
+    RecordFields f = invoiceFields(DocKind::FirstReminder);
+    {
+        testsupport::FileSizeLimit limit(200);
+        EXPECT_FALSE(SaveDocumentRecord(folder, "5.INI", f, snapshot(41, 7), clock.now().addSecs(20), &repeat));
+    }
+    EXPECT_EQ(tmp.read("data/DataBase/Firma/Invoice/5.INI"), before);
+    EXPECT_FALSE(repeat.holds(file()));
 }
 
 TEST_F(DocumentRecordTest, LockedFolderWritesNothingAfterTenWaits)

@@ -1,0 +1,366 @@
+#include "core/common/IniRepeat.h"
+
+#include "core/common/Error.h"
+#include "core/common/IniFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+struct Op {
+    enum Kind : quint8 { Exists, Read, Erase, Delete, Write };
+    Kind kind = Write;
+    bool found = false;  // Exists and Read: whether the key was there
+    qint32 spot = -1;    // Read and Write: the line of the key
+    QString section, key;
+    QString value;       // Write: the value of the last save; Read: the text read
+};
+
+// A key line of the kept text: the line (without its line end), its "=" and its trimmed name, all
+// in bytes from the start of the line except `start`.
+struct Spot {
+    qsizetype start = 0, len = 0, eq = 0, keyStart = 0, keyLen = 0;
+    // A key that the last save added to its section (the record's panels, whose section is erased and
+    // written anew each time): it takes the last value written, whatever it held.
+    bool added = false;
+    bool touched = false;  // a write of this save gave it another value than the last save
+    std::vector<qint32> writes;  // the writing ops, in order
+};
+
+bool sameText(const QString& a, const QString& b)
+{
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
+}  // namespace
+
+struct IniRepeat::Image {
+    QString fileName;
+    QByteArray text;  // the file as the last save left it
+    std::vector<Op> ops;
+    std::vector<Spot> spots;  // by position in the text
+    bool dirty = false;  // the calls change the text even with the same values (IniRewrite::isDirty)
+};
+
+IniRepeat::IniRepeat() = default;
+IniRepeat::~IniRepeat() = default;
+
+bool IniRepeat::holds(const QString& fileName) const { return d && d->fileName == fileName; }
+
+void IniRepeat::forget() { d.reset(); }
+
+struct IniRepeatWriter::State {
+    IniRepeat* repeat = nullptr;
+    QString fileName;
+    // The short way: the kept image and the next op it expects; `failed` once a call differs.
+    IniRepeat::Image* image = nullptr;
+    size_t next = 0;
+    bool failed = false;
+    std::vector<qint32> touched;
+    // The long way: an IniRewrite, and the calls as they come.
+    std::unique_ptr<IniRewrite> rewrite;
+    std::vector<Op> ops;
+
+    Op* expect(Op::Kind kind, const QString& section, const QString& key)
+    {
+        if (failed || next >= image->ops.size()) {
+            failed = true;
+            return nullptr;
+        }
+        Op& o = image->ops[next];
+        if (o.kind != kind || !sameText(o.section, section) || !sameText(o.key, key)) {
+            failed = true;
+            return nullptr;
+        }
+        ++next;
+        return &o;
+    }
+
+    QByteArrayView lineOf(const Spot& s) const { return QByteArrayView(image->text).sliced(s.start, s.len); }
+
+    void learn(const QByteArray& written);
+    bool replay();
+};
+
+IniRepeatWriter::IniRepeatWriter(const QString& fileName, IniRepeat& repeat) : d(std::make_unique<State>())
+{
+    d->repeat = &repeat;
+    d->fileName = fileName;
+    QByteArray text;
+    IniRewrite::readText(fileName, text);
+    if (repeat.d && repeat.d->fileName == fileName && repeat.d->text == text) {
+        d->image = repeat.d.get();
+        return;
+    }
+    repeat.forget();
+    d->rewrite = std::make_unique<IniRewrite>(fileName, std::move(text));
+}
+
+IniRepeatWriter::~IniRepeatWriter() = default;
+
+bool IniRepeatWriter::valueExists(const QString& section, const QString& key) const
+{
+    if (d->image) {
+        const Op* o = d->expect(Op::Exists, section, key);
+        return o && o->found;
+    }
+    Op o{Op::Exists, d->rewrite->valueExists(section, key), -1, section, key, {}};
+    d->ops.push_back(std::move(o));
+    return d->ops.back().found;
+}
+
+QString IniRepeatWriter::readString(const QString& section, const QString& key, const QString& def) const
+{
+    if (d->image) {
+        const Op* o = d->expect(Op::Read, section, key);
+        if (!o || o->spot < 0)
+            return def;
+        const Spot& s = d->image->spots[size_t(o->spot)];
+        return IniRewrite::valueText(d->lineOf(s).sliced(s.eq + 1));
+    }
+    const bool found = d->rewrite->valueExists(section, key);
+    QString value = d->rewrite->readString(section, key, def);
+    d->ops.push_back(Op{Op::Read, found, -1, section, key, found ? value : QString()});
+    return value;
+}
+
+void IniRepeatWriter::eraseSection(const QString& section)
+{
+    if (d->image) {
+        d->expect(Op::Erase, section, {});
+        return;
+    }
+    d->rewrite->eraseSection(section);
+    d->ops.push_back(Op{Op::Erase, false, -1, section, {}, {}});
+}
+
+void IniRepeatWriter::deleteKey(const QString& section, const QString& key)
+{
+    if (d->image) {
+        d->expect(Op::Delete, section, key);
+        return;
+    }
+    d->rewrite->deleteKey(section, key);
+    d->ops.push_back(Op{Op::Delete, false, -1, section, key, {}});
+}
+
+void IniRepeatWriter::writeString(const QString& section, const QString& key, const QString& value)
+{
+    if (d->image) {
+        Op* o = d->expect(Op::Write, section, key);
+        if (!o || sameText(o->value, value))
+            return;
+        o->value = value;
+        Spot& s = d->image->spots[size_t(o->spot)];
+        if (!s.touched) {
+            s.touched = true;
+            d->touched.push_back(o->spot);
+        }
+        return;
+    }
+    d->rewrite->writeString(section, key, value);
+    d->ops.push_back(Op{Op::Write, false, -1, section, key, value});
+}
+
+void IniRepeatWriter::writeBool(const QString& section, const QString& key, bool value)
+{
+    writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool IniRepeatWriter::updateFile()
+{
+    if (d->image)
+        return d->replay();
+    const bool dirty = d->rewrite->isDirty();
+    QByteArray text = d->rewrite->text();
+    if (dirty)
+        IniRewrite::writeText(d->fileName, text);
+    d->learn(text);
+    return true;
+}
+
+// The same calls once more on the text just written; kept when they leave it as it is.
+void IniRepeatWriter::State::learn(const QByteArray& written)
+{
+    auto image = std::make_unique<IniRepeat::Image>();
+    std::vector<qint64> places(ops.size(), -1);
+    std::vector<qsizetype> newKeyLines;
+    try {
+        IniRewrite again(fileName, written);
+        for (size_t i = 0; i < ops.size(); ++i) {
+            const Op& o = ops[i];
+            switch (o.kind) {
+            case Op::Exists:
+                if (again.valueExists(o.section, o.key) != o.found)
+                    return;
+                break;
+            case Op::Read: {
+                const QString value = again.readString(o.section, o.key, {});
+                if ((again.lastPlace() >= 0) != o.found || value != o.value)
+                    return;
+                places[i] = again.lastPlace();
+                break;
+            }
+            case Op::Erase:
+                again.eraseSection(o.section);
+                break;
+            case Op::Delete:
+                again.deleteKey(o.section, o.key);
+                break;
+            case Op::Write:
+                again.writeString(o.section, o.key, o.value);
+                places[i] = again.lastPlace();
+                break;
+            }
+        }
+        if (again.text(&newKeyLines) != written)
+            return;
+        image->dirty = again.isDirty();
+        // The lines the calls found, as spots in the order of the text.
+        std::unordered_map<qint64, qint32> spotOf;
+        for (size_t i = 0; i < ops.size(); ++i) {
+            const qint64 place = places[i];
+            if ((ops[i].kind != Op::Read && ops[i].kind != Op::Write) || place == -1)
+                continue;
+            const auto [it, isNew] = spotOf.emplace(place, qint32(image->spots.size()));
+            if (!isNew)
+                continue;
+            Spot s;
+            if (place >= 0) {
+                const IniRewrite::LineSpan l = again.lineSpan(place);
+                s = Spot{l.start, l.len, l.eq, l.keyStart, l.keyLen, false, false, {}};
+            } else {
+                // A new key's line: its trimmed name, "=", the value.
+                s.added = true;
+                s.start = newKeyLines[size_t(-2 - place)];
+                const qsizetype end = written.indexOf('\r', s.start);
+                s.len = (end < 0 ? written.size() : end) - s.start;
+                s.eq = written.indexOf('=', s.start) - s.start;
+                s.keyLen = s.eq;
+            }
+            image->spots.push_back(std::move(s));
+        }
+        std::vector<qint32> order(image->spots.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = qint32(i);
+        std::sort(order.begin(), order.end(),
+                  [&](qint32 a, qint32 b) { return image->spots[size_t(a)].start < image->spots[size_t(b)].start; });
+        std::vector<qint32> rank(order.size());
+        std::vector<Spot> sorted;
+        sorted.reserve(order.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            rank[size_t(order[i])] = qint32(i);
+            sorted.push_back(std::move(image->spots[size_t(order[i])]));
+        }
+        image->spots = std::move(sorted);
+        // A text beginning with the bytes of a BOM keeps them by a rule of its own: never replace there.
+        if (!image->spots.empty() && image->spots.front().start < 6)
+            return;
+        for (size_t i = 0; i < ops.size(); ++i) {
+            if (places[i] == -1)
+                continue;
+            ops[i].spot = rank[size_t(spotOf.at(places[i]))];
+            if (ops[i].kind == Op::Write)
+                image->spots[size_t(ops[i].spot)].writes.push_back(qint32(i));
+        }
+    } catch (const ZError&) {
+        return;  // a call the IniRewrite refused
+    }
+    image->fileName = fileName;
+    image->text = written;
+    image->ops = std::move(ops);
+    repeat->d = std::move(image);
+}
+
+// Puts the changed values into the kept text, as IniRewrite would: a line that a write leaves as it is
+// stays (see IniRewrite::keepsValue), a changed line becomes its trimmed name, "=", the new value.
+bool IniRepeatWriter::State::replay()
+{
+    IniRepeat::Image& im = *image;
+    if (failed || next != im.ops.size()) {
+        repeat->forget();
+        return false;
+    }
+    struct Change {
+        qint32 spot;
+        QByteArray value;
+    };
+    std::vector<Change> changes;
+    bool dirty = im.dirty;
+    std::sort(touched.begin(), touched.end());
+    for (qint32 t : touched) {
+        Spot& s = im.spots[size_t(t)];
+        s.touched = false;
+        const QByteArrayView old = lineOf(s).sliced(s.eq + 1);
+        bool changed = false;
+        QByteArray bytes;
+        for (qint32 w : s.writes) {
+            const QString& v = im.ops[size_t(w)].value;
+            if (s.added || changed)
+                bytes = IniFile::escapeLineBreaks(v).toUtf8();
+            else if (!IniRewrite::keepsValue(old, v, bytes))
+                changed = true;
+        }
+        if (s.added)
+            changed = old != QByteArrayView(bytes);
+        else
+            dirty = dirty || changed;
+        if (changed)
+            changes.push_back({t, std::move(bytes)});
+    }
+    ++repeat->m_shortSaves;
+    if (!dirty)
+        return true;
+    // Should the write fail, the file is what it was or unknown: the next save takes the long way.
+    std::unique_ptr<IniRepeat::Image> kept = std::move(repeat->d);
+    if (changes.empty()) {
+        // No value changed, but the calls change the text and put it back (a section erased and
+        // written anew): IniRewrite writes the same text then, and so does this.
+        IniRewrite::writeText(fileName, im.text);
+        repeat->d = std::move(kept);
+        return true;
+    }
+    qsizetype size = im.text.size();
+    for (const Change& c : changes) {
+        const Spot& s = im.spots[size_t(c.spot)];
+        size += s.keyLen + 1 + c.value.size() - s.len;
+    }
+    QByteArray out(size, Qt::Uninitialized);
+    char* p = out.data();
+    const char* src = im.text.constData();
+    qsizetype from = 0;
+    for (const Change& c : changes) {
+        const Spot& s = im.spots[size_t(c.spot)];
+        std::memcpy(p, src + from, size_t(s.start - from));
+        p += s.start - from;
+        std::memcpy(p, src + s.start + s.keyStart, size_t(s.keyLen));
+        p += s.keyLen;
+        *p++ = '=';
+        std::memcpy(p, c.value.constData(), size_t(c.value.size()));
+        p += c.value.size();
+        from = s.start + s.len;
+    }
+    std::memcpy(p, src + from, size_t(im.text.size() - from));
+    // The spots behind a changed line move by what it grew.
+    qsizetype shift = 0;
+    size_t ci = 0;
+    for (size_t i = 0; i < im.spots.size(); ++i) {
+        Spot& s = im.spots[i];
+        s.start += shift;
+        if (ci < changes.size() && changes[ci].spot == qint32(i)) {
+            const qsizetype len = s.keyLen + 1 + changes[ci].value.size();
+            shift += len - s.len;
+            s.len = len;
+            s.eq = s.keyLen;
+            s.keyStart = 0;
+            ++ci;
+        }
+    }
+    IniRewrite::writeText(fileName, out);
+    kept->text = std::move(out);
+    repeat->d = std::move(kept);
+    return true;
+}

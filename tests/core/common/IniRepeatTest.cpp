@@ -1,0 +1,195 @@
+#include "core/common/Error.h"
+#include "core/common/IniFile.h"
+#include "core/common/IniRepeat.h"
+#include "support/TestSupport.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <random>
+
+using testsupport::TempFolder;
+
+namespace {
+
+// One save's calls: removals first (as IniRewrite wants them), then reads and writes.
+struct Call {
+    enum Kind { Erase, Delete, Exists, Read, Write } kind;
+    QString section, key, value;
+};
+
+template <class Ini>
+QStringList make(Ini& ini, const std::vector<Call>& calls)
+{
+    QStringList reads;
+    for (const Call& c : calls) {
+        switch (c.kind) {
+        case Call::Erase:
+            ini.eraseSection(c.section);
+            break;
+        case Call::Delete:
+            ini.deleteKey(c.section, c.key);
+            break;
+        case Call::Exists:
+            reads << (ini.valueExists(c.section, c.key) ? QStringLiteral("da") : QStringLiteral("fehlt"));
+            break;
+        case Call::Read:
+            reads << ini.readString(c.section, c.key, QStringLiteral("<def>"));
+            break;
+        case Call::Write:
+            ini.writeString(c.section, c.key, c.value);
+            break;
+        }
+    }
+    return reads;
+}
+
+// The save through an IniRepeat, as the document record makes it: again on a new writer when the
+// calls were not the remembered ones. Tells whether the short way was taken.
+QStringList saveRepeated(const QString& file, IniRepeat& repeat, const std::vector<Call>& calls, bool* shortWay)
+{
+    *shortWay = repeat.holds(file);
+    for (int attempt = 0;; ++attempt) {
+        IniRepeatWriter ini(file, repeat);
+        const QStringList reads = make(ini, calls);
+        if (ini.updateFile())
+            return reads;
+        *shortWay = false;
+        EXPECT_EQ(attempt, 0) << "the second writer always takes the long way";
+        if (attempt > 0)
+            return reads;
+    }
+}
+
+QStringList savePlain(const QString& file, const std::vector<Call>& calls)
+{
+    IniRewrite ini(file);
+    const QStringList reads = make(ini, calls);
+    ini.updateFile();
+    return reads;
+}
+
+}  // namespace
+
+// Save after save with the same calls and changing values, the repeated save gives the bytes of a plain
+// IniRewrite, on random files (foreign keys, comments, duplicate sections and keys, names with spaces
+// and in other cases, bytes that are not UTF-8, every kind of line end) and random calls; also when
+// the file is changed by someone else between two saves or the calls change.
+TEST(IniRepeat, GivesTheBytesOfAPlainRewriteSaveAfterSave)
+{
+    TempFolder t;
+    std::mt19937 rnd(20261214);
+    const char* const sections[] = {"A", "a", " A ", "B", "TEdit", "TPANEL", "TPanel", "\xc3\x84rger", "C"};
+    const char* const keys[] = {"k", "K", " k ", "k2", "x", "\xc3\xa4", "\xc3\x84", "lang_name_1", "k3"};
+    const char* const values[] = {"", "1", "v", "zwei Worte", "\xc3\xa4", "a\r\nb", " v ", "=", "Stra\xc3\x9f" "e"};
+    const char* const others[] = {"", "  ", "; c", ";k=1", "=x", "\t", "kein Schluessel", "\xff\xfe", "[", "]"};
+    const char* const ends[] = {"\r\n", "\n", "\r", "\r\n"};
+    auto pick = [&](auto& list) { return list[rnd() % std::size(list)]; };
+    auto randomText = [&] {
+        QByteArray text;
+        const int lines = int(rnd() % 16);
+        for (int l = 0; l < lines; ++l) {
+            const unsigned what = rnd() % 10;
+            if (what < 2)
+                text += QByteArray("[") + pick(sections) + "]";
+            else if (what < 7)
+                text += QByteArray(pick(keys)) + (rnd() % 2 ? "=" : " = ") + (rnd() % 7 ? pick(values) : "Stra\xdf" "e");
+            else
+                text += pick(others);
+            if (l + 1 < lines || rnd() % 3)
+                text += pick(ends);
+        }
+        return text;
+    };
+    int shortSaves = 0;
+    for (int round = 0; round < 300 && !HasFailure(); ++round) {
+        const QByteArray old = randomText();
+        t.write("a.ini", old);
+        t.write("b.ini", old);
+        std::vector<Call> calls;
+        if (rnd() % 2)
+            calls.push_back({Call::Erase, "TPanel", {}, {}});
+        for (int c = int(rnd() % 3); c > 0; --c)
+            calls.push_back({Call::Delete, pick(sections), pick(keys), {}});
+        for (int c = int(rnd() % 12); c > 0; --c) {
+            const unsigned what = rnd() % 6;
+            const Call::Kind kind = what == 0 ? Call::Exists : what == 1 ? Call::Read : Call::Write;
+            calls.push_back({kind, QString::fromUtf8(pick(sections)), QString::fromUtf8(pick(keys)),
+                             QString::fromUtf8(pick(values))});
+        }
+        IniRepeat repeat;
+        for (int save = 0; save < 6 && !HasFailure(); ++save) {
+            // Some values change from one save to the next.
+            for (Call& c : calls)
+                if (c.kind == Call::Write && rnd() % 3 == 0)
+                    c.value = QString::fromUtf8(pick(values));
+            const unsigned event = rnd() % 12;
+            if (event == 0) {
+                // Someone else wrote the file.
+                const QByteArray other = randomText();
+                t.write("a.ini", other);
+                t.write("b.ini", other);
+            } else if (event == 1) {
+                calls.push_back({Call::Write, QString::fromUtf8(pick(sections)), QString::fromUtf8(pick(keys)), "neu"});
+            } else if (event == 2 && !calls.empty()) {
+                calls.pop_back();
+            }
+            const std::string what = "round " + std::to_string(round) + ", save " + std::to_string(save) + ": "
+                                     + t.read("b.ini").toStdString();
+            bool shortWay = false;
+            const QStringList a = saveRepeated(t.file("a.ini"), repeat, calls, &shortWay);
+            const QStringList b = savePlain(t.file("b.ini"), calls);
+            EXPECT_EQ(t.read("a.ini"), t.read("b.ini")) << what;
+            EXPECT_EQ(a, b) << what;
+            shortSaves += shortWay ? 1 : 0;
+        }
+    }
+    // Most saves of an unchanged file with the same calls take the short way.
+    EXPECT_GT(shortSaves, 600);
+}
+
+// A line written with the value it holds keeps its spaces; once changed it becomes name, "=", value,
+// and changes again from there.
+TEST(IniRepeat, ChangesALineWithSpacesAsThePlainRewrite)
+{
+    TempFolder t;
+    const QByteArray old = "[TEdit]\r\n  Name = Alt\r\n \xc3\x84 =1\r\n";
+    t.write("a.ini", old);
+    t.write("b.ini", old);
+    IniRepeat repeat;
+    int shortSaves = 0;
+    for (const char* value : {" Alt", " Alt", "Neu", "Neuer", "Neu", " Alt"}) {
+        const std::vector<Call> calls{{Call::Write, "TEdit", "Name", value},
+                                      {Call::Read, "TEdit", "name", {}},
+                                      {Call::Write, "TEdit", "\u00c4", value}};
+        bool shortWay = false;
+        EXPECT_EQ(saveRepeated(t.file("a.ini"), repeat, calls, &shortWay), savePlain(t.file("b.ini"), calls));
+        EXPECT_EQ(t.read("a.ini"), t.read("b.ini")) << value;
+        shortSaves += shortWay ? 1 : 0;
+    }
+    EXPECT_EQ(shortSaves, 5);
+}
+
+// The short way is only taken on the text the last save wrote.
+TEST(IniRepeat, TakesTheShortWayOnlyOnTheTextItWrote)
+{
+    TempFolder t;
+    t.write("r.ini", "[TEdit]\r\nName=Alt\r\n");
+    const std::vector<Call> calls{{Call::Erase, "TPanel", {}, {}},
+                                  {Call::Write, "TEdit", "Name", "Neu"},
+                                  {Call::Write, "TPanel", "pnl1", "True"}};
+    IniRepeat repeat;
+    bool shortWay = true;
+    saveRepeated(t.file("r.ini"), repeat, calls, &shortWay);
+    EXPECT_FALSE(shortWay);
+    EXPECT_TRUE(repeat.holds(t.file("r.ini")));
+    EXPECT_EQ(t.read("r.ini"), QByteArray("[TEdit]\r\nName=Neu\r\n\r\n[TPanel]\r\npnl1=True\r\n"));
+
+    // Another computer changed a value in the meantime: its text is read, not the kept one.
+    t.write("r.ini", "[TEdit]\r\nName=Neu\r\nFremd=1\r\n\r\n[TPanel]\r\npnl1=True\r\n");
+    std::vector<Call> second = calls;
+    second[2].value = "False";
+    saveRepeated(t.file("r.ini"), repeat, second, &shortWay);
+    EXPECT_EQ(t.read("r.ini"), QByteArray("[TEdit]\r\nName=Neu\r\nFremd=1\r\n\r\n[TPanel]\r\npnl1=False\r\n"));
+
+}
