@@ -65,7 +65,16 @@ public:
     bool SaveDocumentRecord();
 
     const documents::ControlRegistry& controls() const { return m_controls; }
+    // Every registered control now, read anew (printing and page composition).
     documents::ControlSnapshot snapshot() const;
+    // The record view: what the record save reads of the controls, kept current as they change.
+    // It holds the edits, combo boxes, memos and panels (the kinds the record stores) in registry
+    // order, each with name, kind, parent, text and own visibility exactly as snapshot() gives them;
+    // it holds no labels, check boxes, buttons or other controls, and no heights (all 0). The first
+    // call reads all of them and connects each one's change signal to a mark; later calls take in the
+    // controls registered since, read again only the texts marked as changed and the own visibility
+    // flags (no signal tells a hidden row). The reference stays valid until the next call.
+    const documents::ControlSnapshot& recordSnapshot();
     const documents::EditorFields& fields() const { return F; }
     documents::EditorFields& fields() { return F; }
     const PagePictures& pictures() const { return m_pictures; }
@@ -173,4 +182,21 @@ private:
     std::function<int(const QPlainTextEdit*)> m_textHeight;
     std::function<int(const QPlainTextEdit*)> m_displayedLines;
     std::function<bool(QDate&)> m_calendar;
+
+    // The record view (see recordSnapshot()): per entry its registry index and widget, and which
+    // texts changed since they were last read (each marked entry listed once).
+    struct RecordView {
+        documents::ControlSnapshot snap;
+        std::vector<int> source;
+        std::vector<QWidget*> widgets;
+        std::vector<char> marked;
+        std::vector<int> markedList;
+        size_t registrySeen = 0;  // registry entries taken in or passed over
+    };
+    void addToRecordView(int registryIndex);
+    void markRecordEntry(int i);
+    RecordView m_view;
+    // The receiver of the change marks: gone (and with it every mark connection) before the view
+    // data it writes to, and replaced when the view is made anew.
+    std::unique_ptr<QObject> m_viewMarks;
 };
