@@ -2,7 +2,8 @@
 // Prints best and median of several rounds (process CPU time), each beside its floor measured in the same run:
 // - opening the document and showing it, against reading and parsing its record file plus
 //   creating as many plain widgets as the editor holds (target: at most 0,5 s and 3 x the floor);
-// - saving it, against an atomic write of the same bytes (target: at most 2 x);
+// - saving it, against an atomic write of the same bytes (target: at most 2 x), and where a save's
+//   time goes (the record view, the record written, the lock), beside the full walk over the controls;
 // - typing one character into a row (the row, its group, the totals and the repaint; median and
 //   worst, target under 16 ms);
 // - adding, deleting and swapping a row (target: each under 50 ms).
@@ -155,20 +156,34 @@ int main(int argc, char** argv)
                 (long long)saved.size(), w.best, w.median, ww.best, ww.median);
     std::printf("  ratio %.2f CPU, %.2f wall (goal <= 2 each: %s)\n", s.median / w.median, sw.median / ww.median,
                 s.median / w.median <= 2 && sw.median / ww.median <= 2 ? "met" : "MISSED");
+    std::printf("  first save (reads every control and connects the record view's marks): %.2f ms CPU\n", save.front());
 
-    // Where a save's time goes: the snapshot of the controls, the record written without the lock,
-    // the folder lock taken and given back.
+    // Where a save's time goes: the record view the save reads (after one character typed into a
+    // row, which also changes the row's, the group's and the total's texts), the record written
+    // without the lock, the folder lock taken and given back. Beside them the full walk over every
+    // control that printing takes (snapshot()).
     {
-        std::vector<double> snap, rec, lock;
+        std::vector<double> view, rec, lock, walk;
         documents::RecordFields fields;
+        auto* typed = e->control<QLineEdit>("edtClientTopPurchasePrice50");
         for (int i = 0; i < Rounds; ++i) {
-            documents::ControlSnapshot c;
-            snap.push_back(ms([&] { c = e->snapshot(); }));
-            rec.push_back(ms([&] { documents::writeDocumentRecord(folder + "5.INI", fields, c, QDateTime::currentDateTime()); }));
+            if (i % 2 == 0)
+                typed->insert("1");
+            else
+                typed->backspace();
+            const documents::ControlSnapshot* c = nullptr;
+            view.push_back(ms([&] { c = &e->recordSnapshot(); }));
+            rec.push_back(ms([&] { documents::writeDocumentRecord(folder + "5.INI", fields, *c, QDateTime::currentDateTime()); }));
             lock.push_back(ms([&] { FolderLock l(folder, GetLocalComputerName(), EditorSaveLockTests); }));
+            documents::ControlSnapshot all;
+            walk.push_back(ms([&] { all = e->snapshot(); }));
         }
-        std::printf("  of which: snapshot median %.2f ms, record written median %.2f ms, lock round trip median %.2f ms\n",
-                    stats(snap).median, stats(rec).median, stats(lock).median);
+        if (typed->text().endsWith('1'))
+            typed->backspace();
+        std::printf("  of which: record view median %.3f ms, record written median %.2f ms, lock round trip median %.2f ms\n",
+                    stats(view).median, stats(rec).median, stats(lock).median);
+        std::printf("  full walk of all %d controls (snapshot(), for printing): median %.2f ms\n", e->controls().size(),
+                    stats(walk).median);
     }
 
     // Typing into row 50 of the material group, on the calculation tab, scrolled into view.

@@ -703,6 +703,9 @@ bool TfrmDoCalculationForm::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmDoCalculationForm::setUp(const EditorSetup& s, const PagePictures& pictures)
 {
+    // The set-up also shows and hides edits, which tell no such change: a record view taken before
+    // it is made anew at its next use.
+    m_viewMarks.reset();
     ui::BusyCursor busy;
     const DocKind kind = s.kind();
     const DocumentEditorRequest& r = s.request;
@@ -1051,12 +1054,14 @@ void TfrmDoCalculationForm::addToRecordView(int registryIndex)
     c.text = recordText(e.kind, w);
     c.ownVisible = !w->isHidden();
     m_view.snap.append(std::move(c));
-    m_view.source.push_back(registryIndex);
     m_view.widgets.push_back(w);
     m_view.marked.push_back(0);
+    if (e.kind == ControlKind::Panel)
+        m_view.panels.push_back(i);
+    const QObject* marks = m_viewMarks.get();
+    connect(w, &QObject::destroyed, marks, [this] { m_view.gone = true; });
     // Every change of the text, by code or by typing, marks the entry. A combo box's current text
     // also changes with its index and, once editable, with every typed character.
-    const QObject* marks = m_viewMarks.get();
     const auto mark = [this, i] { markRecordEntry(i); };
     switch (e.kind) {
     case ControlKind::Edit:
@@ -1075,29 +1080,24 @@ void TfrmDoCalculationForm::addToRecordView(int registryIndex)
 
 const ControlSnapshot& TfrmDoCalculationForm::recordSnapshot()
 {
-    const auto& registry = m_controls.entries();
-    // Own visibility has no signal (a deleted row is only hidden): every entry's flag is read, a few
-    // thousand bit tests. A control destroyed since it was taken in makes the view anew, as
-    // snapshot() would leave it out (rows are never destroyed, so this is a safeguard).
-    bool gone = false;
-    for (size_t i = 0; i < m_view.widgets.size(); ++i) {
-        if (registry[size_t(m_view.source[i])].object.isNull()) {
-            gone = true;
-            break;
-        }
-        entryAt(m_view.snap, i).ownVisible = !m_view.widgets[i]->isHidden();
-    }
-    if (gone || !m_viewMarks) {
-        m_viewMarks = std::make_unique<QObject>();  // the old marks go with the old receiver
+    // A control destroyed since it was taken in (rows are hidden, never destroyed: a safeguard), or
+    // a new set-up: the view is made anew, and the old marks go with their receiver.
+    if (m_view.gone || !m_viewMarks) {
+        m_viewMarks = std::make_unique<QObject>();
         m_view = RecordView();
         m_view.snap.reserve(m_controls.size());
     }
+    // Panels tell no change of their visibility (a deleted row is only hidden): their flags are read
+    // on every call, a few hundred bit tests.
+    for (int i : m_view.panels)
+        entryAt(m_view.snap, size_t(i)).ownVisible = !m_view.widgets[size_t(i)]->isHidden();
     for (int i : m_view.markedList) {
         entryAt(m_view.snap, size_t(i)).text = recordText(m_view.snap.entries()[size_t(i)].kind, m_view.widgets[size_t(i)]);
         m_view.marked[size_t(i)] = 0;
     }
     m_view.markedList.clear();
     // Controls registered since the last call (the registry only grows: rows are made, never removed).
+    const auto& registry = m_controls.entries();
     for (; m_view.registrySeen < registry.size(); ++m_view.registrySeen)
         addToRecordView(int(m_view.registrySeen));
     return m_view.snap;

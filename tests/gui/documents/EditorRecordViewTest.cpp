@@ -3,6 +3,7 @@
 #include "EditorFixture.h"
 
 #include "core/documents/DocumentRecord.h"
+#include "core/documents/EditorSettings.h"
 #include "gui/widgets/MemoText.h"
 
 #include <QFile>
@@ -168,6 +169,31 @@ TEST_F(EditorRecordViewTest, ViewFollowsEveryChange)
     EXPECT_TRUE(view.find("pnlClientTopEarningTopDynamic3"));
     EXPECT_EQ(view.text("edtClientBottonTotalUST"), "7,00");
     EXPECT_EQ(view.find("lblClientOffer"), nullptr) << "labels are no part of the record";
+
+    // A control destroyed is left out, as by the walk.
+    delete w("edtClientTopStrangeMarge1");
+    EXPECT_TRUE(viewIsTheWalk(*e)) << "after a control was destroyed";
+    EXPECT_EQ(e->recordSnapshot().find("edtClientTopStrangeMarge1"), nullptr);
+}
+
+// A view taken before the set-up (which hides the payment edits of a calculation and fills the
+// controls) follows it.
+TEST_F(EditorRecordViewTest, ViewTakenBeforeTheSetUpFollowsIt)
+{
+    const DocumentEditorRequest r = calculation("5");
+    writeCalculation("5", "[TEdit]\nOrderNumber=K20240501001\nedtClientMaterialCount1=4\n[TMemo]\nmemClientTopMaterial1=Putz\n"
+                          "[TPanel]\npnlClientTopMaterialTopDynamic1=True\npnlClientTopMaterialTopDynamic2=True\n");
+    EditorSetup s;
+    s.request = r;
+    s.paths = launchPaths(r, QStringLiteral("Firma"));
+    s.launcher = defaultLauncherSettings(false);
+    TfrmDoCalculationForm form;
+    ASSERT_TRUE(viewIsTheWalk(form)) << "before the set-up";
+    ASSERT_TRUE(form.recordSnapshot().find("edtClientTopCommonTopInvoiceTarget")->ownVisible);
+    form.setUp(s, PagePictures());
+    EXPECT_TRUE(viewIsTheWalk(form)) << "after the set-up";
+    EXPECT_FALSE(form.recordSnapshot().find("edtClientTopCommonTopInvoiceTarget")->ownVisible);
+    EXPECT_EQ(form.recordSnapshot().text("memClientTopMaterial1"), "Putz");
 }
 
 // The record the window saves is byte for byte what the full walk writes, on the first save (which
