@@ -2,7 +2,8 @@
 // Prints best and median of several rounds (process CPU time), each beside its floor measured in the same run:
 // - opening the document and showing it, against reading and parsing its record file plus
 //   creating as many plain widgets as the editor holds (target: at most 0,5 s and 3 x the floor);
-// - saving it, against an atomic write of the same bytes (target: at most 2 x);
+// - saving it, against an atomic write of the same bytes (target: at most 2 x), and where a save's
+//   time goes (the record view, the record written, the lock), beside the full walk over the controls;
 // - typing one character into a row (the row, its group, the totals and the repaint; median and
 //   worst, target under 16 ms);
 // - adding, deleting and swapping a row (target: each under 50 ms).
@@ -133,14 +134,30 @@ int main(int argc, char** argv)
     e->show();
     QApplication::processEvents();
 
-    // Saving, in CPU time and in wall time (a write waits for the disk).
-    std::vector<double> save, write, saveWall, writeWall;
+    // Saving, in CPU time and in wall time (a write waits for the disk), each save after one character
+    // typed into a row (which also changes the row's, the group's and the document's totals). The first
+    // save of a window reads every control and connects the record view's marks; the first save of a
+    // file written elsewhere goes the long way (see IniRepeat), and so may the next. The figures are
+    // those of the saves after these two, as a user saves again and again while working.
+    const int SaveRounds = qEnvironmentVariableIsSet("ZSAVES") ? 202 : 2 + 2 * Rounds;
+    std::vector<double> save, write, saveWall, writeWall, firstSaves;
     QByteArray saved;
-    for (int i = 0; i < Rounds; ++i) {
+    auto* typedInto = e->control<QLineEdit>("edtClientTopPurchasePrice40");
+    for (int i = 0; i < SaveRounds; ++i) {
+        if (i % 2 == 0)
+            typedInto->insert("1");
+        else
+            typedInto->backspace();
         QElapsedTimer wall;
         wall.start();
-        save.push_back(ms([&] { e->SaveDocumentRecord(); }));
-        saveWall.push_back(double(wall.nsecsElapsed()) / 1e6);
+        const double cpu = ms([&] { e->SaveDocumentRecord(); });
+        const double elapsed = double(wall.nsecsElapsed()) / 1e6;
+        if (i < 2) {
+            firstSaves.push_back(cpu);
+            continue;
+        }
+        save.push_back(cpu);
+        saveWall.push_back(elapsed);
         QFile file(folder + "5.INI");
         file.open(QIODevice::ReadOnly);
         saved = file.readAll();
@@ -149,28 +166,44 @@ int main(int argc, char** argv)
         writeWall.push_back(double(wall.nsecsElapsed()) / 1e6);
     }
     const Stats s = stats(save), w = stats(write), sw = stats(saveWall), ww = stats(writeWall);
-    std::printf("save: best %.2f ms, median %.2f ms CPU (best %.2f ms, median %.2f ms wall)\n", s.best, s.median, sw.best,
-                sw.median);
+    std::printf("save after a change (%d rounds): best %.2f ms, median %.2f ms CPU (best %.2f ms, median %.2f ms wall)\n",
+                int(save.size()), s.best, s.median, sw.best, sw.median);
     std::printf("  floor, atomic write of the same %lld bytes: best %.2f ms, median %.2f ms CPU (best %.2f ms, median "
                 "%.2f ms wall)\n",
                 (long long)saved.size(), w.best, w.median, ww.best, ww.median);
     std::printf("  ratio %.2f CPU, %.2f wall (goal <= 2 each: %s)\n", s.median / w.median, sw.median / ww.median,
                 s.median / w.median <= 2 && sw.median / ww.median <= 2 ? "met" : "MISSED");
+    std::printf("  the two saves before: %.2f ms and %.2f ms CPU (the first reads every control and connects the "
+                "record view's marks; the long way over the file as it was found)\n",
+                firstSaves[0], firstSaves[1]);
 
-    // Where a save's time goes: the snapshot of the controls, the record written without the lock,
-    // the folder lock taken and given back.
+    // Where a save's time goes: the record view the save reads (after one character typed into a
+    // row, which also changes the row's, the group's and the total's texts), the record written
+    // without the lock, the folder lock taken and given back. Beside them the full walk over every
+    // control that printing takes (snapshot()).
     {
-        std::vector<double> snap, rec, lock;
+        std::vector<double> view, rec, lock, walk;
         documents::RecordFields fields;
         IniRepeat repeat;
+        auto* typed = e->control<QLineEdit>("edtClientTopPurchasePrice50");
         for (int i = 0; i < Rounds; ++i) {
-            documents::ControlSnapshot c;
-            snap.push_back(ms([&] { c = e->snapshot(); }));
-            rec.push_back(ms([&] { documents::writeDocumentRecord(folder + "5.INI", fields, c, QDateTime::currentDateTime(), &repeat); }));
+            if (i % 2 == 0)
+                typed->insert("1");
+            else
+                typed->backspace();
+            const documents::ControlSnapshot* c = nullptr;
+            view.push_back(ms([&] { c = &e->recordSnapshot(); }));
+            rec.push_back(ms([&] { documents::writeDocumentRecord(folder + "5.INI", fields, *c, QDateTime::currentDateTime(), &repeat); }));
             lock.push_back(ms([&] { FolderLock l(folder, GetLocalComputerName(), EditorSaveLockTests); }));
+            documents::ControlSnapshot all;
+            walk.push_back(ms([&] { all = e->snapshot(); }));
         }
-        std::printf("  of which: snapshot median %.2f ms, record written median %.2f ms, lock round trip median %.2f ms\n",
-                    stats(snap).median, stats(rec).median, stats(lock).median);
+        if (typed->text().endsWith('1'))
+            typed->backspace();
+        std::printf("  of which: record view median %.3f ms, record written median %.2f ms, lock round trip median %.2f ms\n",
+                    stats(view).median, stats(rec).median, stats(lock).median);
+        std::printf("  full walk of all %d controls (snapshot(), for printing): median %.2f ms\n", e->controls().size(),
+                    stats(walk).median);
     }
 
     // Typing into row 50 of the material group, on the calculation tab, scrolled into view.

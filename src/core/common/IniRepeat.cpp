@@ -2,6 +2,7 @@
 
 #include "core/common/Error.h"
 #include "core/common/IniFile.h"
+#include "core/common/TextUtils.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,6 +18,7 @@ struct Op {
     qint32 spot = -1;    // Read and Write: the line of the key
     QString section, key;
     QString value;       // Write: the value of the last save; Read: the text read
+    QString lines;       // Write by writeLines: the text before its line breaks were escaped
 };
 
 // A key line of the kept text: the line (without its line end), its "=" and its trimmed name, all
@@ -79,6 +81,7 @@ struct IniRepeatWriter::State {
         return &o;
     }
 
+    void changeValue(Op& o, const QString& value);
     QByteArrayView lineOf(const Spot& s) const { return QByteArrayView(image->text).sliced(s.start, s.len); }
 
     void learn(const QByteArray& written);
@@ -107,7 +110,7 @@ bool IniRepeatWriter::valueExists(const QString& section, const QString& key) co
         const Op* o = d->expect(Op::Exists, section, key);
         return o && o->found;
     }
-    Op o{Op::Exists, d->rewrite->valueExists(section, key), -1, section, key, {}};
+    Op o{Op::Exists, d->rewrite->valueExists(section, key), -1, section, key, {}, {}};
     d->ops.push_back(std::move(o));
     return d->ops.back().found;
 }
@@ -123,7 +126,7 @@ QString IniRepeatWriter::readString(const QString& section, const QString& key, 
     }
     const bool found = d->rewrite->valueExists(section, key);
     QString value = d->rewrite->readString(section, key, def);
-    d->ops.push_back(Op{Op::Read, found, -1, section, key, found ? value : QString()});
+    d->ops.push_back(Op{Op::Read, found, -1, section, key, found ? value : QString(), {}});
     return value;
 }
 
@@ -134,7 +137,7 @@ void IniRepeatWriter::eraseSection(const QString& section)
         return;
     }
     d->rewrite->eraseSection(section);
-    d->ops.push_back(Op{Op::Erase, false, -1, section, {}, {}});
+    d->ops.push_back(Op{Op::Erase, false, -1, section, {}, {}, {}});
 }
 
 void IniRepeatWriter::deleteKey(const QString& section, const QString& key)
@@ -144,7 +147,17 @@ void IniRepeatWriter::deleteKey(const QString& section, const QString& key)
         return;
     }
     d->rewrite->deleteKey(section, key);
-    d->ops.push_back(Op{Op::Delete, false, -1, section, key, {}});
+    d->ops.push_back(Op{Op::Delete, false, -1, section, key, {}, {}});
+}
+
+void IniRepeatWriter::State::changeValue(Op& o, const QString& value)
+{
+    o.value = value;
+    Spot& s = image->spots[size_t(o.spot)];
+    if (!s.touched) {
+        s.touched = true;
+        touched.push_back(o.spot);
+    }
 }
 
 void IniRepeatWriter::writeString(const QString& section, const QString& key, const QString& value)
@@ -153,16 +166,29 @@ void IniRepeatWriter::writeString(const QString& section, const QString& key, co
         Op* o = d->expect(Op::Write, section, key);
         if (!o || sameText(o->value, value))
             return;
-        o->value = value;
-        Spot& s = d->image->spots[size_t(o->spot)];
-        if (!s.touched) {
-            s.touched = true;
-            d->touched.push_back(o->spot);
-        }
+        o->lines = QString();
+        d->changeValue(*o, value);
         return;
     }
     d->rewrite->writeString(section, key, value);
-    d->ops.push_back(Op{Op::Write, false, -1, section, key, value});
+    d->ops.push_back(Op{Op::Write, false, -1, section, key, value, {}});
+}
+
+void IniRepeatWriter::writeLines(const QString& section, const QString& key, const QString& text)
+{
+    if (d->image) {
+        Op* o = d->expect(Op::Write, section, key);
+        if (!o || (!o->lines.isNull() && sameText(o->lines, text)))
+            return;
+        const QString value = EscapeLineBreaks(text);
+        o->lines = text;
+        if (!sameText(o->value, value))
+            d->changeValue(*o, value);
+        return;
+    }
+    const QString value = EscapeLineBreaks(text);
+    d->rewrite->writeString(section, key, value);
+    d->ops.push_back(Op{Op::Write, false, -1, section, key, value, text});
 }
 
 void IniRepeatWriter::writeBool(const QString& section, const QString& key, bool value)

@@ -55,6 +55,9 @@ public:
     void deleteKey(const QString& section, const QString& key);
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeBool(const QString& section, const QString& key, bool value);
+    // writeString(section, key, EscapeLineBreaks(text)); a text that is the same as at the last save
+    // is not escaped again.
+    void writeLines(const QString& section, const QString& key, const QString& text);
 
     // Writes the new text atomically when anything changed; throws ZError when the file cannot be
     // written. False when the calls turned out not to be the ones of the last save: then nothing was

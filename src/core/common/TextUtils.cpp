@@ -110,15 +110,15 @@ QString EscapeLineBreaks(const QString& text)
         return text;
     QString r;
     r.reserve(text.size() + 16);
-    r.append(begin, c - begin);
+    const QChar* run = begin;
     for (; c != end; ++c) {
-        if (*c == QLatin1Char('\r'))
-            r += QLatin1String("<#13>");
-        else if (*c == QLatin1Char('\n'))
-            r += QLatin1String("<#10>");
-        else
-            r += *c;
+        if (*c != QLatin1Char('\r') && *c != QLatin1Char('\n'))
+            continue;
+        r.append(run, c - run);
+        r += *c == QLatin1Char('\r') ? QLatin1String("<#13>") : QLatin1String("<#10>");
+        run = c + 1;
     }
+    r.append(run, end - run);
     return r;
 }
 

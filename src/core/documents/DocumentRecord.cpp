@@ -8,6 +8,8 @@
 #include "core/common/UiPorts.h"
 #include "core/store/Locks.h"
 
+#include <type_traits>
+
 namespace documents {
 
 namespace {
@@ -29,10 +31,24 @@ const std::vector<QString>& positionKeys(RowGroup g)
 
 bool isGroupPanel(const QString& name)
 {
-    for (RowGroup g : AllGroups)
-        if (groupNames(g).groupPanel == name)
+    for (RowGroup g : AllGroups) {
+        const QString& panel = groupNames(g).groupPanel;
+        // The editor's parent names are copies of these very texts.
+        if (panel.size() == name.size() && (panel.constData() == name.constData() || panel == name))
             return true;
+    }
     return false;
+}
+
+// A text with line breaks, stored escaped. The repeating writer gets the text itself, so that a memo
+// unchanged since the last save is not escaped again.
+template <class Ini>
+void writeLines(Ini& ini, const QString& section, const QString& key, const QString& text)
+{
+    if constexpr (std::is_same_v<Ini, IniRepeatWriter>)
+        ini.writeLines(section, key, text);
+    else
+        ini.writeString(section, key, EscapeLineBreaks(text));
 }
 }  // namespace
 
@@ -93,7 +109,7 @@ void applyDocumentRecord(Ini& ini, RecordFields& f, const ControlSnapshot& c, co
         {"Number", &f.number}, {"Salutation", &f.salutation}};
     for (const auto& [key, value] : address)
         ini.writeString(section::Data, QString::fromLatin1(key), *value);
-    ini.writeString(section::Data, QStringLiteral("Remark"), EscapeLineBreaks(c.text(QStringLiteral("memTopCalculationClientRemark"))));
+    writeLines(ini, section::Data, QStringLiteral("Remark"), c.text(QStringLiteral("memTopCalculationClientRemark")));
     ini.writeString(section::Data, QStringLiteral("Netto"), c.text(QStringLiteral("edtClientBottonTotal")));
     ini.writeString(section::Data, QStringLiteral("Brutto"), c.text(QStringLiteral("edtClientBottonTotalKomplett")));
     const EkValues ek = ekValues(c.text(groupNames(RowGroup::Material).sumEdit), c.text(QStringLiteral("edtClientBottonTotalUST")));
@@ -118,7 +134,7 @@ void applyDocumentRecord(Ini& ini, RecordFields& f, const ControlSnapshot& c, co
             break;
         case ControlKind::Memo:
             if (e.name != kReminderMemo)
-                ini.writeString(section::TMemo, e.name, EscapeLineBreaks(e.text));
+                writeLines(ini, section::TMemo, e.name, e.text);
             break;
         default:
             break;
@@ -126,7 +142,7 @@ void applyDocumentRecord(Ini& ini, RecordFields& f, const ControlSnapshot& c, co
     }
     const QString memoKey = reminderMemoKey(f.docKind);
     if (!memoKey.isEmpty())
-        ini.writeString(section::TMemo, memoKey, EscapeLineBreaks(c.text(kReminderMemo)));
+        writeLines(ini, section::TMemo, memoKey, c.text(kReminderMemo));
 }
 
 template void applyDocumentRecord<IniFile>(IniFile&, RecordFields&, const ControlSnapshot&, const QDateTime&);

@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -702,6 +703,9 @@ bool TfrmDoCalculationForm::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmDoCalculationForm::setUp(const EditorSetup& s, const PagePictures& pictures)
 {
+    // The set-up also shows and hides edits, which tell no such change: a record view taken before
+    // it is made anew at its next use.
+    m_viewMarks.reset();
     ui::BusyCursor busy;
     const DocKind kind = s.kind();
     const DocumentEditorRequest& r = s.request;
@@ -983,11 +987,127 @@ ControlSnapshot TfrmDoCalculationForm::snapshot() const
     return snap;
 }
 
+namespace {
+bool recordKind(ControlKind k)
+{
+    return k == ControlKind::Edit || k == ControlKind::ComboBox || k == ControlKind::Memo || k == ControlKind::Panel;
+}
+
+// The text of a control of the record view, read by its kind (the kind was taken from the class when
+// the control was registered); a panel has none.
+QString recordText(ControlKind k, QWidget* w)
+{
+    switch (k) {
+    case ControlKind::Edit:
+        return static_cast<QLineEdit*>(w)->text();
+    case ControlKind::ComboBox:
+        return static_cast<QComboBox*>(w)->currentText();
+    case ControlKind::Memo:
+        return memoText(static_cast<QPlainTextEdit*>(w));
+    default:
+        return QString();
+    }
+}
+
+// An entry of the view, to bring its text and visibility up to date. Names never change, so the
+// view's name index stays right.
+ControlEntry& entryAt(const ControlSnapshot& snap, size_t i) { return const_cast<ControlEntry&>(snap.entries()[i]); }
+}  // namespace
+
+void TfrmDoCalculationForm::markRecordEntry(int i)
+{
+    char& marked = m_view.marked[size_t(i)];
+    if (!marked) {
+        marked = 1;
+        m_view.markedList.push_back(i);
+    }
+}
+
+void TfrmDoCalculationForm::addToRecordView(int registryIndex)
+{
+    const ControlRegistry::Entry& e = m_controls.entries()[size_t(registryIndex)];
+    if (!recordKind(e.kind))
+        return;
+    QObject* o = e.object.data();
+    if (!o)
+        return;  // gone: left out, as snapshot() does
+    QWidget* w = nullptr;
+    switch (e.kind) {
+    case ControlKind::Edit:
+        w = static_cast<QLineEdit*>(o);
+        break;
+    case ControlKind::ComboBox:
+        w = static_cast<QComboBox*>(o);
+        break;
+    case ControlKind::Memo:
+        w = static_cast<QPlainTextEdit*>(o);
+        break;
+    default:
+        w = static_cast<QFrame*>(o);
+        break;
+    }
+    const int i = int(m_view.widgets.size());
+    ControlEntry c;
+    c.name = e.name;
+    c.kind = e.kind;
+    c.parentName = e.parentName;
+    c.text = recordText(e.kind, w);
+    c.ownVisible = !w->isHidden();
+    m_view.snap.append(std::move(c));
+    m_view.widgets.push_back(w);
+    m_view.marked.push_back(0);
+    if (e.kind == ControlKind::Panel)
+        m_view.panels.push_back(i);
+    const QObject* marks = m_viewMarks.get();
+    connect(w, &QObject::destroyed, marks, [this] { m_view.gone = true; });
+    // Every change of the text, by code or by typing, marks the entry. A combo box's current text
+    // also changes with its index and, once editable, with every typed character.
+    const auto mark = [this, i] { markRecordEntry(i); };
+    switch (e.kind) {
+    case ControlKind::Edit:
+        connect(static_cast<QLineEdit*>(w), &QLineEdit::textChanged, marks, mark);
+        break;
+    case ControlKind::ComboBox:
+        connect(static_cast<QComboBox*>(w), &QComboBox::currentTextChanged, marks, mark);
+        break;
+    case ControlKind::Memo:
+        connect(static_cast<QPlainTextEdit*>(w), &QPlainTextEdit::textChanged, marks, mark);
+        break;
+    default:
+        break;
+    }
+}
+
+const ControlSnapshot& TfrmDoCalculationForm::recordSnapshot()
+{
+    // A control destroyed since it was taken in (rows are hidden, never destroyed: a safeguard), or
+    // a new set-up: the view is made anew, and the old marks go with their receiver.
+    if (m_view.gone || !m_viewMarks) {
+        m_viewMarks = std::make_unique<QObject>();
+        m_view = RecordView();
+        m_view.snap.reserve(m_controls.size());
+    }
+    // Panels tell no change of their visibility (a deleted row is only hidden): their flags are read
+    // on every call, a few hundred bit tests.
+    for (int i : m_view.panels)
+        entryAt(m_view.snap, size_t(i)).ownVisible = !m_view.widgets[size_t(i)]->isHidden();
+    for (int i : m_view.markedList) {
+        entryAt(m_view.snap, size_t(i)).text = recordText(m_view.snap.entries()[size_t(i)].kind, m_view.widgets[size_t(i)]);
+        m_view.marked[size_t(i)] = 0;
+    }
+    m_view.markedList.clear();
+    // Controls registered since the last call (the registry only grows: rows are made, never removed).
+    const auto& registry = m_controls.entries();
+    for (; m_view.registrySeen < registry.size(); ++m_view.registrySeen)
+        addToRecordView(int(m_view.registrySeen));
+    return m_view.snap;
+}
+
 bool TfrmDoCalculationForm::SaveDocumentRecord()
 {
     RecordFields rf = F;
     rf.docKind = F.kind();
-    const bool ok = documents::SaveDocumentRecord(F.saveFolder, F.saveFile, rf, snapshot(), appClock().now(), &m_recordRepeat);
+    const bool ok = documents::SaveDocumentRecord(F.saveFolder, F.saveFile, rf, recordSnapshot(), appClock().now(), &m_recordRepeat);
     F.state = rf.state;
     return ok;
 }

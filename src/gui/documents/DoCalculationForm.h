@@ -35,8 +35,9 @@ using PagePictures = pages::PagePictures;
 // (`OpenDocumentEditor`) creates it for one document, runs `ExecuteDocumentEditor` and destroys it.
 //
 // Every control is registered by name in `controls()` (designed controls first, then the position
-// rows in the order they were made); `snapshot()` hands their state to the record save and to page
-// composition. Position rows are made at run time by `PositionRows`, which this window owns and whose
+// rows in the order they were made); `snapshot()` hands their state to page composition, and the
+// record save reads `recordSnapshot()`, a view of the controls the record stores kept current by
+// their change signals. Position rows are made at run time by `PositionRows`, which this window owns and whose
 // controls it wires to its handlers. Deleting a row hides it; it is saved as "False" and dropped when
 // the record is opened again.
 //
@@ -66,7 +67,18 @@ public:
     bool SaveDocumentRecord();
 
     const documents::ControlRegistry& controls() const { return m_controls; }
+    // Every registered control now, read anew (printing and page composition).
     documents::ControlSnapshot snapshot() const;
+    // The record view: what the record save reads of the controls, kept current as they change.
+    // It holds the edits, combo boxes, memos and panels (the kinds the record stores) in registry
+    // order, each with name, kind, parent, text and own visibility exactly as snapshot() gives them;
+    // it holds no labels, check boxes, buttons or other controls, and no heights (all 0). The first
+    // call reads all of them and connects each text's change signal to a mark; later calls take in
+    // the controls registered since, read again only the marked texts, and read every panel's own
+    // visibility (no signal tells a hidden row or group). Edits, combo boxes and memos are shown or
+    // hidden only by the set-up, which starts the view anew. The reference stays valid until the
+    // next call.
+    const documents::ControlSnapshot& recordSnapshot();
     const documents::EditorFields& fields() const { return F; }
     documents::EditorFields& fields() { return F; }
     const PagePictures& pictures() const { return m_pictures; }
@@ -176,4 +188,22 @@ private:
     std::function<int(const QPlainTextEdit*)> m_textHeight;
     std::function<int(const QPlainTextEdit*)> m_displayedLines;
     std::function<bool(QDate&)> m_calendar;
+
+    // The record view (see recordSnapshot()): per entry its widget and whether its text changed
+    // since it was last read; the marked entries (each once) and the panels' entries.
+    struct RecordView {
+        documents::ControlSnapshot snap;
+        std::vector<QWidget*> widgets;
+        std::vector<char> marked;
+        std::vector<int> markedList;
+        std::vector<int> panels;
+        size_t registrySeen = 0;  // registry entries taken in or passed over
+        bool gone = false;        // a control of the view was destroyed
+    };
+    void addToRecordView(int registryIndex);
+    void markRecordEntry(int i);
+    RecordView m_view;
+    // The receiver of the change marks: gone (and with it every mark connection) before the view
+    // data it writes to, and replaced when the view is made anew.
+    std::unique_ptr<QObject> m_viewMarks;
 };
