@@ -1297,16 +1297,19 @@ bool IniRewrite::readText(const QString& fileName, QByteArray& text) { return re
 
 void IniRewrite::writeText(const QString& fileName, const QByteArray& text)
 {
+    QString reason;
+    // As IniFile::updateFile: a file of the data folder linking outside it is never written through.
+    // (A missing folder or a folder of the file's name makes the write fail; the checks that name
+    // them are made then, not before every save.)
+    if (writeFileAtomically(fileName, text, &reason, appState().dataPath))
+        return;
     const QString native = QDir::toNativeSeparators(fileName);
     QFileInfo fi(fileName);
     if (!QFileInfo(fi.absolutePath()).isDir())
         throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: der Ordner fehlt.").arg(native));
     if (fi.isDir())
         throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden.").arg(native));
-    QString reason;
-    // As IniFile::updateFile: a file of the data folder linking outside it is never written through.
-    if (!writeFileAtomically(fileName, text, &reason, appState().dataPath))
-        throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(native, reason));
+    throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(native, reason));
 }
 
 void IniRewrite::updateFile()

@@ -32,9 +32,13 @@ struct Spot {
     std::vector<qint32> writes;  // the writing ops, in order
 };
 
-bool sameText(const QString& a, const QString& b)
+// Nearly every call of a save hands over the very texts of the last save (the editor's control names,
+// the section names, unchanged values): those compare by their data alone.
+[[gnu::always_inline]] inline bool sameText(const QString& a, const QString& b)
 {
-    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+    if (a.constData() == b.constData())
+        return a.size() == b.size();
+    return a.size() == b.size() && a == b;
 }
 
 }  // namespace
@@ -66,19 +70,17 @@ struct IniRepeatWriter::State {
     std::unique_ptr<IniRewrite> rewrite;
     std::vector<Op> ops;
 
-    Op* expect(Op::Kind kind, const QString& section, const QString& key)
+    [[gnu::always_inline]] Op* expect(Op::Kind kind, const QString& section, const QString& key)
     {
-        if (failed || next >= image->ops.size()) {
-            failed = true;
-            return nullptr;
+        if (next < image->ops.size() && !failed) {
+            Op& o = image->ops[next];
+            if (o.kind == kind && sameText(o.key, key) && sameText(o.section, section)) {
+                ++next;
+                return &o;
+            }
         }
-        Op& o = image->ops[next];
-        if (o.kind != kind || !sameText(o.section, section) || !sameText(o.key, key)) {
-            failed = true;
-            return nullptr;
-        }
-        ++next;
-        return &o;
+        failed = true;
+        return nullptr;
     }
 
     void changeValue(Op& o, const QString& value);

@@ -16,16 +16,23 @@ namespace {
 const QString kReminderMemo = QStringLiteral("memClientTopReminderTopComments");
 constexpr int MaxClearedRows = 127;
 
-// The position keys of rows 1 to MaxClearedRows of a group, made once.
-const std::vector<QString>& positionKeys(RowGroup g)
+// The position keys of rows 1 to MaxClearedRows of a group with their hashes, made once.
+struct PositionKey {
+    QString key;
+    size_t hash;
+};
+const std::vector<PositionKey>& positionKeys(RowGroup g)
 {
     static const auto make = [](RowGroup group) {
-        std::vector<QString> keys;
-        for (int i = 1; i <= MaxClearedRows; ++i)
-            keys.push_back(groupNames(group).position + QString::number(i));
+        std::vector<PositionKey> keys;
+        for (int i = 1; i <= MaxClearedRows; ++i) {
+            const QString key = groupNames(group).position + QString::number(i);
+            keys.push_back({key, ControlSnapshot::nameHash(key)});
+        }
         return keys;
     };
-    static const std::vector<QString> keys[] = {make(RowGroup::Material), make(RowGroup::Earning), make(RowGroup::Strange)};
+    static const std::vector<PositionKey> keys[] = {make(RowGroup::Material), make(RowGroup::Earning),
+                                                    make(RowGroup::Strange)};
     return keys[int(g)];
 }
 
@@ -82,9 +89,9 @@ void applyDocumentRecord(Ini& ini, RecordFields& f, const ControlSnapshot& c, co
     ini.eraseSection(section::TPanel);
     for (int i = 1; i <= MaxClearedRows; ++i)
         for (RowGroup g : AllGroups) {
-            const QString& key = positionKeys(g)[size_t(i - 1)];
-            if (!c.find(key) && ini.valueExists(section::TEdit, key))
-                ini.deleteKey(section::TEdit, key);
+            const PositionKey& p = positionKeys(g)[size_t(i - 1)];
+            if (!c.find(p.key, p.hash) && ini.valueExists(section::TEdit, p.key))
+                ini.deleteKey(section::TEdit, p.key);
         }
 
     ini.writeBool(section::CalculationSettings, QStringLiteral("ShowMaterial"), f.showMaterial);

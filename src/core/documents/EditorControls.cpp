@@ -4,8 +4,7 @@
 
 namespace documents {
 
-namespace {
-size_t nameHash(QStringView name)
+size_t ControlSnapshot::nameHash(QStringView name)
 {
     // Control names are short: 64-bit FNV-1a is enough and far cheaper than qHash. The names of
     // one row group differ only in their last digits; the final mix spreads them over the slots.
@@ -14,7 +13,6 @@ size_t nameHash(QStringView name)
         h = (h ^ c.unicode()) * 1099511628211ull;
     return size_t(h ^ (h >> 32));
 }
-}  // namespace
 
 void ControlSnapshot::indexEntry(int i)
 {
@@ -56,12 +54,14 @@ void ControlSnapshot::reserve(int n)
     growIndex(size_t(n));
 }
 
-const ControlEntry* ControlSnapshot::find(const QString& name) const
+const ControlEntry* ControlSnapshot::find(const QString& name) const { return find(name, nameHash(name)); }
+
+const ControlEntry* ControlSnapshot::find(QStringView name, size_t hash) const
 {
     if (m_slots.empty())
         return nullptr;
     const size_t mask = m_slots.size() - 1;
-    for (size_t h = nameHash(name) & mask;; h = (h + 1) & mask) {
+    for (size_t h = hash & mask;; h = (h + 1) & mask) {
         const qint32 slot = m_slots[h];
         if (slot < 0)
             return nullptr;

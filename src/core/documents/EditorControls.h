@@ -48,6 +48,9 @@ public:
     const std::vector<ControlEntry>& entries() const { return m_entries; }
     // nullptr when no control of that name was registered.
     const ControlEntry* find(const QString& name) const;
+    // The same with the name's hash computed once beforehand (nameHash), for names asked at every save.
+    const ControlEntry* find(QStringView name, size_t hash) const;
+    static size_t nameHash(QStringView name);
     // The text of a control, empty when there is none.
     QString text(const QString& name) const;
     // Own flag of the control and of every registered parent up to the top.
