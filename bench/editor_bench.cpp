@@ -10,7 +10,6 @@
 #include "core/common/AppState.h"
 #include "core/common/AtomicFile.h"
 #include "core/common/IniFile.h"
-#include "core/common/IniRepeat.h"
 #include "core/common/UiPorts.h"
 #include "core/documents/DocumentRecord.h"
 #include "core/store/Locks.h"
@@ -139,8 +138,8 @@ int main(int argc, char** argv)
     // save of a window reads every control and connects the record view's marks; the first save of a
     // file written elsewhere goes the long way (see IniRepeat), and so may the next. The figures are
     // those of the saves after these two, as a user saves again and again while working.
-    const int SaveRounds = qEnvironmentVariableIsSet("ZSAVES") ? 202 : 2 + 2 * Rounds;
-    std::vector<double> save, write, saveWall, writeWall, firstSaves;
+    constexpr int SaveRounds = 2 + 2 * Rounds;
+    std::vector<double> save, write, saveWall, writeWall, lock, lockWall, firstSaves;
     QByteArray saved;
     auto* typedInto = e->control<QLineEdit>("edtClientTopPurchasePrice40");
     for (int i = 0; i < SaveRounds; ++i) {
@@ -164,8 +163,13 @@ int main(int argc, char** argv)
         wall.restart();
         write.push_back(ms([&] { writeFileAtomically(folder + "copy.INI", saved); }));
         writeWall.push_back(double(wall.nsecsElapsed()) / 1e6);
+        // The folder lock every save takes and gives back (other computers may share the folder).
+        wall.restart();
+        lock.push_back(ms([&] { FolderLock l(folder, GetLocalComputerName(), EditorSaveLockTests); }));
+        lockWall.push_back(double(wall.nsecsElapsed()) / 1e6);
     }
     const Stats s = stats(save), w = stats(write), sw = stats(saveWall), ww = stats(writeWall);
+    const Stats l = stats(lock), lw = stats(lockWall);
     std::printf("save after a change (%d rounds): best %.2f ms, median %.2f ms CPU (best %.2f ms, median %.2f ms wall)\n",
                 int(save.size()), s.best, s.median, sw.best, sw.median);
     std::printf("  floor, atomic write of the same %lld bytes: best %.2f ms, median %.2f ms CPU (best %.2f ms, median "
@@ -173,37 +177,33 @@ int main(int argc, char** argv)
                 (long long)saved.size(), w.best, w.median, ww.best, ww.median);
     std::printf("  ratio %.2f CPU, %.2f wall (goal <= 2 each: %s)\n", s.median / w.median, sw.median / ww.median,
                 s.median / w.median <= 2 && sw.median / ww.median <= 2 ? "met" : "MISSED");
+    std::printf("  the folder lock taken and given back (part of every save): median %.2f ms CPU, %.2f ms wall; "
+                "save against write and lock together: ratio %.2f CPU, %.2f wall\n",
+                l.median, lw.median, s.median / (w.median + l.median), sw.median / (ww.median + lw.median));
     std::printf("  the two saves before: %.2f ms and %.2f ms CPU (the first reads every control and connects the "
                 "record view's marks; the long way over the file as it was found)\n",
                 firstSaves[0], firstSaves[1]);
 
-    // Where a save's time goes: the record view the save reads (after one character typed into a
-    // row, which also changes the row's, the group's and the total's texts), the record written
-    // without the lock, the folder lock taken and given back. Beside them the full walk over every
-    // control that printing takes (snapshot()).
+    // The record view the save reads, after one character typed into a row (which also changes the
+    // row's, the group's and the total's texts), beside the full walk over every control that printing
+    // takes (snapshot()).
     {
-        std::vector<double> view, rec, lock, walk;
-        documents::RecordFields fields;
-        IniRepeat repeat;
+        std::vector<double> view, walk;
         auto* typed = e->control<QLineEdit>("edtClientTopPurchasePrice50");
         for (int i = 0; i < Rounds; ++i) {
             if (i % 2 == 0)
                 typed->insert("1");
             else
                 typed->backspace();
-            const documents::ControlSnapshot* c = nullptr;
-            view.push_back(ms([&] { c = &e->recordSnapshot(); }));
-            rec.push_back(ms([&] { documents::writeDocumentRecord(folder + "5.INI", fields, *c, QDateTime::currentDateTime(), &repeat); }));
-            lock.push_back(ms([&] { FolderLock l(folder, GetLocalComputerName(), EditorSaveLockTests); }));
+            view.push_back(ms([&] { (void)e->recordSnapshot(); }));
             documents::ControlSnapshot all;
             walk.push_back(ms([&] { all = e->snapshot(); }));
         }
         if (typed->text().endsWith('1'))
             typed->backspace();
-        std::printf("  of which: record view median %.3f ms, record written median %.2f ms, lock round trip median %.2f ms\n",
-                    stats(view).median, stats(rec).median, stats(lock).median);
-        std::printf("  full walk of all %d controls (snapshot(), for printing): median %.2f ms\n", e->controls().size(),
-                    stats(walk).median);
+        std::printf("  of which the record view: median %.3f ms; the full walk of all %d controls (snapshot(), for "
+                    "printing): median %.2f ms\n",
+                    stats(view).median, e->controls().size(), stats(walk).median);
     }
 
     // Typing into row 50 of the material group, on the calculation tab, scrolled into view.

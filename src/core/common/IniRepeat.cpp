@@ -11,15 +11,7 @@
 
 namespace {
 
-struct Op {
-    enum Kind : quint8 { Exists, Read, Erase, Delete, Write };
-    Kind kind = Write;
-    bool found = false;  // Exists and Read: whether the key was there
-    qint32 spot = -1;    // Read and Write: the line of the key
-    QString section, key;
-    QString value;       // Write: the value of the last save; Read: the text read
-    QString lines;       // Write by writeLines: the text before its line breaks were escaped
-};
+using Op = IniRepeatCall;
 
 // A key line of the kept text: the line (without its line end), its "=" and its trimmed name, all
 // in bytes from the start of the line except `start`.
@@ -46,6 +38,7 @@ struct Spot {
 struct IniRepeat::Image {
     QString fileName;
     QByteArray text;  // the file as the last save left it
+    QByteArray spare;  // the room of the text before, for the next one
     std::vector<Op> ops;
     std::vector<Spot> spots;  // by position in the text
     bool dirty = false;  // the calls change the text even with the same values (IniRewrite::isDirty)
@@ -61,27 +54,13 @@ void IniRepeat::forget() { d.reset(); }
 struct IniRepeatWriter::State {
     IniRepeat* repeat = nullptr;
     QString fileName;
-    // The short way: the kept image and the next op it expects; `failed` once a call differs.
+    // The short way: the kept image; `failed` once a call differs.
     IniRepeat::Image* image = nullptr;
-    size_t next = 0;
     bool failed = false;
     std::vector<qint32> touched;
     // The long way: an IniRewrite, and the calls as they come.
     std::unique_ptr<IniRewrite> rewrite;
     std::vector<Op> ops;
-
-    [[gnu::always_inline]] Op* expect(Op::Kind kind, const QString& section, const QString& key)
-    {
-        if (next < image->ops.size() && !failed) {
-            Op& o = image->ops[next];
-            if (o.kind == kind && sameText(o.key, key) && sameText(o.section, section)) {
-                ++next;
-                return &o;
-            }
-        }
-        failed = true;
-        return nullptr;
-    }
 
     void changeValue(Op& o, const QString& value);
     QByteArrayView lineOf(const Spot& s) const { return QByteArrayView(image->text).sliced(s.start, s.len); }
@@ -94,10 +73,13 @@ IniRepeatWriter::IniRepeatWriter(const QString& fileName, IniRepeat& repeat) : d
 {
     d->repeat = &repeat;
     d->fileName = fileName;
-    QByteArray text;
-    IniRewrite::readText(fileName, text);
+    QByteArray& text = repeat.m_readBuffer;
+    if (!IniRewrite::readText(fileName, text))
+        text.truncate(0);  // a missing file reads as empty
     if (repeat.d && repeat.d->fileName == fileName && repeat.d->text == text) {
         d->image = repeat.d.get();
+        m_next = d->image->ops.data();
+        m_end = m_next + d->image->ops.size();
         return;
     }
     repeat.forget();
@@ -106,10 +88,21 @@ IniRepeatWriter::IniRepeatWriter(const QString& fileName, IniRepeat& repeat) : d
 
 IniRepeatWriter::~IniRepeatWriter() = default;
 
+IniRepeatCall* IniRepeatWriter::expect(IniRepeatCall::Kind kind, const QString& section, const QString& key) const
+{
+    if (m_next != m_end && m_next->kind == kind && sameText(m_next->key, key) && sameText(m_next->section, section))
+        return m_next++;
+    if (d->image) {
+        d->failed = true;
+        m_next = m_end = nullptr;
+    }
+    return nullptr;
+}
+
 bool IniRepeatWriter::valueExists(const QString& section, const QString& key) const
 {
     if (d->image) {
-        const Op* o = d->expect(Op::Exists, section, key);
+        const Op* o = expect(Op::Exists, section, key);
         return o && o->found;
     }
     Op o{Op::Exists, d->rewrite->valueExists(section, key), -1, section, key, {}, {}};
@@ -120,7 +113,7 @@ bool IniRepeatWriter::valueExists(const QString& section, const QString& key) co
 QString IniRepeatWriter::readString(const QString& section, const QString& key, const QString& def) const
 {
     if (d->image) {
-        const Op* o = d->expect(Op::Read, section, key);
+        const Op* o = expect(Op::Read, section, key);
         if (!o || o->spot < 0)
             return def;
         const Spot& s = d->image->spots[size_t(o->spot)];
@@ -135,7 +128,7 @@ QString IniRepeatWriter::readString(const QString& section, const QString& key, 
 void IniRepeatWriter::eraseSection(const QString& section)
 {
     if (d->image) {
-        d->expect(Op::Erase, section, {});
+        expect(Op::Erase, section, {});
         return;
     }
     d->rewrite->eraseSection(section);
@@ -145,7 +138,7 @@ void IniRepeatWriter::eraseSection(const QString& section)
 void IniRepeatWriter::deleteKey(const QString& section, const QString& key)
 {
     if (d->image) {
-        d->expect(Op::Delete, section, key);
+        expect(Op::Delete, section, key);
         return;
     }
     d->rewrite->deleteKey(section, key);
@@ -162,10 +155,10 @@ void IniRepeatWriter::State::changeValue(Op& o, const QString& value)
     }
 }
 
-void IniRepeatWriter::writeString(const QString& section, const QString& key, const QString& value)
+void IniRepeatWriter::writeChanged(const QString& section, const QString& key, const QString& value)
 {
     if (d->image) {
-        Op* o = d->expect(Op::Write, section, key);
+        Op* o = expect(Op::Write, section, key);
         if (!o || sameText(o->value, value))
             return;
         o->lines = QString();
@@ -176,10 +169,10 @@ void IniRepeatWriter::writeString(const QString& section, const QString& key, co
     d->ops.push_back(Op{Op::Write, false, -1, section, key, value, {}});
 }
 
-void IniRepeatWriter::writeLines(const QString& section, const QString& key, const QString& text)
+void IniRepeatWriter::writeLinesChanged(const QString& section, const QString& key, const QString& text)
 {
     if (d->image) {
-        Op* o = d->expect(Op::Write, section, key);
+        Op* o = expect(Op::Write, section, key);
         if (!o || (!o->lines.isNull() && sameText(o->lines, text)))
             return;
         const QString value = EscapeLineBreaks(text);
@@ -200,8 +193,14 @@ void IniRepeatWriter::writeBool(const QString& section, const QString& key, bool
 
 bool IniRepeatWriter::updateFile()
 {
-    if (d->image)
+    if (d->image) {
+        // Every call of the last save repeated, and no other.
+        if (d->failed || m_next != m_end) {
+            d->repeat->forget();
+            return false;
+        }
         return d->replay();
+    }
     const bool dirty = d->rewrite->isDirty();
     QByteArray text = d->rewrite->text();
     if (dirty)
@@ -308,10 +307,6 @@ void IniRepeatWriter::State::learn(const QByteArray& written)
 bool IniRepeatWriter::State::replay()
 {
     IniRepeat::Image& im = *image;
-    if (failed || next != im.ops.size()) {
-        repeat->forget();
-        return false;
-    }
     struct Change {
         qint32 spot;
         QByteArray value;
@@ -356,7 +351,8 @@ bool IniRepeatWriter::State::replay()
         const Spot& s = im.spots[size_t(c.spot)];
         size += s.keyLen + 1 + c.value.size() - s.len;
     }
-    QByteArray out(size, Qt::Uninitialized);
+    QByteArray& out = im.spare;
+    out.resize(size);
     char* p = out.data();
     const char* src = im.text.constData();
     qsizetype from = 0;
@@ -388,7 +384,7 @@ bool IniRepeatWriter::State::replay()
         }
     }
     IniRewrite::writeText(fileName, out);
-    kept->text = std::move(out);
+    kept->text.swap(out);
     repeat->d = std::move(kept);
     return true;
 }

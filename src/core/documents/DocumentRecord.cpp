@@ -38,10 +38,12 @@ const std::vector<PositionKey>& positionKeys(RowGroup g)
 
 bool isGroupPanel(const QString& name)
 {
-    for (RowGroup g : AllGroups) {
-        const QString& panel = groupNames(g).groupPanel;
+    static const QString* const panels[] = {&groupNames(RowGroup::Material).groupPanel,
+                                            &groupNames(RowGroup::Earning).groupPanel,
+                                            &groupNames(RowGroup::Strange).groupPanel};
+    for (const QString* panel : panels) {
         // The editor's parent names are copies of these very texts.
-        if (panel.size() == name.size() && (panel.constData() == name.constData() || panel == name))
+        if (panel->size() == name.size() && (panel->constData() == name.constData() || *panel == name))
             return true;
     }
     return false;
