@@ -99,19 +99,38 @@ void lockFound(const QString& path)
 
 // Writes `content` into `file`, which must not exist yet. When the file cannot be created the result
 // tells whether the lock `lockPath` is there; an incomplete file is removed when `removeIncomplete`.
+// (Plain system calls: every save takes and gives back a lock.)
 Created writeNewFile(const QString& file, const QByteArray& content, const QString& lockPath, bool removeIncomplete,
                      QString& error)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        error = f.errorString();
+    const QByteArray name = QFile::encodeName(file);
+    int fd;
+    do
+        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        error = QString::fromLocal8Bit(strerror(errno));
         return QFileInfo::exists(lockPath) ? Created::Exists : Created::Failed;
     }
-    if (f.write(content) != content.size() || !f.flush()) {
-        error = f.errorString();
-        f.close();
+    qsizetype done = 0;
+    int err = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.constData() + done, size_t(content.size() - done));
+        if (n > 0) {
+            done += n;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            err = n < 0 ? errno : EIO;
+            break;
+        }
+    }
+    if (::close(fd) != 0 && err == 0 && errno != EINTR)
+        err = errno;
+    if (err != 0) {
+        error = QString::fromLocal8Bit(strerror(err));
         if (removeIncomplete)
-            QFile::remove(file);
+            ::unlink(name.constData());
         return Created::Failed;
     }
     return Created::Yes;
@@ -129,7 +148,7 @@ Created createLockFile(const QString& path, const QByteArray& content, QString& 
     const QByteArray src = QFile::encodeName(tmp), dst = QFile::encodeName(path);
     const int rc = ::link(src.constData(), dst.constData());
     const int err = errno;
-    QFile::remove(tmp);
+    ::unlink(src.constData());
     if (rc == 0)
         return Created::Yes;
     if (err == EEXIST)
@@ -255,11 +274,7 @@ bool takeFolderLock(const QString& folder, const QString& computer, QDateTime& s
     return false;
 }
 
-bool removeFile(const QString& path)
-{
-    QFile f(path);
-    return f.remove();
-}
+bool removeFile(const QString& path) { return ::unlink(QFile::encodeName(path).constData()) == 0; }
 
 // Deletes a lock file only while it still holds the bytes this program wrote.
 bool removeOwnLockFile(const QString& path, const QByteArray& written)
