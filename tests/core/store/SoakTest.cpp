@@ -118,8 +118,9 @@ TEST(Soak, ComputersSharingOneFolderLoseNothingAndShareNoNumber)
         EXPECT_EQ(ini.readString("Data", "CalculationID", ""), e.calculation);
         EXPECT_EQ(ini.readInteger("Data", "PayedValue", 0), e.pays);
         EXPECT_EQ(ini.readInteger("TEdit", "Reminders", 0), e.reminders);
-        if (e.pays > 0)
+        if (e.pays > 0) {
             EXPECT_TRUE(ini.readInteger("TEdit", "State", 0) & 4);
+        }
         EXPECT_LE(e.numbers.size(), 1);  // a record keeps its first number
         const QString n = ini.readString("TEdit", "OrderNumber", "");
         if (!e.numbers.isEmpty()) {
