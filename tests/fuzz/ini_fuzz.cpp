@@ -1,9 +1,11 @@
 // Fuzz target of the INI class: any bytes as a file. Checks besides the sanitizers: reading never
 // fails, the text written back reads the same, writing it again changes nothing, a written value
-// reads back, and the one-pass key picker finds exactly what the class finds.
+// reads back, the one-pass key picker finds exactly what the class finds, and saves repeated through
+// IniRepeat give the bytes of IniRewrite.
 #include "FuzzSupport.h"
 #include "core/common/Error.h"
 #include "core/common/IniFile.h"
+#include "core/common/IniRepeat.h"
 
 #include <vector>
 
@@ -50,6 +52,46 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FUZZ_CHECK(values[i] == ini.readString(keys[i].section, keys[i].key, QStringLiteral("\x01")));
             FUZZ_CHECK(bool(found[i]) == ini.valueExists(keys[i].section, keys[i].key));
         }
+    }
+
+    // Saves that erase a section and write the file's own keys (and new ones) with changing values, as
+    // the document record does: through IniRepeat the bytes of IniRewrite, save after save.
+    {
+        const QString plain = fuzz::scratch() + QStringLiteral("plain.ini");
+        fuzz::writeFile(plain, reinterpret_cast<const char*>(data), size);
+        fuzz::writeFile(file, reinterpret_cast<const char*>(data), size);
+        IniRepeat repeat;
+        bool refused = false;
+        for (int save = 0; save < 4 && !refused; ++save) {
+            auto calls = [&](auto& w) {
+                w.eraseSection(QStringLiteral("TPanel"));
+                for (size_t k = 0; k < keys.size(); ++k)
+                    w.writeString(keys[k].section, keys[k].key, QString::number(int(k) % (save + 1)));
+                w.writeString(QStringLiteral("TPanel"), QStringLiteral("pnl1"), save % 2 ? QStringLiteral("True") : QStringLiteral("False"));
+                w.writeLines(QStringLiteral("TMemo"), QStringLiteral("mem1"), save < 2 ? QStringLiteral("a\r\nb") : QStringLiteral("c"));
+            };
+            try {
+                for (int attempt = 0;; ++attempt) {
+                    IniRepeatWriter w(file, repeat);
+                    calls(w);
+                    if (w.updateFile() || attempt > 0)
+                        break;
+                }
+            } catch (const ZError&) {
+                refused = true;  // a name of the file that a write refuses
+                continue;
+            }
+            IniRewrite r(plain);
+            r.eraseSection(QStringLiteral("TPanel"));
+            for (size_t k = 0; k < keys.size(); ++k)
+                r.writeString(keys[k].section, keys[k].key, QString::number(int(k) % (save + 1)));
+            r.writeString(QStringLiteral("TPanel"), QStringLiteral("pnl1"), save % 2 ? QStringLiteral("True") : QStringLiteral("False"));
+            r.writeString(QStringLiteral("TMemo"), QStringLiteral("mem1"), save < 2 ? QStringLiteral("a<#13><#10>b") : QStringLiteral("c"));
+            r.updateFile();
+            QFile a(file), b(plain);
+            FUZZ_CHECK(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll());
+        }
+        fuzz::writeFile(file, reinterpret_cast<const char*>(data), size);
     }
 
     // What the class would write reads the same, and is written the same again.
