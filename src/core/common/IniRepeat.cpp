@@ -57,6 +57,8 @@ struct IniRepeatWriter::State {
     // The short way: the kept image; `failed` once a call differs.
     IniRepeat::Image* image = nullptr;
     bool failed = false;
+    // The short way: the save went through to its end (written, or found not to repeat the last one).
+    bool finished = false;
     std::vector<qint32> touched;
     // The long way: an IniRewrite, and the calls as they come.
     std::unique_ptr<IniRewrite> rewrite;
@@ -66,7 +68,7 @@ struct IniRepeatWriter::State {
     QByteArrayView lineOf(const Spot& s) const { return QByteArrayView(image->text).sliced(s.start, s.len); }
 
     void learn(const QByteArray& written);
-    bool replay();
+    void replay();
 };
 
 IniRepeatWriter::IniRepeatWriter(const QString& fileName, IniRepeat& repeat) : d(std::make_unique<State>())
@@ -86,7 +88,13 @@ IniRepeatWriter::IniRepeatWriter(const QString& fileName, IniRepeat& repeat) : d
     d->rewrite = std::make_unique<IniRewrite>(fileName, std::move(text));
 }
 
-IniRepeatWriter::~IniRepeatWriter() = default;
+IniRepeatWriter::~IniRepeatWriter()
+{
+    // A save given up half way has put its values into the kept calls, but not into the file: the
+    // next save must not take them for the file's.
+    if (d->image && !d->finished)
+        d->repeat->forget();
+}
 
 IniRepeatCall* IniRepeatWriter::expect(IniRepeatCall::Kind kind, const QString& section, const QString& key) const
 {
@@ -197,9 +205,12 @@ bool IniRepeatWriter::updateFile()
         // Every call of the last save repeated, and no other.
         if (d->failed || m_next != m_end) {
             d->repeat->forget();
+            d->finished = true;
             return false;
         }
-        return d->replay();
+        d->replay();
+        d->finished = true;
+        return true;
     }
     const bool dirty = d->rewrite->isDirty();
     QByteArray text = d->rewrite->text();
@@ -279,8 +290,16 @@ void IniRepeatWriter::State::learn(const QByteArray& written)
         std::vector<Spot> sorted;
         sorted.reserve(order.size());
         for (size_t i = 0; i < order.size(); ++i) {
-            rank[size_t(order[i])] = qint32(i);
-            sorted.push_back(std::move(image->spots[size_t(order[i])]));
+            Spot& s = image->spots[size_t(order[i])];
+            if (!sorted.empty() && sorted.back().start == s.start) {
+                // A line read before the calls removed it and wrote it anew is the new key's line: one
+                // spot for both, so that the read sees its value after it changed and where it moved.
+                if (s.added)
+                    sorted.back() = std::move(s);
+            } else {
+                sorted.push_back(std::move(s));
+            }
+            rank[size_t(order[i])] = qint32(sorted.size() - 1);
         }
         image->spots = std::move(sorted);
         // A text beginning with the bytes of a BOM keeps them by a rule of its own: never replace there.
@@ -304,7 +323,7 @@ void IniRepeatWriter::State::learn(const QByteArray& written)
 
 // Puts the changed values into the kept text, as IniRewrite would: a line that a write leaves as it is
 // stays (see IniRewrite::keepsValue), a changed line becomes its trimmed name, "=", the new value.
-bool IniRepeatWriter::State::replay()
+void IniRepeatWriter::State::replay()
 {
     IniRepeat::Image& im = *image;
     struct Change {
@@ -336,7 +355,7 @@ bool IniRepeatWriter::State::replay()
     }
     ++repeat->m_shortSaves;
     if (!dirty)
-        return true;
+        return;
     // Should the write fail, the file is what it was or unknown: the next save takes the long way.
     std::unique_ptr<IniRepeat::Image> kept = std::move(repeat->d);
     if (changes.empty()) {
@@ -344,7 +363,7 @@ bool IniRepeatWriter::State::replay()
         // written anew): IniRewrite writes the same text then, and so does this.
         IniRewrite::writeText(fileName, im.text);
         repeat->d = std::move(kept);
-        return true;
+        return;
     }
     qsizetype size = im.text.size();
     for (const Change& c : changes) {
@@ -386,5 +405,4 @@ bool IniRepeatWriter::State::replay()
     IniRewrite::writeText(fileName, out);
     kept->text.swap(out);
     repeat->d = std::move(kept);
-    return true;
 }

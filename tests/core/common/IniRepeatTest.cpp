@@ -1,6 +1,7 @@
 #include "core/common/Error.h"
 #include "core/common/IniFile.h"
 #include "core/common/IniRepeat.h"
+#include "core/common/TextUtils.h"
 #include "support/TestSupport.h"
 
 #include <QStringList>
@@ -192,4 +193,80 @@ TEST(IniRepeat, TakesTheShortWayOnlyOnTheTextItWrote)
     saveRepeated(t.file("r.ini"), repeat, second, &shortWay);
     EXPECT_EQ(t.read("r.ini"), QByteArray("[TEdit]\r\nName=Neu\r\nFremd=1\r\n\r\n[TPanel]\r\npnl1=False\r\n"));
 
+}
+
+// A key read before its section or the key itself is removed and written anew: the read finds the very
+// line the write puts back. Save after save, with values of other lengths, the reads and the bytes stay
+// those of the plain rewrite.
+TEST(IniRepeat, ReadsALineThatIsRemovedAndWrittenAnewAsThePlainRewrite)
+{
+    struct Case {
+        const char* name;
+        Call::Kind removal;
+    };
+    const Case cases[] = {{"section erased", Call::Erase}, {"key deleted", Call::Delete}};
+    for (const Case& c : cases) {
+        TempFolder t;
+        const QByteArray old = "[TPanel]\r\npnl=1\r\nz=0\r\n[TEdit]\r\nx=1\r\n";
+        t.write("a.ini", old);
+        t.write("b.ini", old);
+        IniRepeat repeat;
+        int shortSaves = 0;
+        for (const char* value : {"1", "1", "22", "333", "4", "4", "55555"}) {
+            const std::vector<Call> calls{{Call::Read, "TPanel", "pnl", {}},
+                                          {c.removal, "TPanel", "pnl", {}},
+                                          {Call::Write, "TPanel", "pnl", value},
+                                          {Call::Read, "TEdit", "x", {}}};
+            bool shortWay = false;
+            EXPECT_EQ(saveRepeated(t.file("a.ini"), repeat, calls, &shortWay), savePlain(t.file("b.ini"), calls))
+                << c.name << ", " << value;
+            EXPECT_EQ(t.read("a.ini"), t.read("b.ini")) << c.name << ", " << value;
+            shortSaves += shortWay ? 1 : 0;
+        }
+        EXPECT_GE(shortSaves, 4) << c.name;
+    }
+}
+
+// A save given up half way (its calls made, the file never written, e.g. because the caller failed)
+// leaves nothing behind: the next save with those values writes them.
+TEST(IniRepeat, ASaveGivenUpHalfWayLeavesNoValuesBehind)
+{
+    struct Case {
+        const char* name;
+        const char* abandoned;  // the value of the save given up
+        const char* next;       // the value of the save after it
+        bool asLines;           // through writeLines
+    };
+    const Case cases[] = {{"same value again", "Neu", "Neu", false},
+                          {"another value", "Neu", "Anders", false},
+                          {"memo, same text again", "a\nb", "a\nb", true},
+                          {"memo, another text", "a\nb", "c", true}};
+    for (const Case& c : cases) {
+        TempFolder t;
+        t.write("a.ini", "[TEdit]\r\nName=Alt\r\nx=1\r\n");
+        t.write("b.ini", "[TEdit]\r\nName=Alt\r\nx=1\r\n");
+        IniRepeat repeat;
+        auto save = [&](const QString& file, const QString& value, bool finish) {
+            IniRepeatWriter ini(file, repeat);
+            ini.writeString("TEdit", "x", "1");
+            if (c.asLines)
+                ini.writeLines("TEdit", "Name", value);
+            else
+                ini.writeString("TEdit", "Name", value);
+            if (finish) {
+                EXPECT_TRUE(ini.updateFile()) << c.name;
+            }
+        };
+        save(t.file("a.ini"), "Alt", true);
+        save(t.file("a.ini"), "Alt", true);
+        ASSERT_TRUE(repeat.holds(t.file("a.ini"))) << c.name;
+        save(t.file("a.ini"), QString::fromUtf8(c.abandoned), false);
+        save(t.file("a.ini"), QString::fromUtf8(c.next), true);
+
+        IniRewrite plain(t.file("b.ini"));
+        plain.writeString("TEdit", "x", "1");
+        plain.writeString("TEdit", "Name", c.asLines ? EscapeLineBreaks(QString::fromUtf8(c.next)) : QString::fromUtf8(c.next));
+        plain.updateFile();
+        EXPECT_EQ(t.read("a.ini"), t.read("b.ini")) << c.name;
+    }
 }
