@@ -338,3 +338,26 @@ TEST_F(LocksTest, UnsafeIdsAndCompaniesAreRefusedBeforeAnyPathIsBuilt)
     EXPECT_THROW(recordFolder(appState().dataPath, QStringLiteral("../x"), RecordKind::Customer), ZError);
     EXPECT_FALSE(QFileInfo::exists(appState().dataPath));
 }
+
+// A lock file that cannot be written whole (the disk is full) never appears, not even in part, and
+// the temporary it was written into is removed. Once there is
+// room, the lock is taken with its complete content.
+TEST_F(LocksTest, LockThatCannotBeWrittenWholeLeavesNothingBehind)
+{
+    makeDataFolder();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto leftOver = [&] {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    QDateTime since;
+    QString worker;
+    {
+        testsupport::FileSizeLimit limit(8);
+        EXPECT_FALSE(AcquireFolderLock(folder, computer, since, worker));
+    }
+    EXPECT_EQ(leftOver(), QStringList());
+    ASSERT_TRUE(AcquireFolderLock(folder, computer, since, worker));
+    EXPECT_EQ(tmp.read(rel("BLOCKED.TXT")), lockText(computer, clock.now()));
+    EXPECT_TRUE(UnlockFolder(folder));
+    EXPECT_EQ(leftOver(), QStringList());
+}
