@@ -257,14 +257,15 @@ Created takeOrReadLockFile(const QString& path, const QString& computer, QByteAr
 bool takeFolderLock(const QString& folder, const QString& computer, QDateTime& since, QString& worker,
                     QByteArray* written)
 {
-    since = noLockTime();
+    const QDateTime none = noLockTime();
+    since = none;
     worker.clear();
     try {
         const QString path = folder + FolderLockFile;
         if (!ensureRecordFolder(folder))
             return false;
         QString error;
-        if (takeOrReadLockFile(path, computer, written, error, QString(), noLockTime(), since, worker) != Created::Yes)
+        if (takeOrReadLockFile(path, computer, written, error, QString(), none, since, worker) != Created::Yes)
             return false;
         sweepStaleTemporaries(folder);
         return true;
@@ -337,11 +338,12 @@ bool TryLockFolder(const QString& folder, const QString& computer, bool doLock, 
 {
     if (doLock)
         return takeFolderLock(folder, computer, since, worker, nullptr);
-    since = noLockTime();
+    const QDateTime none = noLockTime();
+    since = none;
     worker.clear();
     try {
         // A mere test: free when there is no lock file (also in a folder that cannot be reached).
-        return !readLockFile(folder + FolderLockFile, QString(), noLockTime(), since, worker);
+        return !readLockFile(folder + FolderLockFile, QString(), none, since, worker);
     } catch (const std::exception&) {
         return false;
     }
