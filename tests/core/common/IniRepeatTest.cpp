@@ -13,9 +13,10 @@ using testsupport::TempFolder;
 
 namespace {
 
-// One save's calls: removals first (as IniRewrite wants them), then reads and writes.
+// One save's calls: removals before the first write (as IniRewrite wants them), reads anywhere.
+// Lines: writeLines on the repeating writer, the escaped text through writeString on the others.
 struct Call {
-    enum Kind { Erase, Delete, Exists, Read, Write } kind;
+    enum Kind { Erase, Delete, Exists, Read, Write, Lines } kind;
     QString section, key, value;
 };
 
@@ -39,6 +40,12 @@ QStringList make(Ini& ini, const std::vector<Call>& calls)
             break;
         case Call::Write:
             ini.writeString(c.section, c.key, c.value);
+            break;
+        case Call::Lines:
+            if constexpr (std::is_same_v<Ini, IniRepeatWriter>)
+                ini.writeLines(c.section, c.key, c.value);
+            else
+                ini.writeString(c.section, c.key, EscapeLineBreaks(c.value));
             break;
         }
     }
@@ -74,8 +81,9 @@ QStringList savePlain(const QString& file, const std::vector<Call>& calls)
 
 // Save after save with the same calls and changing values, the repeated save gives the bytes of a plain
 // IniRewrite, on random files (foreign keys, comments, duplicate sections and keys, names with spaces
-// and in other cases, bytes that are not UTF-8, every kind of line end) and random calls; also when
-// the file is changed by someone else between two saves or the calls change.
+// and in other cases, bytes that are not UTF-8, every kind of line end) and random calls (reads also
+// before the removals, memos through writeLines); also when the file is changed by someone else
+// between two saves, the calls change, or a save is given up half way.
 TEST(IniRepeat, GivesTheBytesOfAPlainRewriteSaveAfterSave)
 {
     TempFolder t;
@@ -113,16 +121,25 @@ TEST(IniRepeat, GivesTheBytesOfAPlainRewriteSaveAfterSave)
         for (int c = int(rnd() % 3); c > 0; --c)
             calls.push_back({Call::Delete, pick(sections), pick(keys), {}});
         for (int c = int(rnd() % 12); c > 0; --c) {
-            const unsigned what = rnd() % 6;
-            const Call::Kind kind = what == 0 ? Call::Exists : what == 1 ? Call::Read : Call::Write;
+            const unsigned what = rnd() % 7;
+            const Call::Kind kind = what == 0   ? Call::Exists
+                                    : what == 1 ? Call::Read
+                                    : what == 2 ? Call::Lines
+                                                : Call::Write;
             calls.push_back({kind, QString::fromUtf8(pick(sections)), QString::fromUtf8(pick(keys)),
                              QString::fromUtf8(pick(values))});
+        }
+        // Reads, before the removals, of keys that the removals may take away and the writes put back.
+        for (int c = rnd() % 3 ? 0 : int(rnd() % 3) + 1; c > 0 && !calls.empty(); --c) {
+            const Call& later = calls[rnd() % calls.size()];
+            calls.insert(calls.begin(), {rnd() % 2 ? Call::Read : Call::Exists, later.section,
+                                         later.key.isNull() ? QString::fromUtf8(pick(keys)) : later.key, {}});
         }
         IniRepeat repeat;
         for (int save = 0; save < 6 && !HasFailure(); ++save) {
             // Some values change from one save to the next.
             for (Call& c : calls)
-                if (c.kind == Call::Write && rnd() % 3 == 0)
+                if ((c.kind == Call::Write || c.kind == Call::Lines) && rnd() % 3 == 0)
                     c.value = QString::fromUtf8(pick(values));
             const unsigned event = rnd() % 12;
             if (event == 0) {
@@ -134,6 +151,14 @@ TEST(IniRepeat, GivesTheBytesOfAPlainRewriteSaveAfterSave)
                 calls.push_back({Call::Write, QString::fromUtf8(pick(sections)), QString::fromUtf8(pick(keys)), "neu"});
             } else if (event == 2 && !calls.empty()) {
                 calls.pop_back();
+            } else if (event == 3) {
+                // A save given up half way, with other values than the one that follows.
+                std::vector<Call> begun(calls.begin(), calls.begin() + qsizetype(rnd() % (calls.size() + 1)));
+                for (Call& c : begun)
+                    if (c.kind == Call::Write || c.kind == Call::Lines)
+                        c.value = QString::fromUtf8(pick(values));
+                IniRepeatWriter ini(t.file("a.ini"), repeat);
+                make(ini, begun);
             }
             const std::string what = "round " + std::to_string(round) + ", save " + std::to_string(save) + ": "
                                      + t.read("b.ini").toStdString();
