@@ -13,6 +13,14 @@ using testsupport::TempFolder;
 
 namespace {
 
+QString bomText(const char* t)
+{
+    QByteArrayView v(t);
+    if (v.startsWith("\xEF\xBB\xBF"))
+        return QChar(0xFEFF) + QString::fromUtf8(v.sliced(3));
+    return QString::fromUtf8(v);
+}
+
 // One save's calls: removals before the first write (as IniRewrite wants them), reads anywhere.
 // Lines: writeLines on the repeating writer, the escaped text through writeString on the others.
 struct Call {
@@ -81,21 +89,26 @@ QStringList savePlain(const QString& file, const std::vector<Call>& calls)
 
 // Save after save with the same calls and changing values, the repeated save gives the bytes of a plain
 // IniRewrite, on random files (foreign keys, comments, duplicate sections and keys, names with spaces
-// and in other cases, bytes that are not UTF-8, every kind of line end) and random calls (reads also
+// and in other cases, bytes that are not UTF-8, every kind of line end, BOMs at the start and in names
+// and values) and random calls (reads also
 // before the removals, memos through writeLines); also when the file is changed by someone else
 // between two saves, the calls change, or a save is given up half way.
 TEST(IniRepeat, GivesTheBytesOfAPlainRewriteSaveAfterSave)
 {
     TempFolder t;
     std::mt19937 rnd(20261214);
-    const char* const sections[] = {"A", "a", " A ", "B", "TEdit", "TPANEL", "TPanel", "\xc3\x84rger", "C"};
-    const char* const keys[] = {"k", "K", " k ", "k2", "x", "\xc3\xa4", "\xc3\x84", "lang_name_1", "k3"};
-    const char* const values[] = {"", "1", "v", "zwei Worte", "\xc3\xa4", "a\r\nb", " v ", "=", "Stra\xc3\x9f" "e"};
+    const char* const sections[] = {"\xEF\xBB\xBFS", "A", "a", " A ", "B", "TEdit", "TPANEL", "TPanel", "\xc3\x84rger", "C"};
+    const char* const keys[] = {"\xEF\xBB\xBFk", "k", "K", " k ", "k2", "x", "\xc3\xa4", "\xc3\x84", "lang_name_1", "k3"};
+    const char* const values[] = {"\xEF\xBB\xBF", "\xEF\xBB\xBFx", "", "1", "v", "zwei Worte", "\xc3\xa4", "a\r\nb", " v ", "=", "Stra\xc3\x9f" "e"};
     const char* const others[] = {"", "  ", "; c", ";k=1", "=x", "\t", "kein Schluessel", "\xff\xfe", "[", "]"};
     const char* const ends[] = {"\r\n", "\n", "\r", "\r\n"};
     auto pick = [&](auto& list) { return list[rnd() % std::size(list)]; };
     auto randomText = [&] {
         QByteArray text;
+        if (rnd() % 3 == 0)
+            text += "\xEF\xBB\xBF";
+        if (rnd() % 5 == 0)
+            text += "\xEF\xBB\xBF";
         const int lines = int(rnd() % 16);
         for (int l = 0; l < lines; ++l) {
             const unsigned what = rnd() % 10;
@@ -126,21 +139,20 @@ TEST(IniRepeat, GivesTheBytesOfAPlainRewriteSaveAfterSave)
                                     : what == 1 ? Call::Read
                                     : what == 2 ? Call::Lines
                                                 : Call::Write;
-            calls.push_back({kind, QString::fromUtf8(pick(sections)), QString::fromUtf8(pick(keys)),
-                             QString::fromUtf8(pick(values))});
+            calls.push_back({kind, bomText(pick(sections)), bomText(pick(keys)), bomText(pick(values))});
         }
         // Reads, before the removals, of keys that the removals may take away and the writes put back.
         for (int c = rnd() % 3 ? 0 : int(rnd() % 3) + 1; c > 0 && !calls.empty(); --c) {
             const Call& later = calls[rnd() % calls.size()];
             calls.insert(calls.begin(), {rnd() % 2 ? Call::Read : Call::Exists, later.section,
-                                         later.key.isNull() ? QString::fromUtf8(pick(keys)) : later.key, {}});
+                                         later.key.isNull() ? bomText(pick(keys)) : later.key, {}});
         }
         IniRepeat repeat;
         for (int save = 0; save < 6 && !HasFailure(); ++save) {
             // Some values change from one save to the next.
             for (Call& c : calls)
                 if ((c.kind == Call::Write || c.kind == Call::Lines) && rnd() % 3 == 0)
-                    c.value = QString::fromUtf8(pick(values));
+                    c.value = bomText(pick(values));
             const unsigned event = rnd() % 12;
             if (event == 0) {
                 // Someone else wrote the file.
@@ -148,7 +160,7 @@ TEST(IniRepeat, GivesTheBytesOfAPlainRewriteSaveAfterSave)
                 t.write("a.ini", other);
                 t.write("b.ini", other);
             } else if (event == 1) {
-                calls.push_back({Call::Write, QString::fromUtf8(pick(sections)), QString::fromUtf8(pick(keys)), "neu"});
+                calls.push_back({Call::Write, bomText(pick(sections)), bomText(pick(keys)), "neu"});
             } else if (event == 2 && !calls.empty()) {
                 calls.pop_back();
             } else if (event == 3) {
@@ -156,7 +168,7 @@ TEST(IniRepeat, GivesTheBytesOfAPlainRewriteSaveAfterSave)
                 std::vector<Call> begun(calls.begin(), calls.begin() + qsizetype(rnd() % (calls.size() + 1)));
                 for (Call& c : begun)
                     if (c.kind == Call::Write || c.kind == Call::Lines)
-                        c.value = QString::fromUtf8(pick(values));
+                        c.value = bomText(pick(values));
                 IniRepeatWriter ini(t.file("a.ini"), repeat);
                 make(ini, begun);
             }
