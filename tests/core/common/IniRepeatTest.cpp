@@ -90,9 +90,9 @@ QStringList savePlain(const QString& file, const std::vector<Call>& calls)
 // Save after save with the same calls and changing values, the repeated save gives the bytes of a plain
 // IniRewrite, on random files (foreign keys, comments, duplicate sections and keys, names with spaces
 // and in other cases, bytes that are not UTF-8, every kind of line end, BOMs at the start and in names
-// and values) and random calls (reads also
-// before the removals, memos through writeLines); also when the file is changed by someone else
-// between two saves, the calls change, or a save is given up half way.
+// and values) and random calls (reads also before the removals, memos through writeLines); also when
+// the file is changed by someone else between two saves, the calls change, or a save is given up half
+// way.
 TEST(IniRepeat, GivesTheBytesOfAPlainRewriteSaveAfterSave)
 {
     TempFolder t;
