@@ -57,8 +57,9 @@ struct IniRepeatWriter::State {
     // The short way: the kept image; `failed` once a call differs.
     IniRepeat::Image* image = nullptr;
     bool failed = false;
-    // The short way: the save went through to its end (written, or found not to repeat the last one).
-    bool finished = false;
+    // updateFile was called, and what it gave (false also when it threw).
+    bool updated = false;
+    bool written = false;
     std::vector<qint32> touched;
     // The long way: an IniRewrite, and the calls as they come.
     std::unique_ptr<IniRewrite> rewrite;
@@ -92,7 +93,7 @@ IniRepeatWriter::~IniRepeatWriter()
 {
     // A save given up half way has put its values into the kept calls, but not into the file: the
     // next save must not take them for the file's.
-    if (d->image && !d->finished)
+    if (d->image && !d->written)
         d->repeat->forget();
 }
 
@@ -201,21 +202,26 @@ void IniRepeatWriter::writeBool(const QString& section, const QString& key, bool
 
 bool IniRepeatWriter::updateFile()
 {
+    // Once more without calls in between: nothing left to write (as IniRewrite). After a write that
+    // failed, the calls are to be made again on a new writer.
+    if (d->updated)
+        return d->written;
+    d->updated = true;
     if (d->image) {
         // Every call of the last save repeated, and no other.
         if (d->failed || m_next != m_end) {
             d->repeat->forget();
-            d->finished = true;
             return false;
         }
         d->replay();
-        d->finished = true;
+        d->written = true;
         return true;
     }
     const bool dirty = d->rewrite->isDirty();
     QByteArray text = d->rewrite->text();
     if (dirty)
         IniRewrite::writeText(d->fileName, text);
+    d->written = true;
     d->learn(text);
     return true;
 }

@@ -92,7 +92,8 @@ public:
     // Writes the new text atomically when anything changed; throws ZError when the file cannot be
     // written. False when the calls turned out not to be the ones of the last save: then nothing was
     // written, the IniRepeat is emptied, and the caller makes its calls again on a new writer. A writer
-    // given up before (destroyed without updateFile) empties the IniRepeat too.
+    // given up before (destroyed without updateFile) empties the IniRepeat too. Called once more, it
+    // writes nothing and gives the same answer (false after a write that threw).
     [[nodiscard]] bool updateFile();
 
 private:

@@ -307,3 +307,28 @@ TEST(IniRepeat, ASaveGivenUpHalfWayLeavesNoValuesBehind)
         EXPECT_EQ(t.read("a.ini"), t.read("b.ini")) << c.name;
     }
 }
+
+// updateFile a second time, without calls in between, writes nothing (as IniRewrite): a text another
+// computer put in meanwhile stays.
+TEST(IniRepeat, ASecondUpdateWritesNothing)
+{
+    const std::vector<Call> calls{{Call::Erase, "TPanel", {}, {}},
+                                  {Call::Write, "TEdit", "Name", "Neu"},
+                                  {Call::Write, "TPanel", "pnl1", "True"}};
+    for (const bool shortWay : {false, true}) {
+        TempFolder t;
+        t.write("r.ini", "[TEdit]\r\nName=Alt\r\n");
+        IniRepeat repeat;
+        bool taken = false;
+        if (shortWay) {
+            saveRepeated(t.file("r.ini"), repeat, calls, &taken);
+            ASSERT_TRUE(repeat.holds(t.file("r.ini")));
+        }
+        IniRepeatWriter ini(t.file("r.ini"), repeat);
+        make(ini, calls);
+        ASSERT_TRUE(ini.updateFile());
+        t.write("r.ini", "[TEdit]\r\nName=vom anderen Rechner\r\n");
+        EXPECT_TRUE(ini.updateFile()) << shortWay;
+        EXPECT_EQ(t.read("r.ini"), QByteArray("[TEdit]\r\nName=vom anderen Rechner\r\n")) << shortWay;
+    }
+}
