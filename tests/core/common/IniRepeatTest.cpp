@@ -149,10 +149,14 @@ TEST(IniRepeat, GivesTheBytesOfAPlainRewriteSaveAfterSave)
         }
         IniRepeat repeat;
         for (int save = 0; save < 6 && !HasFailure(); ++save) {
-            // Some values change from one save to the next.
-            for (Call& c : calls)
+            // Some values change from one save to the next; some keys go from writeLines to writeString
+            // or back.
+            for (Call& c : calls) {
                 if ((c.kind == Call::Write || c.kind == Call::Lines) && rnd() % 3 == 0)
                     c.value = bomText(pick(values));
+                if ((c.kind == Call::Write || c.kind == Call::Lines) && rnd() % 8 == 0)
+                    c.kind = c.kind == Call::Write ? Call::Lines : Call::Write;
+            }
             const unsigned event = rnd() % 12;
             if (event == 0) {
                 // Someone else wrote the file.
