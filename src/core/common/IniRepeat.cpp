@@ -93,7 +93,7 @@ IniRepeatWriter::~IniRepeatWriter()
 {
     // A save given up half way has put its values into the kept calls, but not into the file: the
     // next save must not take them for the file's.
-    if (d->image && !d->written)
+    if (d->image && !d->updated)
         d->repeat->forget();
 }
 
@@ -213,7 +213,12 @@ bool IniRepeatWriter::updateFile()
             d->repeat->forget();
             return false;
         }
-        d->replay();
+        try {
+            d->replay();
+        } catch (...) {
+            d->repeat->forget();  // the file is what it was or unknown: the next save takes the long way
+            throw;
+        }
         d->written = true;
         return true;
     }
