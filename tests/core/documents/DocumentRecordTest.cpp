@@ -70,6 +70,28 @@ RecordFields invoiceFields(DocKind kind = DocKind::Invoice)
     f.discountDays = 5;
     return f;
 }
+
+// The small invoice with rows 4 to `rows` in each group; `variant` hides other rows, changes a memo
+// and the wage groups.
+ControlSnapshot rowSnapshot(int rows, int variant)
+{
+    ControlSnapshot s = invoiceControls();
+    for (int n = 4; n <= rows; ++n) {
+        const QByteArray num = QByteArray::number(n);
+        for (const char* group : {"Material", "Earning", "Strange"}) {
+            const QByteArray p = QByteArray("pnlClientTop") + group + "TopDynamic" + num;
+            s.append(entry(p.constData(), ControlKind::Panel, {}, (QByteArray("pnlClientTop") + group + "Top").constData(),
+                           (n + variant) % 17 != 0));
+            s.append(entry((QByteArray("edtClientTop") + group + "Position" + num).constData(), ControlKind::Edit,
+                           QString::number(n), p));
+            s.append(entry((QByteArray("memClientTop") + group + num).constData(), ControlKind::Memo,
+                           n == 7 && variant % 2 ? QString("ge\u00e4ndert\r\nin zwei Zeilen") : "Posten " + num, p));
+        }
+        s.append(entry(("cbxClientEarningGroup" + num).constData(), ControlKind::ComboBox,
+                       (n + variant) % 3 ? "Meister" : "Geselle"));
+    }
+    return s;
+}
 }  // namespace
 
 class DocumentRecordTest : public StoreFixture {
@@ -266,24 +288,7 @@ TEST_F(DocumentRecordTest, RepeatedSavesGiveTheBytesOfTheStepByStepWrite)
     // The editor keeps what a save leaves for the next: save after save (values changed, a row
     // added, another kind, the file changed by another computer, a write that fails) the record gets
     // the bytes of the step-by-step write of the same snapshot on the same old file.
-    auto snapshot = [](int rows, int variant) {
-        ControlSnapshot s = invoiceControls();
-        for (int n = 4; n <= rows; ++n) {
-            const QByteArray num = QByteArray::number(n);
-            for (const char* group : {"Material", "Earning", "Strange"}) {
-                const QByteArray p = QByteArray("pnlClientTop") + group + "TopDynamic" + num;
-                s.append(entry(p.constData(), ControlKind::Panel, {}, (QByteArray("pnlClientTop") + group + "Top").constData(),
-                               (n + variant) % 17 != 0));
-                s.append(entry((QByteArray("edtClientTop") + group + "Position" + num).constData(), ControlKind::Edit,
-                               QString::number(n), p));
-                s.append(entry((QByteArray("memClientTop") + group + num).constData(), ControlKind::Memo,
-                               n == 7 && variant % 2 ? QString("ge\u00e4ndert\r\nin zwei Zeilen") : "Posten " + num, p));
-            }
-            s.append(entry(("cbxClientEarningGroup" + num).constData(), ControlKind::ComboBox,
-                           (n + variant) % 3 ? "Meister" : "Geselle"));
-        }
-        return s;
-    };
+    const auto snapshot = rowSnapshot;
     struct Save {
         int rows, variant;
         DocKind kind;
@@ -376,4 +381,36 @@ TEST_F(DocumentRecordTest, FullDiskLeavesTheOldRecordWhole)
     }
     EXPECT_EQ(tmp.read("data/DataBase/Firma/Invoice/5.INI"), old);
     EXPECT_FALSE(tmp.exists("data/DataBase/Firma/Invoice/BLOCKED.TXT"));
+}
+
+TEST_F(DocumentRecordTest, TwoEditorsSavingOneRecordInTurnsGiveTheBytesOfTheStepByStepWrite)
+{
+    // Two windows (or two computers) on the same record, each with what its own last save left: the
+    // one whose text the other overwrote takes the long way (once), and every save gives the bytes of the
+    // step-by-step write on the file as the other left it.
+    struct Save {
+        int editor, variant, seconds;
+        bool shortWay;
+    };
+    const Save saves[] = {{0, 0, 0, false}, {0, 0, 1, false}, {0, 1, 2, true}, {1, 2, 3, false}, {1, 3, 4, true},
+                          {1, 3, 5, true},  {0, 1, 6, false}, {1, 3, 7, false}, {0, 1, 8, false}, {0, 0, 9, true}};
+    tmp.write("data/DataBase/Firma/Invoice/5.INI", "[Data]\r\nFremd=behalten\r\n");
+    IniRepeat repeats[2];
+    int i = 0;
+    for (const Save& save : saves) {
+        const QByteArray old = tmp.read("data/DataBase/Firma/Invoice/5.INI");
+        tmp.write("data/DataBase/Firma/Invoice/step.INI", old);
+        const ControlSnapshot controls = rowSnapshot(20, save.variant);
+        const QDateTime now = clock.now().addSecs(save.seconds);
+        RecordFields repeated = invoiceFields();
+        RecordFields stepped = repeated;
+        IniRepeat& repeat = repeats[save.editor];
+        const int shortSaves = repeat.shortSaves();
+        ASSERT_TRUE(SaveDocumentRecord(folder, "5.INI", repeated, controls, now, &repeat));
+        EXPECT_EQ(repeat.shortSaves() > shortSaves, save.shortWay) << "save " << i;
+        IniFile ini(file("step.INI"), IniFile::Mode::Cached);
+        applyDocumentRecord(ini, stepped, controls, now);
+        EXPECT_EQ(tmp.read("data/DataBase/Firma/Invoice/5.INI"), ini.serialize()) << "save " << i;
+        ++i;
+    }
 }
