@@ -109,7 +109,7 @@ Created writeNewFile(const QString& file, const QByteArray& content, const QStri
         fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        error = QString::fromLocal8Bit(strerror(errno));
+        error = qt_error_string(errno);
         return QFileInfo::exists(lockPath) ? Created::Exists : Created::Failed;
     }
     qsizetype done = 0;
@@ -128,7 +128,7 @@ Created writeNewFile(const QString& file, const QByteArray& content, const QStri
     if (::close(fd) != 0 && err == 0 && errno != EINTR)
         err = errno;
     if (err != 0) {
-        error = QString::fromLocal8Bit(strerror(err));
+        error = qt_error_string(err);
         if (removeIncomplete)
             ::unlink(name.constData());
         return Created::Failed;
