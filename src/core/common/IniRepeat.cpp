@@ -13,8 +13,9 @@ namespace {
 
 using Op = IniRepeatCall;
 
-// A key line of the kept text: the line (without its line end), its "=" and its trimmed name, all
-// in bytes from the start of the line except `start`.
+// A key line of the kept text: the line (without its line end), its "=" and its trimmed name, in bytes
+// from the start of the line. `start` (from the start of the text) is only used while a text is
+// learnt; after that the image keeps the starts apart (Image::starts).
 struct Spot {
     qsizetype start = 0, len = 0, eq = 0, keyStart = 0, keyLen = 0;
     // A key that the last save added to its section (the record's panels, whose section is erased and
@@ -41,6 +42,9 @@ struct IniRepeat::Image {
     QByteArray spare;  // the room of the text before, for the next one
     std::vector<Op> ops;
     std::vector<Spot> spots;  // by position in the text
+    // Where each spot's line starts in the text (apart from the spots: a save moves all behind a
+    // changed line, and this is the only part that moves).
+    std::vector<qsizetype> starts;
     bool dirty = false;  // the calls change the text even with the same values (IniRewrite::isDirty)
 };
 
@@ -66,7 +70,10 @@ struct IniRepeatWriter::State {
     std::vector<Op> ops;
 
     void changeValue(Op& o, const QString& value);
-    QByteArrayView lineOf(const Spot& s) const { return QByteArrayView(image->text).sliced(s.start, s.len); }
+    QByteArrayView lineOf(qint32 spot) const
+    {
+        return QByteArrayView(image->text).sliced(image->starts[size_t(spot)], image->spots[size_t(spot)].len);
+    }
 
     void learn(const QByteArray& written);
     void replay();
@@ -126,7 +133,7 @@ QString IniRepeatWriter::readString(const QString& section, const QString& key, 
         if (!o || o->spot < 0)
             return def;
         const Spot& s = d->image->spots[size_t(o->spot)];
-        return IniRewrite::valueText(d->lineOf(s).sliced(s.eq + 1));
+        return IniRewrite::valueText(d->lineOf(o->spot).sliced(s.eq + 1));
     }
     const bool found = d->rewrite->valueExists(section, key);
     QString value = d->rewrite->readString(section, key, def);
@@ -326,6 +333,9 @@ void IniRepeatWriter::State::learn(const QByteArray& written)
     } catch (const ZError&) {
         return;  // a call the IniRewrite refused
     }
+    image->starts.reserve(image->spots.size());
+    for (const Spot& s : image->spots)
+        image->starts.push_back(s.start);
     image->fileName = fileName;
     image->text = written;
     image->ops = std::move(ops);
@@ -347,7 +357,7 @@ void IniRepeatWriter::State::replay()
     for (qint32 t : touched) {
         Spot& s = im.spots[size_t(t)];
         s.touched = false;
-        const QByteArrayView old = lineOf(s).sliced(s.eq + 1);
+        const QByteArrayView old = lineOf(t).sliced(s.eq + 1);
         bool changed = false;
         QByteArray bytes;
         for (qint32 w : s.writes) {
@@ -388,31 +398,36 @@ void IniRepeatWriter::State::replay()
     qsizetype from = 0;
     for (const Change& c : changes) {
         const Spot& s = im.spots[size_t(c.spot)];
-        std::memcpy(p, src + from, size_t(s.start - from));
-        p += s.start - from;
-        std::memcpy(p, src + s.start + s.keyStart, size_t(s.keyLen));
+        const qsizetype start = im.starts[size_t(c.spot)];
+        std::memcpy(p, src + from, size_t(start - from));
+        p += start - from;
+        std::memcpy(p, src + start + s.keyStart, size_t(s.keyLen));
         p += s.keyLen;
         *p++ = '=';
         std::memcpy(p, c.value.constData(), size_t(c.value.size()));
         p += c.value.size();
-        from = s.start + s.len;
+        from = start + s.len;
     }
     std::memcpy(p, src + from, size_t(im.text.size() - from));
-    // The spots behind a changed line move by what it grew.
+    // The lines behind a changed line move by what it grew; a changed line is its name, "=", the value.
     qsizetype shift = 0;
-    size_t ci = 0;
-    for (size_t i = 0; i < im.spots.size(); ++i) {
-        Spot& s = im.spots[i];
-        s.start += shift;
-        if (ci < changes.size() && changes[ci].spot == qint32(i)) {
-            const qsizetype len = s.keyLen + 1 + changes[ci].value.size();
-            shift += len - s.len;
-            s.len = len;
-            s.eq = s.keyLen;
-            s.keyStart = 0;
-            ++ci;
-        }
+    size_t next = 0;
+    auto move = [&](size_t end) {
+        if (shift != 0)
+            for (size_t i = next; i < end; ++i)
+                im.starts[i] += shift;
+        next = end;
+    };
+    for (const Change& c : changes) {
+        move(size_t(c.spot) + 1);
+        Spot& s = im.spots[size_t(c.spot)];
+        const qsizetype len = s.keyLen + 1 + c.value.size();
+        shift += len - s.len;
+        s.len = len;
+        s.eq = s.keyLen;
+        s.keyStart = 0;
     }
+    move(im.starts.size());
     IniRewrite::writeText(fileName, out);
     kept->text.swap(out);
     repeat->d = std::move(kept);
