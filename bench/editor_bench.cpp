@@ -2,8 +2,9 @@
 // Prints best and median of several rounds (process CPU time), each beside its floor measured in the same run:
 // - opening the document and showing it, against reading and parsing its record file plus
 //   creating as many plain widgets as the editor holds (target: at most 0,5 s and 3 x the floor);
-// - saving it, against an atomic write of the same bytes (target: at most 2 x), and where a save's
-//   time goes (the record view, the record written, the lock), beside the full walk over the controls;
+// - saving it after a typed change, against an atomic write of the same bytes (target: at most 2 x),
+//   with the folder lock every save takes measured in the same rounds; the record view the save reads,
+//   beside the full walk over the controls that printing takes;
 // - typing one character into a row (the row, its group, the totals and the repaint; median and
 //   worst, target under 16 ms);
 // - adding, deleting and swapping a row (target: each under 50 ms).
@@ -53,6 +54,15 @@ double cpuMs()
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Round i types a "1" into the edit (even rounds) or takes it back (odd rounds).
+void typeOrErase(QLineEdit* edit, int i)
+{
+    if (i % 2 == 0)
+        edit->insert("1");
+    else
+        edit->backspace();
 }
 
 double ms(const std::function<void()>& f)
@@ -143,10 +153,7 @@ int main(int argc, char** argv)
     QByteArray saved;
     auto* typedInto = e->control<QLineEdit>("edtClientTopPurchasePrice40");
     for (int i = 0; i < SaveRounds; ++i) {
-        if (i % 2 == 0)
-            typedInto->insert("1");
-        else
-            typedInto->backspace();
+        typeOrErase(typedInto, i);
         QElapsedTimer wall;
         wall.start();
         const double cpu = ms([&] { e->SaveDocumentRecord(); });
@@ -191,10 +198,7 @@ int main(int argc, char** argv)
         std::vector<double> view, walk;
         auto* typed = e->control<QLineEdit>("edtClientTopPurchasePrice50");
         for (int i = 0; i < Rounds; ++i) {
-            if (i % 2 == 0)
-                typed->insert("1");
-            else
-                typed->backspace();
+            typeOrErase(typed, i);
             view.push_back(ms([&] { (void)e->recordSnapshot(); }));
             documents::ControlSnapshot all;
             walk.push_back(ms([&] { all = e->snapshot(); }));
@@ -220,10 +224,7 @@ int main(int argc, char** argv)
     std::vector<double> typing;
     for (int i = 0; i < 60; ++i) {
         typing.push_back(ms([&] {
-            if (i % 2 == 0)
-                edit->insert("1");
-            else
-                edit->backspace();
+            typeOrErase(edit, i);
             // The frame that follows: the visible rows, the heading and the totals are painted now
             // (more than the changed cells, so an upper bound).
             scroll->repaint();

@@ -85,6 +85,19 @@ QStringList savePlain(const QString& file, const std::vector<Call>& calls)
     return reads;
 }
 
+
+// One save both ways, "a.ini" through the IniRepeat and "b.ini" plain: the same reads and bytes. Tells
+// whether the short way was taken.
+bool saveBothWays(const TempFolder& t, IniRepeat& repeat, const std::vector<Call>& calls, const std::string& what)
+{
+    bool shortWay = false;
+    const QStringList a = saveRepeated(t.file("a.ini"), repeat, calls, &shortWay);
+    const QStringList b = savePlain(t.file("b.ini"), calls);
+    EXPECT_EQ(t.read("a.ini"), t.read("b.ini")) << what;
+    EXPECT_EQ(a, b) << what;
+    return shortWay;
+}
+
 }  // namespace
 
 // Save after save with the same calls and changing values, the repeated save gives the bytes of a plain
@@ -178,12 +191,7 @@ TEST(IniRepeat, GivesTheBytesOfAPlainRewriteSaveAfterSave)
             }
             const std::string what = "round " + std::to_string(round) + ", save " + std::to_string(save) + ": "
                                      + t.read("b.ini").toStdString();
-            bool shortWay = false;
-            const QStringList a = saveRepeated(t.file("a.ini"), repeat, calls, &shortWay);
-            const QStringList b = savePlain(t.file("b.ini"), calls);
-            EXPECT_EQ(t.read("a.ini"), t.read("b.ini")) << what;
-            EXPECT_EQ(a, b) << what;
-            shortSaves += shortWay ? 1 : 0;
+            shortSaves += saveBothWays(t, repeat, calls, what) ? 1 : 0;
         }
     }
     // Most saves of an unchanged file with the same calls take the short way.
@@ -204,10 +212,7 @@ TEST(IniRepeat, ChangesALineWithSpacesAsThePlainRewrite)
         const std::vector<Call> calls{{Call::Write, "TEdit", "Name", value},
                                       {Call::Read, "TEdit", "name", {}},
                                       {Call::Write, "TEdit", "\u00c4", value}};
-        bool shortWay = false;
-        EXPECT_EQ(saveRepeated(t.file("a.ini"), repeat, calls, &shortWay), savePlain(t.file("b.ini"), calls));
-        EXPECT_EQ(t.read("a.ini"), t.read("b.ini")) << value;
-        shortSaves += shortWay ? 1 : 0;
+        shortSaves += saveBothWays(t, repeat, calls, value) ? 1 : 0;
     }
     EXPECT_EQ(shortSaves, 5);
 }
@@ -233,7 +238,6 @@ TEST(IniRepeat, TakesTheShortWayOnlyOnTheTextItWrote)
     second[2].value = "False";
     saveRepeated(t.file("r.ini"), repeat, second, &shortWay);
     EXPECT_EQ(t.read("r.ini"), QByteArray("[TEdit]\r\nName=Neu\r\nFremd=1\r\n\r\n[TPanel]\r\npnl1=False\r\n"));
-
 }
 
 // A key read before its section or the key itself is removed and written anew: the read finds the very
@@ -258,11 +262,7 @@ TEST(IniRepeat, ReadsALineThatIsRemovedAndWrittenAnewAsThePlainRewrite)
                                           {c.removal, "TPanel", "pnl", {}},
                                           {Call::Write, "TPanel", "pnl", value},
                                           {Call::Read, "TEdit", "x", {}}};
-            bool shortWay = false;
-            EXPECT_EQ(saveRepeated(t.file("a.ini"), repeat, calls, &shortWay), savePlain(t.file("b.ini"), calls))
-                << c.name << ", " << value;
-            EXPECT_EQ(t.read("a.ini"), t.read("b.ini")) << c.name << ", " << value;
-            shortSaves += shortWay ? 1 : 0;
+            shortSaves += saveBothWays(t, repeat, calls, std::string(c.name) + ", " + value) ? 1 : 0;
         }
         EXPECT_GE(shortSaves, 4) << c.name;
     }
