@@ -135,8 +135,8 @@ QString IniRepeatWriter::readString(const QString& section, const QString& key, 
         const Spot& s = d->image->spots[size_t(o->spot)];
         return IniRewrite::valueText(d->lineOf(o->spot).sliced(s.eq + 1));
     }
-    const bool found = d->rewrite->valueExists(section, key);
     QString value = d->rewrite->readString(section, key, def);
+    const bool found = d->rewrite->lastPlace() >= 0;
     d->ops.push_back(Op{Op::Read, found, -1, section, key, found ? value : QString(), {}});
     return value;
 }

@@ -46,6 +46,9 @@ public:
     // Room for `n` controls, so that appending them does not grow the index step by step.
     void reserve(int n);
     const std::vector<ControlEntry>& entries() const { return m_entries; }
+    // An entry's text and own visibility brought up to date (names stay: the index holds).
+    void setText(size_t i, QString text) { m_entries[i].text = std::move(text); }
+    void setOwnVisible(size_t i, bool visible) { m_entries[i].ownVisible = visible; }
     // nullptr when no control of that name was registered.
     const ControlEntry* find(const QString& name) const;
     // The same with the name's hash computed once beforehand (nameHash), for names asked at every save.

@@ -1009,9 +1009,6 @@ QString recordText(ControlKind k, QWidget* w)
     }
 }
 
-// An entry of the view, to bring its text and visibility up to date. Names never change, so the
-// view's name index stays right.
-ControlEntry& entryAt(const ControlSnapshot& snap, size_t i) { return const_cast<ControlEntry&>(snap.entries()[i]); }
 }  // namespace
 
 void TfrmDoCalculationForm::markRecordEntry(int i)
@@ -1090,9 +1087,9 @@ const ControlSnapshot& TfrmDoCalculationForm::recordSnapshot()
     // Panels tell no change of their visibility (a deleted row is only hidden): their flags are read
     // on every call, a few hundred bit tests.
     for (int i : m_view.panels)
-        entryAt(m_view.snap, size_t(i)).ownVisible = !m_view.widgets[size_t(i)]->isHidden();
+        m_view.snap.setOwnVisible(size_t(i), !m_view.widgets[size_t(i)]->isHidden());
     for (int i : m_view.markedList) {
-        entryAt(m_view.snap, size_t(i)).text = recordText(m_view.snap.entries()[size_t(i)].kind, m_view.widgets[size_t(i)]);
+        m_view.snap.setText(size_t(i), recordText(m_view.snap.entries()[size_t(i)].kind, m_view.widgets[size_t(i)]));
         m_view.marked[size_t(i)] = 0;
     }
     m_view.markedList.clear();
