@@ -12,9 +12,15 @@
 
 QString stagingFileName(const QString& fileName)
 {
-    const QFileInfo fi(fileName);
-    return fi.path() + QStringLiteral("/.") + fi.fileName() + QLatin1Char('.') + QString::number(::getpid())
-           + QLatin1Char('.') + QString::number(QRandomGenerator::global()->generate64(), 16) + QStringLiteral(".tmp");
+    // The folder and the name as QFileInfo splits them, without its file-system entry.
+    const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
+    const QStringView folder = slash < 0 ? QStringView(u".") : slash == 0 ? QStringView(u"/") : QStringView(fileName).left(slash);
+    const QStringView name = QStringView(fileName).mid(slash + 1);
+    QString staged;
+    staged.reserve(folder.size() + name.size() + 48);
+    staged.append(folder).append(u"/.").append(name).append(u'.').append(QString::number(::getpid()));
+    staged.append(u'.').append(QString::number(QRandomGenerator::global()->generate64(), 16)).append(u".tmp");
+    return staged;
 }
 
 bool isStagingFileName(const QString& name)

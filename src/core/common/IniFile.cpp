@@ -336,12 +336,17 @@ bool readWholeFile(const QString& fileName, QByteArray& data)
             data.resize(data.size() * 2);
         }
         const ssize_t n = ::read(fd, data.data() + got, size_t(data.size() - got));
-        if (n > 0)
+        if (n > 0) {
             got += n;
-        else if (n == 0)
+            // Less than asked, and all the size promised: the end (a file grown meanwhile would
+            // have filled the byte asked beyond it).
+            if (got < data.size() && got == qsizetype(st.st_size))
+                break;
+        } else if (n == 0) {
             break;
-        else if (errno != EINTR)
+        } else if (errno != EINTR) {
             throw unreadable(fileName);
+        }
     }
     data.truncate(got);
     return true;

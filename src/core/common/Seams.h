@@ -7,6 +7,8 @@ class Clock {
 public:
     virtual ~Clock() = default;
     virtual QDateTime now() const = 0;
+    // The same moment as milliseconds since 1970 (UTC): for intervals, without a time-zone look-up.
+    virtual qint64 msecsSinceEpoch() const { return now().toMSecsSinceEpoch(); }
     QDate today() const { return now().date(); }
 };
 

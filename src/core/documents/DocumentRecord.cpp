@@ -8,6 +8,7 @@
 #include "core/common/UiPorts.h"
 #include "core/store/Locks.h"
 
+#include <array>
 #include <type_traits>
 
 namespace documents {
@@ -35,6 +36,28 @@ const std::vector<PositionKey>& positionKeys(RowGroup g)
                                                     make(RowGroup::Strange)};
     return keys[int(g)];
 }
+
+// Which of these position keys a snapshot holds. The answers are kept for the snapshot's names
+// (ControlSnapshot::namesStamp): a window saving again and again asks once.
+class PresentPositions {
+public:
+    bool present(const ControlSnapshot& c, RowGroup g, int row)
+    {
+        if (m_stamp != c.namesStamp()) {
+            for (RowGroup group : AllGroups)
+                for (int i = 1; i <= MaxClearedRows; ++i) {
+                    const PositionKey& p = positionKeys(group)[size_t(i - 1)];
+                    m_present[size_t(int(group) * MaxClearedRows + i - 1)] = c.find(p.key, p.hash) != nullptr;
+                }
+            m_stamp = c.namesStamp();
+        }
+        return m_present[size_t(int(g) * MaxClearedRows + row - 1)];
+    }
+
+private:
+    quint64 m_stamp = 0;  // no snapshot has stamp 0
+    std::array<bool, 3 * MaxClearedRows> m_present{};
+};
 
 bool isGroupPanel(const QString& name)
 {
@@ -89,10 +112,11 @@ void applyDocumentRecord(Ini& ini, RecordFields& f, const ControlSnapshot& c, co
     // Row keys: the panels and the position numbers of rows that may no longer exist. A position key
     // that the walk below writes again keeps its line (only its place in the section would differ).
     ini.eraseSection(section::TPanel);
+    thread_local PresentPositions positions;
     for (int i = 1; i <= MaxClearedRows; ++i)
         for (RowGroup g : AllGroups) {
             const PositionKey& p = positionKeys(g)[size_t(i - 1)];
-            if (!c.find(p.key, p.hash) && ini.valueExists(section::TEdit, p.key))
+            if (!positions.present(c, g, i) && ini.valueExists(section::TEdit, p.key))
                 ini.deleteKey(section::TEdit, p.key);
         }
 
@@ -181,7 +205,7 @@ bool SaveDocumentRecord(const QString& saveFolder, const QString& saveFile, Reco
                         const ControlSnapshot& controls, const QDateTime& now, IniRepeat* repeat)
 {
     ui::BusyCursor busy;
-    FolderLock lock(saveFolder, GetLocalComputerName(), EditorSaveLockTests);
+    FolderLock lock(saveFolder, GetLocalComputerName(), EditorSaveLockTests, now);
     if (!lock.held()) {
         ShowFolderLockMessage(saveFolder, lock.worker(), lock.since());
         return false;

@@ -2,6 +2,8 @@
 
 #include "core/common/Error.h"
 
+#include <atomic>
+
 namespace documents {
 
 size_t ControlSnapshot::nameHash(QStringView name)
@@ -11,17 +13,22 @@ size_t ControlSnapshot::nameHash(QStringView name)
     quint64 h = 14695981039346656037ull;
     for (QChar c : name)
         h = (h ^ c.unicode()) * 1099511628211ull;
-    return size_t(h ^ (h >> 32));
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return size_t(h);
 }
 
 void ControlSnapshot::indexEntry(int i)
 {
     const QString& name = m_entries[size_t(i)].name;
+    const size_t hash = nameHash(name);
+    const quint32 tag = quint32(quint64(hash) >> 32);
     const size_t mask = m_slots.size() - 1;
-    for (size_t h = nameHash(name) & mask;; h = (h + 1) & mask) {
-        qint32& slot = m_slots[h];
-        if (slot < 0 || m_entries[size_t(slot)].name == name) {
-            slot = i;
+    for (size_t h = hash & mask;; h = (h + 1) & mask) {
+        Slot& slot = m_slots[h];
+        if (slot.entry < 0 || (slot.tag == tag && m_entries[size_t(slot.entry)].name == name)) {
+            slot = {i, tag};
             return;
         }
     }
@@ -34,13 +41,20 @@ void ControlSnapshot::growIndex(size_t n)
         size *= 2;
     if (size <= m_slots.size())
         return;
-    m_slots.assign(size, -1);
+    m_slots.assign(size, Slot{});
     for (size_t i = 0; i < m_entries.size(); ++i)
         indexEntry(int(i));
 }
 
+quint64 ControlSnapshot::Stamp::next()
+{
+    static std::atomic<quint64> counter{0};
+    return ++counter;
+}
+
 void ControlSnapshot::append(ControlEntry e)
 {
+    m_stamp.value = Stamp::next();
     m_entries.push_back(std::move(e));
     if (2 * m_entries.size() > m_slots.size())
         growIndex(2 * m_entries.size());  // indexes the new entry too
@@ -60,13 +74,15 @@ const ControlEntry* ControlSnapshot::find(QStringView name, size_t hash) const
 {
     if (m_slots.empty())
         return nullptr;
+    const quint32 tag = quint32(quint64(hash) >> 32);
     const size_t mask = m_slots.size() - 1;
     for (size_t h = hash & mask;; h = (h + 1) & mask) {
-        const qint32 slot = m_slots[h];
-        if (slot < 0)
+        const Slot slot = m_slots[h];
+        if (slot.entry < 0)
             return nullptr;
-        if (m_entries[size_t(slot)].name == name)
-            return &m_entries[size_t(slot)];
+        // The names are compared only where the upper half of the hash agrees too.
+        if (slot.tag == tag && m_entries[size_t(slot.entry)].name == name)
+            return &m_entries[size_t(slot.entry)];
     }
 }
 

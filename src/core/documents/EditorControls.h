@@ -56,6 +56,10 @@ public:
     static size_t nameHash(QStringView name);
     // The text of a control, empty when there is none.
     QString text(const QString& name) const;
+    // Changes whenever a name may have been added or taken away (append, a move out of this
+    // snapshot); equal stamps mean the same names, so answers of find() about presence may be kept.
+    // Never equal between snapshots of different names, also across objects.
+    quint64 namesStamp() const { return m_stamp.value; }
     // Own flag of the control and of every registered parent up to the top.
     bool visibleUpTo(const QString& name, const QString& top = {}) const;
 
@@ -63,11 +67,34 @@ private:
     void growIndex(size_t n);
     void indexEntry(int i);
 
+    // A process-wide unique number; a copy keeps it (same names), a move hands it over and gives
+    // the emptied source a new one.
+    struct Stamp {
+        quint64 value = next();
+        Stamp() = default;
+        Stamp(const Stamp&) = default;
+        Stamp& operator=(const Stamp&) = default;
+        Stamp(Stamp&& o) noexcept : value(o.value) { o.value = next(); }
+        Stamp& operator=(Stamp&& o) noexcept
+        {
+            value = o.value;
+            o.value = next();
+            return *this;
+        }
+        static quint64 next();
+    };
+    Stamp m_stamp;
+
     std::vector<ControlEntry> m_entries;
     // Open addressing over the names (a power of two of slots, at most half full): entry numbers,
-    // -1 for a free slot. Made for the thousands of controls of a save: no node and no name copy
-    // per control. A name appended twice is found as its last entry.
-    std::vector<qint32> m_slots;
+    // -1 for a free slot, each with the upper half of its name's hash. Made for the thousands of
+    // controls of a save: no node and no name copy per control. A name appended twice is found as its
+    // last entry.
+    struct Slot {
+        qint32 entry = -1;
+        quint32 tag = 0;
+    };
+    std::vector<Slot> m_slots;
 };
 
 // The editor's ordered registry of named controls. Holds the control objects (widgets on the window

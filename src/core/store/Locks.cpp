@@ -75,7 +75,8 @@ QByteArray readBytes(const QString& path)
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n > 0)
             data.append(buffer, n);
-        else if (n == 0 || errno != EINTR)
+        // A read of a file that returns less than asked has reached its end.
+        if ((n > 0 && size_t(n) < sizeof buffer) || n == 0 || (n < 0 && errno != EINTR))
             break;
     }
     ::close(fd);
@@ -162,9 +163,10 @@ Created createLockFile(const QString& path, const QByteArray& content, QString& 
 
 // Creates the lock file `path` in this computer's name; once it is there, `written` (when given)
 // receives the bytes, for the owner check when the lock is given back.
-Created takeLockFile(const QString& path, const QString& computer, QByteArray* written, QString& error)
+Created takeLockFile(const QString& path, const QString& computer, QByteArray* written, QString& error,
+                     const QDateTime& now)
 {
-    const QByteArray content = lockFileContent(computer, appClock().now());
+    const QByteArray content = lockFileContent(computer, now.isValid() ? now : appClock().now());
     const Created created = createLockFile(path, content, error);
     if (created == Created::Yes && written)
         *written = content;
@@ -214,7 +216,7 @@ void sweepStaleTemporaries(const QString& folder)
 {
     static QMutex mutex;
     static QHash<QString, qint64> lastSweep;
-    const qint64 now = appClock().now().toMSecsSinceEpoch();
+    const qint64 now = appClock().msecsSinceEpoch();
     {
         QMutexLocker locker(&mutex);
         const auto it = lastSweep.constFind(folder);
@@ -241,10 +243,11 @@ void sweepStaleTemporaries(const QString& folder)
 // Creates the lock file `path`. When it is there already, Since and Worker name its holder; when it
 // vanishes before the holder could be read (given back in that moment), the create is tried again.
 Created takeOrReadLockFile(const QString& path, const QString& computer, QByteArray* written, QString& error,
-                           const QString& defWorker, const QDateTime& defSince, QDateTime& since, QString& worker)
+                           const QString& defWorker, const QDateTime& defSince, QDateTime& since, QString& worker,
+                           const QDateTime& now = QDateTime())
 {
     for (int attempt = 0;; ++attempt) {
-        const Created created = takeLockFile(path, computer, written, error);
+        const Created created = takeLockFile(path, computer, written, error, now);
         if (created != Created::Exists)
             return created;
         lockFound(path);
@@ -254,18 +257,25 @@ Created takeOrReadLockFile(const QString& path, const QString& computer, QByteAr
 }
 
 // Takes the folder lock and hands back the bytes written (for the owner check when giving it back).
+// `now` (when valid) is the time the lock names as taken.
 bool takeFolderLock(const QString& folder, const QString& computer, QDateTime& since, QString& worker,
-                    QByteArray* written)
+                    QByteArray* written, const QDateTime& now = QDateTime())
 {
     const QDateTime none = noLockTime();
     since = none;
     worker.clear();
     try {
         const QString path = folder + FolderLockFile;
-        if (!ensureRecordFolder(folder))
-            return false;
         QString error;
-        if (takeOrReadLockFile(path, computer, written, error, QString(), none, since, worker) != Created::Yes)
+        Created created = takeOrReadLockFile(path, computer, written, error, QString(), none, since, worker, now);
+        // A record folder that is not there yet is made (below an existing data folder) when the
+        // create has failed, not before every taking.
+        if (created == Created::Failed && !QFileInfo(folder).isDir()) {
+            if (!ensureRecordFolder(folder))
+                return false;
+            created = takeOrReadLockFile(path, computer, written, error, QString(), none, since, worker, now);
+        }
+        if (created != Created::Yes)
             return false;
         sweepStaleTemporaries(folder);
         return true;
@@ -316,7 +326,11 @@ bool lockRecordFileImpl(const QString& folder, const QString& computer, const QS
 
 QString GetLocalComputerName() { return platform::computerName(); }
 
-QDateTime noLockTime() { return dayNumberToDateTime(0.0); }
+QDateTime noLockTime()
+{
+    static const QDateTime none = dayNumberToDateTime(0.0);
+    return none;
+}
 
 QString recordFolder(const QString& dataPath, const QString& company, const QString& kindFolder)
 {
@@ -353,8 +367,14 @@ bool UnlockFolder(const QString& folder) { return removeFile(folder + FolderLock
 
 namespace {
 bool acquireFolderLockImpl(const QString& folder, const QString& computer, QDateTime& since, QString& worker,
-                           int tests, QByteArray* written)
+                           int tests, QByteArray* written, const QDateTime& now = QDateTime())
 {
+    // A free folder, the usual case, is taken at once. Otherwise it is tested up to `tests` times
+    // with a pause after each test that finds it held, and then taken (or its holder named).
+    if (takeFolderLock(folder, computer, since, worker, written, now))
+        return true;
+    if (tests <= 0)
+        return false;
     for (int i = 0; i < tests && !TryLockFolder(folder, computer, false, since, worker); ++i)
         appSleeper().sleep(LockPauseMs);
     return takeFolderLock(folder, computer, since, worker, written);
@@ -464,6 +484,12 @@ void ShowFolderLockMessage(const QString& folder, const QString& worker, const Q
 FolderLock::FolderLock(QString folder, QString computer, int tests) : m_folder(std::move(folder))
 {
     m_held = acquireFolderLockImpl(m_folder, computer, m_since, m_worker, tests, &m_written);
+}
+
+FolderLock::FolderLock(QString folder, QString computer, int tests, const QDateTime& now)
+    : m_folder(std::move(folder))
+{
+    m_held = acquireFolderLockImpl(m_folder, computer, m_since, m_worker, tests, &m_written, now);
 }
 
 FolderLock::~FolderLock() { release(); }

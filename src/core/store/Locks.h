@@ -91,6 +91,9 @@ void ShowFolderLockMessage(const QString& folder, const QString& worker, const Q
 class FolderLock {
 public:
     FolderLock(QString folder, QString computer, int tests = FolderLockTests);
+    // The same with the time the lock names as taken when it is taken at once (the caller's moment of
+    // the work it guards; after a wait the clock is read again).
+    FolderLock(QString folder, QString computer, int tests, const QDateTime& now);
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;

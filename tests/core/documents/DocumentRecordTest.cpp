@@ -232,6 +232,43 @@ TEST_F(DocumentRecordTest, OldRowPositionsAreClearedBeforeTheSave)
     EXPECT_FALSE(ini.valueExists("TPanel", "pnlClientTopEarningTopDynamic9"));
 }
 
+// One snapshot object saved again after rows were added to it, and another filled after the first
+// was moved away: the position keys of rows that are not there are cleared every time.
+TEST_F(DocumentRecordTest, PositionKeysFollowTheRowsOfTheSnapshotAtEverySave)
+{
+    const auto positions = [&] {
+        IniFile ini(file());
+        QList<int> rows;
+        for (int n = 1; n <= 127; ++n)
+            if (ini.valueExists("TEdit", QStringLiteral("edtClientTopMaterialPosition%1").arg(n)))
+                rows << n;
+        return rows;
+    };
+    const auto addRow = [](ControlSnapshot& s, int n) {
+        const QByteArray num = QByteArray::number(n);
+        const QByteArray p = "pnlClientTopMaterialTopDynamic" + num;
+        s.append(entry(p.constData(), ControlKind::Panel, {}, "pnlClientTopMaterialTop"));
+        s.append(entry(("edtClientTopMaterialPosition" + num).constData(), ControlKind::Edit, QString::number(n), p));
+    };
+    RecordFields f = invoiceFields();
+    ControlSnapshot s = invoiceControls();
+    ASSERT_TRUE(SaveDocumentRecord(folder, "5.INI", f, s, clock.now()));
+    EXPECT_EQ(positions(), (QList<int>{1, 2, 3}));
+    addRow(s, 4);
+    addRow(s, 5);
+    ASSERT_TRUE(SaveDocumentRecord(folder, "5.INI", f, s, clock.now()));
+    EXPECT_EQ(positions(), (QList<int>{1, 2, 3, 4, 5}));
+
+    const ControlSnapshot kept = std::move(s);
+    s = ControlSnapshot();
+    for (int n = 1; n <= 2; ++n)
+        addRow(s, n);
+    ASSERT_TRUE(SaveDocumentRecord(folder, "5.INI", f, s, clock.now()));
+    EXPECT_EQ(positions(), (QList<int>{1, 2}));
+    ASSERT_TRUE(SaveDocumentRecord(folder, "5.INI", f, kept, clock.now()));
+    EXPECT_EQ(positions(), (QList<int>{1, 2, 3, 4, 5}));
+}
+
 TEST_F(DocumentRecordTest, SaveGivesTheBytesOfTheStepByStepWrite)
 {
     // A big document: 120 rows a group over old files of every kind.

@@ -38,3 +38,30 @@ TEST(ControlSnapshot, FindsEveryNameWhetherReservedOrGrownAndTheLastOfATwiceAppe
     }
     EXPECT_EQ(ControlSnapshot().find(QStringLiteral("x")), nullptr);
 }
+
+// The stamp says when answers about which names a snapshot holds may be kept.
+TEST(ControlSnapshot, NamesStampFollowsTheNamesAcrossCopiesAndMoves)
+{
+    ControlSnapshot s;
+    s.append(entry(QStringLiteral("edtA"), QStringLiteral("1")));
+    const quint64 first = s.namesStamp();
+    EXPECT_NE(ControlSnapshot().namesStamp(), first);  // every snapshot its own
+    s.setText(0, QStringLiteral("2"));
+    s.setOwnVisible(0, false);
+    s.reserve(100);
+    EXPECT_EQ(s.namesStamp(), first) << "texts, flags and room leave the names as they are";
+
+    ControlSnapshot copy = s;
+    EXPECT_EQ(copy.namesStamp(), first);
+    copy.append(entry(QStringLiteral("edtB"), {}));
+    EXPECT_NE(copy.namesStamp(), first);
+    EXPECT_EQ(s.namesStamp(), first);
+
+    ControlSnapshot moved = std::move(s);
+    EXPECT_EQ(moved.namesStamp(), first);
+    EXPECT_NE(s.namesStamp(), first) << "the emptied source holds other names";  // NOLINT(bugprone-use-after-move)
+    s = std::move(copy);
+    EXPECT_EQ(s.find(QStringLiteral("edtB"))->name, QStringLiteral("edtB"));
+    EXPECT_NE(s.namesStamp(), moved.namesStamp());
+    EXPECT_NE(copy.namesStamp(), s.namesStamp());  // NOLINT(bugprone-use-after-move)
+}

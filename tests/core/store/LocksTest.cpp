@@ -284,6 +284,29 @@ TEST_F(LocksTest, StaleRecordLockIsLiftedOnYesUnlessTheFolderIsLocked)
     EXPECT_FALSE(tmp.exists(rel("12.BLK")));
 }
 
+// A save names its own moment in the lock it takes at once; after a wait the lock names the time it
+// was taken.
+TEST_F(LocksTest, FolderLockNamesTheGivenTimeWhenTakenAtOnceAndTheClockAfterAWait)
+{
+    makeDataFolder();
+    const QDateTime saved = clock.now().addSecs(-3);
+    {
+        FolderLock lock(folder, computer, EditorSaveLockTests, saved);
+        ASSERT_TRUE(lock.held());
+        EXPECT_EQ(tmp.read(rel("BLOCKED.TXT")), lockText(computer, saved));
+    }
+    tmp.write(rel("BLOCKED.TXT"), lockText(kOther, clock.now()));
+    sleeper.onSleep = [&](int call) {
+        if (call == 2)
+            QFile::remove(folder + QStringLiteral("BLOCKED.TXT"));
+    };
+    FolderLock lock(folder, computer, EditorSaveLockTests, saved);
+    ASSERT_TRUE(lock.held());
+    EXPECT_EQ(sleeper.calls, 2);
+    EXPECT_EQ(tmp.read(rel("BLOCKED.TXT")), lockText(computer, clock.now()));
+    EXPECT_NE(clock.now(), saved);
+}
+
 TEST_F(LocksTest, FolderLockGuardGivesBackOnlyItsOwnLock)
 {
     makeDataFolder();
