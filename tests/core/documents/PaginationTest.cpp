@@ -247,9 +247,10 @@ TEST(AdvanceLine, Cases)
             EXPECT_EQ(sink.of("line")[0].y + 32, c.wantY);
         }
         EXPECT_EQ(messages.infos.size(), c.wantAborted ? 1 : 0);
-        if (c.wantAborted)
+        if (c.wantAborted) {
             EXPECT_EQ(messages.infos[0], QString::fromUtf8("Feld zu groß, Ausgabe wird abgebrochen!Der Text:\r\n"
                                                            "Langer Text"));
+        }
     }
 }
 
@@ -362,8 +363,9 @@ TEST(Pagination, AllThreeGroupsWithTextsAndHiddenRows)
     // Each group heading is followed by its labels on the same page.
     for (const Event& h : l.sink.of("head"))
         for (const Event& lab : l.sink.of("labels"))
-            if (lab.group == h.group)
+            if (lab.group == h.group) {
                 EXPECT_EQ(lab.y, h.y + 32);
+            }
 }
 
 // Hidden group panels print nothing for wage and bought-in services (a simple document).

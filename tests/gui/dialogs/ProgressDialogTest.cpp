@@ -148,8 +148,9 @@ TEST_F(ProgressDialog, ThousandsOfStepsPaintAtMost25TimesASecondAndCountExactly)
     elapsed.start();
     for (int i = 1; i <= steps; ++i) {
         form.SetPosition(i);
-        if (i == 6000)
+        if (i == 6000) {
             EXPECT_EQ(form.percentShown(), 49);  // every value is taken, painted or not
+        }
     }
     const qint64 ms = elapsed.elapsed();
     // Two bars, one frame in 40 ms, the first at once.

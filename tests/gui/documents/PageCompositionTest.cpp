@@ -178,8 +178,9 @@ TEST(PageComposition, ColumnsHeaderPageLinesTotalsAndPaymentTexts)
         }
         // The material heading's label also carries the page lines.
         for (const DrawnItem& h : named(c, QString::fromLatin1(spec.heading)))
-            if (!h.text.contains("Seite"))
+            if (!h.text.contains("Seite")) {
                 EXPECT_EQ(h.x, 82);
+            }
         EXPECT_EQ(find(c, QString::fromLatin1(spec.sumLabel))->x, 910);
         EXPECT_EQ(find(c, QString::fromLatin1(spec.sumValue))->x, 1043);
     }

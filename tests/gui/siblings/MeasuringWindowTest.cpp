@@ -85,8 +85,9 @@ TEST(MeasuringData, DamagedCountReadsOnlyTheLinesThereWithAMessage)
         QString problem;
         const std::vector<Line> lines = measuring::loadLines(tmp.file("7/"), &problem);
         EXPECT_EQ(int(lines.size()), c.lines);
-        if (c.lines == 2 && c.file.contains("Decke"))
+        if (c.lines == 2 && c.file.contains("Decke")) {
             EXPECT_EQ(lines[1].name, "Decke");
+        }
         EXPECT_EQ(!problem.isEmpty(), c.damaged) << problem.toStdString();
         if (c.damaged) {
             EXPECT_TRUE(problem.contains(QString::fromUtf8("ist beschädigt"))) << problem.toStdString();
