@@ -2,9 +2,10 @@
 // Prints best and median of several rounds (process CPU time), each beside its floor measured in the same run:
 // - opening the document and showing it, against reading and parsing its record file plus
 //   creating as many plain widgets as the editor holds (target: at most 0,5 s and 3 x the floor);
-// - saving it after a typed change, against an atomic write of the same bytes (target: at most 2 x),
-//   with the folder lock every save takes measured in the same rounds; the record view the save reads,
-//   beside the full walk over the controls that printing takes;
+// - saving it after a typed change, against an atomic write of the same bytes (target: at most 2 x;
+//   save and write take turns at going first), with the folder lock every save takes measured in
+//   rounds of its own; the record view the save reads, beside the full walk over the controls that
+//   printing takes;
 // - typing one character into a row (the row, its group, the totals and the repaint; median and
 //   worst, target under 16 ms);
 // - adding, deleting and swapping a row (target: each under 50 ms).
@@ -148,38 +149,54 @@ int main(int argc, char** argv)
     // save of a window reads every control and connects the record view's marks; the first save of a
     // file written elsewhere goes the long way (see IniRepeat), and so may the next. The figures are
     // those of the saves after these two, as a user saves again and again while working.
-    constexpr int SaveRounds = 2 + 2 * Rounds;
+    constexpr int SaveRounds = 2 + 6 * Rounds;
     std::vector<double> save, write, saveWall, writeWall, lock, lockWall, firstSaves;
     QByteArray saved;
     auto* typedInto = e->control<QLineEdit>("edtClientTopPurchasePrice40");
+    // The floor writes the bytes of the last save. Save and floor take turns at going first: each
+    // makes a new file in the folder, and what that costs the file system depends on what was freed
+    // just before.
+    const auto timeFloor = [&] {
+        QElapsedTimer wall;
+        wall.start();
+        write.push_back(ms([&] { writeFileAtomically(folder + "copy.INI", saved); }));
+        writeWall.push_back(double(wall.nsecsElapsed()) / 1e6);
+    };
     for (int i = 0; i < SaveRounds; ++i) {
         typeOrErase(typedInto, i);
+        const bool floorFirst = i >= 2 && i % 2 == 1;
+        if (floorFirst)
+            timeFloor();
         QElapsedTimer wall;
         wall.start();
         const double cpu = ms([&] { e->SaveDocumentRecord(); });
         const double elapsed = double(wall.nsecsElapsed()) / 1e6;
+        QFile file(folder + "5.INI");
+        file.open(QIODevice::ReadOnly);
+        saved = file.readAll();
         if (i < 2) {
             firstSaves.push_back(cpu);
             continue;
         }
         save.push_back(cpu);
         saveWall.push_back(elapsed);
-        QFile file(folder + "5.INI");
-        file.open(QIODevice::ReadOnly);
-        saved = file.readAll();
-        wall.restart();
-        write.push_back(ms([&] { writeFileAtomically(folder + "copy.INI", saved); }));
-        writeWall.push_back(double(wall.nsecsElapsed()) / 1e6);
-        // The folder lock every save takes and gives back (other computers may share the folder).
-        wall.restart();
-        lock.push_back(ms([&] { FolderLock l(folder, GetLocalComputerName(), EditorSaveLockTests); }));
+        if (!floorFirst)
+            timeFloor();
+    }
+    // The folder lock every save takes and gives back (other computers may share the folder), after
+    // a typed change as in a save.
+    for (int i = 0; i < SaveRounds - 2; ++i) {
+        typeOrErase(typedInto, i);
+        QElapsedTimer wall;
+        wall.start();
+        lock.push_back(ms([&] { FolderLock l(folder, GetLocalComputerName(), EditorSaveLockTests, QDateTime::currentDateTime()); }));
         lockWall.push_back(double(wall.nsecsElapsed()) / 1e6);
     }
     const Stats s = stats(save), w = stats(write), sw = stats(saveWall), ww = stats(writeWall);
     const Stats l = stats(lock), lw = stats(lockWall);
     std::printf("save after a change (%d rounds): best %.2f ms, median %.2f ms CPU (best %.2f ms, median %.2f ms wall)\n",
                 int(save.size()), s.best, s.median, sw.best, sw.median);
-    std::printf("  floor, atomic write of the same %lld bytes: best %.2f ms, median %.2f ms CPU (best %.2f ms, median "
+    std::printf("  floor, atomic write of the %lld bytes of a save: best %.2f ms, median %.2f ms CPU (best %.2f ms, median "
                 "%.2f ms wall)\n",
                 (long long)saved.size(), w.best, w.median, ww.best, ww.median);
     std::printf("  ratio %.2f CPU, %.2f wall (goal <= 2 each: %s)\n", s.median / w.median, sw.median / ww.median,
