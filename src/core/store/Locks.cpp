@@ -481,11 +481,6 @@ void ShowFolderLockMessage(const QString& folder, const QString& worker, const Q
                         FolderLockStaleMs, QStringLiteral("fünf Minuten"), [&] { return UnlockFolder(folder); });
 }
 
-FolderLock::FolderLock(QString folder, QString computer, int tests) : m_folder(std::move(folder))
-{
-    m_held = acquireFolderLockImpl(m_folder, computer, m_since, m_worker, tests, &m_written);
-}
-
 FolderLock::FolderLock(QString folder, QString computer, int tests, const QDateTime& now)
     : m_folder(std::move(folder))
 {

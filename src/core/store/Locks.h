@@ -90,10 +90,9 @@ void ShowFolderLockMessage(const QString& folder, const QString& worker, const Q
 // work ends, but only a lock it took itself and only while the file still holds what it wrote.
 class FolderLock {
 public:
-    FolderLock(QString folder, QString computer, int tests = FolderLockTests);
-    // The same with the time the lock names as taken when it is taken at once (the caller's moment of
-    // the work it guards; after a wait the clock is read again).
-    FolderLock(QString folder, QString computer, int tests, const QDateTime& now);
+    // `now`, when given, is the time the lock names as taken when it is taken at once (the caller's
+    // moment of the work it guards); after a wait, and without it, the clock is read.
+    FolderLock(QString folder, QString computer, int tests = FolderLockTests, const QDateTime& now = QDateTime());
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
