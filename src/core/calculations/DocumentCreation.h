@@ -53,7 +53,9 @@ struct CreationHooks {
     // The invoices tab's edit handler for its current row (an existing invoice of the offer).
     std::function<void()> editCurrentInvoice;
     // Opens the document editor modally (the road holds the record lock); true when the document
-    // was saved there. A new document left without saving goes again with its record file.
+    // stays: saved there, or left without saving after it went out (printed, written as PDF, mailed:
+    // the editor kept its record with that number). A new document left without saving and without
+    // any output goes again with its record file.
     std::function<bool(const DocumentEditorRequest&)> openEditor;
 };
 
@@ -71,9 +73,9 @@ public:
     CreationHooks& hooks() { return m_hooks; }
 
     // Runs the road. Returns true when a new record was made and the editor opened on it. A document
-    // whose editor is left without saving leaves no record file and no row behind (deleted under the
-    // record and the folder lock, as every delete), so its number is free again unless a later
-    // number was taken meanwhile.
+    // whose editor is left without saving and that never went out leaves no record file and no row
+    // behind (deleted under the record and the folder lock, as every delete), so its number is free
+    // again unless a later number was taken meanwhile; one that went out stays with its number.
     bool run(Road road, Trigger trigger);
 
     // The invoice road's questions about the invoices that an offer already has (on the re-read

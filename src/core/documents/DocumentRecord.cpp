@@ -6,7 +6,11 @@
 #include "core/common/IniRepeat.h"
 #include "core/common/TextUtils.h"
 #include "core/common/UiPorts.h"
+#include "core/store/GridLayouts.h"
 #include "core/store/Locks.h"
+#include "core/store/RecordIds.h"
+
+#include <QFileInfo>
 
 #include <array>
 #include <type_traits>
@@ -216,6 +220,74 @@ bool SaveDocumentRecord(const QString& saveFolder, const QString& saveFile, Reco
     } catch (...) {
         return false;
     }
+}
+
+int outputStateBits(DocKind kind)
+{
+    switch (kind) {
+    case DocKind::FirstReminder: return InvoiceStatePrinted | InvoiceStateFirstReminder;
+    case DocKind::SecondReminder: return InvoiceStatePrinted | InvoiceStateSecondReminder;
+    default: return InvoiceStatePrinted;
+    }
+}
+
+bool LeaveDocumentUnsaved(const QString& saveFolder, const QString& saveFile, DocKind kind, const UnsavedLeave& leave,
+                          const QDateTime& now)
+{
+    const QString kOrder = QStringLiteral("OrderNumber");
+    QString refused, kept;
+    {
+        ui::BusyCursor busy;
+        FolderLock lock(saveFolder, GetLocalComputerName(), EditorSaveLockTests, now);
+        if (!lock.held()) {
+            ShowFolderLockMessage(saveFolder, lock.worker(), lock.since());
+            return false;
+        }
+        const QString file = saveFolder + saveFile;
+        if (!QFileInfo(file).isFile())
+            return true;  // gone: nothing is made anew
+        IniFile ini(file, IniFile::Mode::Cached);
+        const QString current = ini.readString(section::TEdit, kOrder, QString());
+        // A record that holds another number than this editor put there is left as it is.
+        if (leave.numberBack && *leave.numberBack != current && current == leave.recordNumber) {
+            if (leave.numberBack->isEmpty()) {
+                ini.deleteKey(section::TEdit, kOrder);
+            } else if (DocumentNumberHeldElsewhere(saveFolder, saveFile, *leave.numberBack)) {
+                refused = *leave.numberBack;
+                kept = current;
+            } else {
+                ini.writeString(section::TEdit, kOrder, *leave.numberBack);
+            }
+        }
+        if (leave.output) {
+            const QString stateKey = QStringLiteral("State");
+            bool whole = false;
+            const int stored = ini.readString(section::TEdit, stateKey, QString()).trimmed().toInt(&whole);
+            ini.writeString(section::TEdit, stateKey, QString::number((whole ? stored : leave.state) | outputStateBits(kind)));
+            if (!leave.printDate.isEmpty())
+                ini.writeString(section::TEdit, printDateKey(kind), leave.printDate);
+            ini.writeString(section::Data, QStringLiteral("LastChanged"), formatDateTime(now));
+        }
+        ini.updateFile();
+    }
+    if (!refused.isEmpty())
+        ui::messages().showMessage(
+            QStringLiteral("Die Nummer „%1“ trägt inzwischen ein anderes Dokument und wird deshalb nicht zurückgegeben.")
+                .arg(refused)
+            + (kept.isEmpty() ? QString() : QStringLiteral(" Dieses Dokument behält die Nummer „%1“.").arg(kept)));
+    return true;
+}
+
+QString keptDocumentQuestion(bool printed, bool pdf, const QString& number)
+{
+    const QString how = printed && pdf ? QStringLiteral("gedruckt und als PDF-Datei erstellt")
+                        : printed      ? QStringLiteral("gedruckt")
+                                       : QStringLiteral("als PDF-Datei erstellt");
+    const QString with = number.isEmpty() ? QString() : QStringLiteral(" mit der Nummer „%1“").arg(number);
+    return QStringLiteral("Das Dokument wurde bereits %1. Es bleibt deshalb%2 erhalten und wird als gedruckt "
+                          "vermerkt; Ihre übrigen Änderungen werden nicht gespeichert.\r\n\r\n"
+                          "Soll der Dialog ohne Speichern verlassen werden?")
+        .arg(how, with);
 }
 
 const QStringList& rowFieldNames(RowGroup g)

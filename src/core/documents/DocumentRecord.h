@@ -57,6 +57,34 @@ void applyDocumentRecord(Ini& ini, RecordFields& fields, const ControlSnapshot& 
 bool SaveDocumentRecord(const QString& saveFolder, const QString& saveFile, RecordFields& fields,
                         const ControlSnapshot& controls, const QDateTime& now, IniRepeat* repeat = nullptr);
 
+// Leaving the editor without saving, where the record must still change: a number that the number
+// button drew goes back, or the document has left the program (printed, written as a PDF file, handed
+// to the mail program) and is kept with what went out.
+struct UnsavedLeave {
+    QString recordNumber;               // the number the record holds from this editor (found, taken or drawn)
+    std::optional<QString> numberBack;  // the number it is to hold instead (an empty text: none)
+    bool output = false;                // the document has left the program
+    QString printDate;                  // the print date that went out (with `output`)
+    int state = 1;                      // the editor's state bits, for a record that stores none
+};
+
+// The state bits a document that went out is marked with: printed, and a reminder's own bit.
+int outputStateBits(DocKind kind);
+
+// Does what `leave` asks of the record SaveFolder + SaveFile, under the folder lock (the editor's
+// save wait): the number becomes `numberBack` while the record still holds `recordNumber`, and only
+// when no other record of the folder holds `numberBack` (else the record keeps its number and the user
+// is told, so that no two records ever share a number); with `output` the record gets the state bits
+// of outputStateBits, the kind's print date and "LastChanged", and keeps its number. Nothing else of
+// the window is written. False after the folder-lock message when the lock was not had (nothing
+// written); ZError when the record cannot be read or written.
+bool LeaveDocumentUnsaved(const QString& saveFolder, const QString& saveFile, DocKind kind, const UnsavedLeave& leave,
+                          const QDateTime& now);
+
+// The question on leaving a document that went out without saving: what happened to it, that it is
+// kept with its number and the printed mark, and that the other changes are not saved.
+QString keptDocumentQuestion(bool printed, bool pdf, const QString& number);
+
 // One stored position row: its values in the group's reading order (rowFieldNames); an absent value
 // means the key is missing and the control keeps its current text. Memo values are unescaped and
 // trimmed.

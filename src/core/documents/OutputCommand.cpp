@@ -156,8 +156,8 @@ OutputOutcome btnBottomPrintClick(OutputKind kind, const OutputDocument& doc, co
         const int copies = copiesFromText(doc.copiesText);
         for (int i = 0; i < copies; ++i) {
             ++out.copies;
-            if (hooks.printCopy)
-                hooks.printCopy();
+            if (hooks.printCopy && hooks.printCopy() && hooks.outputMade)
+                hooks.outputMade(true);
         }
     } else {
         const QString chosenName =
@@ -175,6 +175,8 @@ OutputOutcome btnBottomPrintClick(OutputKind kind, const OutputDocument& doc, co
             return out;
         }
         out.pdfFile = fileName;
+        if (hooks.outputMade)
+            hooks.outputMade(false);
         if (kind == OutputKind::PdfAndMail) {
             for (const QString& address : chosen.checked) {
                 if (address.isEmpty())

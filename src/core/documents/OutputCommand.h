@@ -52,8 +52,12 @@ struct OutputHooks {
     std::function<QString(const QString& proposedName)> askPdfFileName;
     // Writes the composed pages as a PDF file; false when it failed (the writer has told why).
     std::function<bool(const QString& fileName)> writePdf;
-    // One printed copy: the print dialog and its job (a cancelled dialog prints nothing).
-    std::function<void()> printCopy;
+    // One printed copy: the print dialog and its job (a cancelled dialog prints nothing); true when
+    // the job went to the printer whole.
+    std::function<bool()> printCopy;
+    // The document has left the program: a copy went to the printer (`printed`) or the PDF file was
+    // written (before any mail is handed over). Called at once, also when a later step fails.
+    std::function<void(bool printed)> outputMade;
     // Starts the mail program for one hand-over (default: siblings::SendMailHandOver).
     mails::MailSender sendMail;
 };

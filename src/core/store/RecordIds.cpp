@@ -168,29 +168,23 @@ QString TakeDocumentNumber(const QString& folder, const QString& fileName, int k
     return number;
 }
 
-bool GiveBackDocumentNumber(const QString& folder, const QString& fileName, const QString& drawn,
-                            const QString& previous)
+bool DocumentNumberHeldElsewhere(const QString& folder, const QString& excludeFileName, const QString& number)
 {
-    checkedPathPart(fileName);
-    QString worker;
-    QDateTime since;
-    const bool had = underFolderLock(folder, GetLocalComputerName(), since, worker, [&] {
-        if (!QFileInfo(folder + fileName).isFile())
+    static const IniKeyPicker picker({{QStringLiteral("TEdit"), QStringLiteral("OrderNumber")}});
+    QByteArray buffer;
+    for (const QString& name : recordFileNames(folder)) {
+        if (name == excludeFileName)
+            continue;
+        try {
+            QString value;
+            picker.pickFile(folder + name, &value, nullptr, &buffer);
+            if (value == number)
+                return true;
+        } catch (const std::exception&) {
             return true;
-        IniFile ini(folder + fileName, IniFile::Mode::Cached);
-        const QString kTEdit = QStringLiteral("TEdit"), kOrder = QStringLiteral("OrderNumber");
-        if (ini.readString(kTEdit, kOrder, QString()) != drawn)
-            return true;
-        if (previous.isEmpty())
-            ini.deleteKey(kTEdit, kOrder);
-        else
-            ini.writeString(kTEdit, kOrder, previous);
-        ini.updateFile();
-        return true;
-    });
-    if (!had)
-        ShowFolderLockMessage(folder, worker, since);
-    return had;
+        }
+    }
+    return false;
 }
 
 QString GetNextDocumentNumber(const QString& folder, const QString& excludeFileName, int kind)

@@ -53,12 +53,11 @@ bool NumberRecord(const QString& folder, const QString& computer, const QString&
 // a number is never made without the lock. ZError as NumberRecord.
 QString TakeDocumentNumber(const QString& folder, const QString& fileName, int kind, bool drawNew);
 
-// Gives a number drawn with the number button back when the editor is left without saving: under the
-// folder lock, the record's number becomes `previous` again while it still holds `drawn`. False (after
-// the folder-lock message) when the lock is not had; the drawn number then stays. ZError when the
-// record cannot be read or written.
-bool GiveBackDocumentNumber(const QString& folder, const QString& fileName, const QString& drawn,
-                            const QString& previous);
+// True when a record file of Folder other than ExcludeFileName holds Number as its document number
+// ("TEdit" "OrderNumber", the same text). A file that cannot be read counts as holding it, so that a
+// number is never given to a second record on a guess. Takes no lock: the caller holds the folder lock
+// while it decides on the answer.
+bool DocumentNumberHeldElsewhere(const QString& folder, const QString& excludeFileName, const QString& number);
 
 // The kind letter of document numbers: 0 "A", 1 "R", 2 "M", else empty.
 QString documentKindLetter(int kind);

@@ -604,12 +604,11 @@ void TfrmDoCalculationForm::btnClientTopOrderNumberClick()
     // A new number, also for an existing document, taken as at the opening; the field keeps its text
     // when none could be taken.
     if (!m_numberBeforeDraw && F.saveFile.endsWith(QStringLiteral(".INI")) && QFileInfo(F.saveFolder + F.saveFile).isFile())
-        m_numberBeforeDraw = IniFile(F.saveFolder + F.saveFile).readString(QStringLiteral("TEdit"),
-                                                                          QStringLiteral("OrderNumber"), QString());
+        m_numberBeforeDraw = m_recordNumber;
     const QString number = takeNumber(true);
     if (!number.isEmpty()) {
         ui->edtClientTopOrderNumber->setText(number);
-        m_drawnNumber = number;
+        m_recordNumber = number;
     }
 }
 
@@ -888,6 +887,9 @@ void TfrmDoCalculationForm::setUp(const EditorSetup& s, const PagePictures& pict
     // (A new document took its number above; when that was refused, the user was told once.)
     if (r.isExisting && ui->edtClientTopOrderNumber->text().isEmpty())
         claimNewDocumentNumber();
+    m_recordNumber = ui->edtClientTopOrderNumber->text();
+    m_numberBeforeDraw.reset();
+    m_output = Output();
     // 11. The detailed switch and the totals.
     F.loading = true;
     ui->cbxClientTopOrderShowMaterial->setChecked(F.showMaterial);
@@ -935,20 +937,50 @@ void TfrmDoCalculationForm::reject()
 {
     if (m_saving)
         return;
-    if (!ui::messages().ask(QStringLiteral("Soll der Dialog ohne Speichern verlassen werden?")))
+    const bool wentOut = m_output.printed || m_output.pdf;
+    if (!ui::messages().ask(wentOut ? keptDocumentQuestion(m_output.printed, m_output.pdf, m_output.number)
+                                    : QStringLiteral("Soll der Dialog ohne Speichern verlassen werden?")))
         return;
-    // A number the button drew went into the record at once; leaving without saving gives it back.
-    if (m_numberBeforeDraw && !m_drawnNumber.isEmpty()) {
-        try {
-            GiveBackDocumentNumber(F.saveFolder, F.saveFile, m_drawnNumber, *m_numberBeforeDraw);
-        } catch (const std::exception& e) {
-            ui::messages().plainMessage(errorText(e));
-        }
-        m_drawnNumber.clear();
-    }
-    m_result = ResultNoSave;
+    if (!leaveWithoutSaving())
+        return;
+    m_result = wentOut ? ResultKept : ResultNoSave;
     m_endTimer->stop();
     QDialog::reject();
+}
+
+void TfrmDoCalculationForm::noteOutputMade(bool printed)
+{
+    (printed ? m_output.printed : m_output.pdf) = true;
+    m_output.number = ui->edtClientTopOrderNumber->text();
+    m_output.printDate = ui->edtClientTopOrderPrintDate->text();
+}
+
+bool TfrmDoCalculationForm::leaveWithoutSaving()
+{
+    UnsavedLeave leave;
+    leave.recordNumber = m_recordNumber;
+    leave.output = m_output.printed || m_output.pdf;
+    // A number that went out stays with the document (also when another was drawn after it); else a
+    // number the button drew goes back.
+    if (leave.output && !m_output.number.isEmpty())
+        leave.numberBack = m_output.number;
+    else if (m_numberBeforeDraw)
+        leave.numberBack = m_numberBeforeDraw;
+    if (leave.numberBack == m_recordNumber)
+        leave.numberBack.reset();
+    if (!leave.numberBack && !leave.output)
+        return true;
+    leave.printDate = m_output.printDate;
+    leave.state = F.state;
+    try {
+        if (!LeaveDocumentUnsaved(F.saveFolder, F.saveFile, F.kind(), leave, appClock().now()))
+            return false;  // the folder-lock message was shown: nothing written, the window stays
+    } catch (const std::exception& e) {
+        // The record cannot be read or written: said, and the window is left as asked.
+        ui::messages().plainMessage(errorText(e));
+    }
+    m_numberBeforeDraw.reset();
+    return true;
 }
 
 // ---- record
@@ -1106,6 +1138,11 @@ bool TfrmDoCalculationForm::SaveDocumentRecord()
     rf.docKind = F.kind();
     const bool ok = documents::SaveDocumentRecord(F.saveFolder, F.saveFile, rf, recordSnapshot(), appClock().now(), &m_recordRepeat);
     F.state = rf.state;
+    if (ok) {
+        // The record now holds the window's number: nothing to give back any more.
+        m_recordNumber = ui->edtClientTopOrderNumber->text();
+        m_numberBeforeDraw.reset();
+    }
     return ok;
 }
 

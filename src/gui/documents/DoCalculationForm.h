@@ -53,6 +53,7 @@ public:
     // Result of ExecuteDocumentEditor.
     static constexpr int ResultOk = 1;       // left with OK (a save was made)
     static constexpr int ResultNoSave = 2;   // left without saving
+    static constexpr int ResultKept = 3;     // left without saving, but kept: the document had gone out
 
     // Set-up, modal run and save: the editor's whole use.
     int ExecuteDocumentEditor(const documents::EditorSetup& setup, const PagePictures& pictures);
@@ -129,6 +130,10 @@ public:
     QTimer* endTimer() const { return m_endTimer; }
     // Set by the output command while it runs: the end timer waits.
     void setOutputRunning(bool on) { m_outputRunning = on; }
+    // Told by the output command the moment the document leaves the program: a copy printed, or the
+    // PDF file written (before any mail). Such a document is kept with the number and print date it
+    // went out with when the window is left without saving, and that number is never given again.
+    void noteOutputMade(bool printed);
 
     // The output command behind "Drucken", "PDF-Datei erstellen" and "PDF-Datei erstellen und
     // versenden": one program-wide handler, called with the window and the button pressed (it
@@ -180,10 +185,21 @@ private:
     bool m_inExit = false;
     QSet<const QObject*> m_changedMemos;  // row memos changed since they were last left
     bool m_saving = false;
-    // The record's number before the number button first drew one, and the number drawn last: given
-    // back when the window is left without saving.
+    // The number the record holds from this window (found or taken at the set-up, or drawn by the
+    // number button since), and the one it held before the button first drew one: given back when the
+    // window is left without saving and nothing went out.
+    QString m_recordNumber;
     std::optional<QString> m_numberBeforeDraw;
-    QString m_drawnNumber;
+    // What left the program, with the number and print date it showed.
+    struct Output {
+        bool printed = false;
+        bool pdf = false;
+        QString number, printDate;
+    };
+    Output m_output;
+    // Leaving without saving: gives a drawn number back or keeps a document that went out; false
+    // when the window stays open (the folder lock was not had).
+    bool leaveWithoutSaving();
     int m_result = ResultNoSave;
     std::function<int(const QPlainTextEdit*)> m_textHeight;
     std::function<int(const QPlainTextEdit*)> m_displayedLines;

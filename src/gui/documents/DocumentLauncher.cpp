@@ -81,5 +81,5 @@ bool OpenDocumentEditor(const DocumentEditorRequest& r, QWidget* owner)
     if (!editor)
         return false;
     const int result = runner() ? runner()(*editor) : editor->runModal();
-    return result == TfrmDoCalculationForm::ResultOk;
+    return result == TfrmDoCalculationForm::ResultOk || result == TfrmDoCalculationForm::ResultKept;
 }

@@ -19,7 +19,8 @@ class TfrmDoCalculationForm;
 // message and no editor. An error while reading the settings is shown and the editor opens with
 // the defaults; a damaged page picture or a record file that cannot be read throws ZError (the
 // caller's handler shows it, e.g. through ui::guarded, and gives its record lock back).
-// True when the editor was left with its record saved.
+// True when the editor was left with its record saved, or without saving but kept because the
+// document had gone out (printed, written as PDF, mailed).
 bool OpenDocumentEditor(const DocumentEditorRequest& request, QWidget* owner = nullptr);
 
 // The launcher's work up to the modal run: the set-up editor, or nullptr after the refusal or a

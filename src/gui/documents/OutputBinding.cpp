@@ -74,6 +74,7 @@ documents::OutputOutcome btnBottomPrintClick(TfrmDoCalculationForm& form, QObjec
         if (auto* printed = form.control<QCheckBox>(QStringLiteral("cbxTopInvoiceClientStatePrinted")))
             printed->setChecked(true);
     };
+    window.outputMade = [&form](bool printed) { form.noteOutputMade(printed); };
     window.compose = [&form] {
         pages::ComposedDocument composed = pages::composeDocument(printSnapshot(form), form.pictures());
         if (composed.layout.ok)

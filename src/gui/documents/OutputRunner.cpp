@@ -85,8 +85,9 @@ documents::OutputOutcome runOutputCommand(documents::OutputKind kind, OutputWind
     };
     hooks.printCopy = [&] {
         QPrinterSink sink(dialogs.printer ? *dialogs.printer : programPrinter(), window.parent, dialogs.printDialog);
-        PrintDocumentPages(pages, sink, window.doc.documentTitle);
+        return PrintDocumentPages(pages, sink, window.doc.documentTitle) == PrintResult::Printed;
     };
+    hooks.outputMade = window.outputMade;
     hooks.sendMail = dialogs.sendMail;
     return documents::btnBottomPrintClick(kind, window.doc, hooks);
 }

@@ -26,6 +26,8 @@ struct OutputWindow {
     QWidget* parent = nullptr;
     documents::OutputDocument doc;
     std::function<void()> tickPrinted;
+    // The document has left the program (see documents::OutputHooks::outputMade).
+    std::function<void(bool printed)> outputMade;
     std::function<ComposedPages()> compose;
     // Puts the window back after the output (may be empty when the composition leaves the window
     // as it is).

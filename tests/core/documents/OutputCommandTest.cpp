@@ -32,6 +32,8 @@ struct FakeWindow {
     bool writeOk = true;
     QStringList written;
     int printed = 0;
+    bool printOk = true;     // the print dialog answered with OK
+    QList<bool> madeOutput;  // outputMade calls (printed?), with the mails handed over before each
     bool ticked = false;
     int composed = 0;
     int resets = 0;
@@ -66,7 +68,14 @@ struct FakeWindow {
             written << file;
             return writeOk;
         };
-        h.printCopy = [this] { ++printed; };
+        h.printCopy = [this] {
+            ++printed;
+            return printOk;
+        };
+        h.outputMade = [this](bool printedCopy) {
+            EXPECT_TRUE(mails.isEmpty()) << "told after a mail went out";
+            madeOutput << printedCopy;
+        };
         h.sendMail = [this](const MailHandOver& m) {
             mails << m;
             return mailCode;
@@ -414,4 +423,36 @@ TEST_F(OrderShipped, ChoiceCancelledOrEmptyAndTheDefaultText)
                                 "versandtfertig"))
         << text.toStdString();
     EXPECT_FALSE(text.contains('\n' + QString("\n"))) << "line breaks are CR LF";
+}
+
+// The window is told the moment the document leaves the program, and only then: per printed copy, or
+// once the PDF file is written (before any mail); never for a cancelled print dialog, a cancelled save
+// dialog or a PDF that could not be written.
+TEST_F(OutputPrint, TheWindowIsToldOnlyWhatReallyWentOut)
+{
+    struct Case {
+        const char* name;
+        OutputKind kind;
+        bool printOk, saveChosen, writeOk;
+        QList<bool> made;
+    };
+    const Case cases[] = {
+        {"two copies printed", OutputKind::Print, true, true, true, {true, true}},
+        {"print dialog cancelled", OutputKind::Print, false, true, true, {}},
+        {"PDF written", OutputKind::Pdf, true, true, true, {false}},
+        {"save dialog cancelled", OutputKind::Pdf, true, false, true, {}},
+        {"PDF not written", OutputKind::Pdf, true, true, false, {}},
+        {"PDF and mail", OutputKind::PdfAndMail, true, true, true, {false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeWindow w = invoiceWithMail();
+        w.doc.copiesText = "2";
+        w.printOk = c.printOk;
+        w.writeOk = c.writeOk;
+        if (!c.saveChosen)
+            w.saveAnswer.clear();
+        w.run(c.kind);
+        EXPECT_EQ(w.madeOutput, c.made);
+    }
 }

@@ -162,26 +162,6 @@ TEST_F(IdsTest, NumberingGoesOnPastTheThousandthOfADay)
     EXPECT_THROW(NumberRecord(folder, computer, "8", 1, number, since, worker), ZError);
 }
 
-// A number drawn by the editor's number button goes back when the editor is left without saving:
-// only while the record still holds the drawn number, and only under the folder lock.
-TEST_F(IdsTest, DrawnNumberIsGivenBack)
-{
-    makeDataFolder();
-    record("1", "17.05.2024 08:00:00", "R20240501001");
-    const QString drawn = TakeDocumentNumber(folder, "1.INI", 1, true);
-    EXPECT_EQ(drawn, "R20240517001");
-    EXPECT_TRUE(GiveBackDocumentNumber(folder, "1.INI", drawn, "R20240501001"));
-    EXPECT_EQ(IniFile(folder + "1.INI").readString("TEdit", "OrderNumber", ""), "R20240501001");
-    // Changed meanwhile (another number stands there): left as it is.
-    EXPECT_TRUE(GiveBackDocumentNumber(folder, "1.INI", drawn, "R20240401001"));
-    EXPECT_EQ(IniFile(folder + "1.INI").readString("TEdit", "OrderNumber", ""), "R20240501001");
-    // The folder held by another computer: the lock message, nothing changes.
-    const QString again = TakeDocumentNumber(folder, "1.INI", 1, true);
-    tmp.write(rel("BLOCKED.TXT"), lockText("ANDERER", clock.now()));
-    EXPECT_FALSE(GiveBackDocumentNumber(folder, "1.INI", again, "R20240501001"));
-    EXPECT_EQ(IniFile(folder + "1.INI").readString("TEdit", "OrderNumber", ""), again);
-}
-
 // The editor's way to a number: under the folder lock or not at all. A locked folder gives the
 // folder-lock message, no number and no change to the record.
 TEST_F(IdsTest, TakeDocumentNumberNeverMakesANumberWithoutTheLock)

@@ -3,10 +3,12 @@
 #include "core/users/UserRights.h"
 #include "gui/documents/DoCalculationForm.h"
 #include "gui/documents/DocumentLauncher.h"
+#include "gui/documents/OutputBinding.h"
 #include "support/MainWindowFixture.h"
 #include "support/ModalTestHelpers.h"
 
 #include <QDir>
+#include <QPrinter>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -58,17 +60,19 @@ protected:
         e.grab().save(dir + QLatin1Char('/') + QLatin1String(name));
         e.hide();
     }
-    // The customers tab's "to bill" button with "Ein Angebot …" chosen in the choice window.
-    void startNewOffer()
+    // The customers tab's "to bill" button with the item starting with `choice` ("Ein Angebot",
+    // "Eine Rechnung") chosen in the choice window.
+    void startNew(const char* choice)
     {
-        whenModal([](QWidget* w) {
+        whenModal([choice](QWidget* w) {
             for (auto* b : w->findChildren<QRadioButton*>())
-                if (b->text().startsWith("Ein Angebot"))
+                if (b->text().startsWith(QString::fromUtf8(choice)))
                     b->click();
             w->findChild<QPushButton*>("btnBottomOK")->click();
         });
         find<QPushButton>("btnTopCustomerClientClientTopToBill")->click();
     }
+    void startNewOffer() { startNew("Ein Angebot"); }
     QString stored(const char* kind, const char* id, const char* section, const char* key)
     {
         IniFile ini(tmp.file(QStringLiteral("data/DataBase/Standard/%1/%2.INI").arg(kind, id)));
@@ -191,4 +195,92 @@ TEST_F(UserRoadTest, ANewOfferLeftWithAbbruchLeavesNothingBehind)
     ASSERT_EQ(numbers.size(), 2);
     EXPECT_EQ(numbers[1], "A20240517001");
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"1.INI"});
+}
+
+// A new offer or invoice that went out (printed, written as PDF, written as PDF and mailed) and was
+// then left with "Abbruch" stays, with its number and the printed mark, in its list; its number is
+// never given to the next document. Without any output it goes again as before.
+TEST_F(UserRoadTest, ANewDocumentThatWentOutStaysWithItsNumberAfterAbbruch)
+{
+    tmp.write("data/DataBase/Standard/Customer/1.INI",
+              "[Data]\r\nFirma=Malerei Bunt\r\nName=Eva Bunt\r\nEMail=eva@bunt.de\r\nLastChanged=01.02.2024 08:00:00\r\n");
+    showTab("tshTopCustomer");
+    find<QPushButton>("btnTopCustomerClientClientTopRefresh")->click();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    int mails = 0;
+    printing::OutputDialogs dialogs;
+    dialogs.printer = &printer;
+    dialogs.printDialog = [&](QPrinter& p) {
+        p.setOutputFileName(tmp.file("gedruckt.pdf"));
+        return true;
+    };
+    dialogs.saveDialog = [&](QWidget*, const QString&) { return tmp.file("Dokument.pdf"); };
+    dialogs.chooseAddresses = [](const std::array<QString, 4>& items) {
+        return documents::AddressChoice{true, {items[0], "", "", ""}};
+    };
+    dialogs.sendMail = [&](const siblings::MailHandOver&) {
+        ++mails;
+        return 0;
+    };
+    printing::installOutputCommand(dialogs);
+
+    struct Case {
+        const char* choice;
+        const char* kindFolder;
+        const char* button;  // nullptr: nothing goes out
+    };
+    const Case cases[] = {
+        {"Ein Angebot", "Calculation", "btnBottomPrint"},           {"Ein Angebot", "Calculation", nullptr},
+        {"Ein Angebot", "Calculation", "btnBottomPrintPDF"},        {"Ein Angebot", "Calculation", "btnBottomPrintPDFAndSend"},
+        {"Ein Angebot", "Calculation", nullptr},                    {"Eine Rechnung", "Invoice", "btnBottomPrintPDF"},
+        {"Eine Rechnung", "Invoice", nullptr},                      {"Eine Rechnung", "Invoice", "btnBottomPrint"},
+        {"Eine Rechnung", "Invoice", "btnBottomPrintPDFAndSend"},   {"Eine Rechnung", "Invoice", nullptr},
+    };
+    QSet<QString> wentOut;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.choice) + " " + (c.button ? c.button : "-"));
+        const QString folder = tmp.file(QStringLiteral("data/DataBase/Standard/%1/").arg(c.kindFolder));
+        const qsizetype filesBefore = QDir(folder).entryList({"*.INI"}, QDir::Files).size();
+        QString number;
+        setDocumentEditorRunner([&](TfrmDoCalculationForm& e) {
+            number = field(e, "edtClientTopOrderNumber")->text();
+            type(e, "memClientTopMaterial1", "Wandfarbe weiß");
+            type(e, "edtClientMaterialCount1", "3");
+            if (c.button)
+                field<QPushButton>(e, c.button)->click();
+            messages.answers = {ui::mrYes};  // the question on leaving
+            whenModal([](QWidget* w) { w->findChild<QPushButton*>("btnBottomCancel")->click(); });
+            return e.runModal();
+        });
+        startNew(c.choice);
+        ASSERT_FALSE(number.isEmpty());
+        EXPECT_FALSE(wentOut.contains(number)) << "a number that went out is given again: " << number.toStdString();
+        const QStringList files = QDir(folder).entryList({"*.INI"}, QDir::Files);
+        if (!c.button) {
+            EXPECT_EQ(messages.questions.last(), "Soll der Dialog ohne Speichern verlassen werden?");
+            EXPECT_EQ(files.size(), filesBefore);
+            continue;
+        }
+        wentOut << number;
+        EXPECT_TRUE(messages.questions.last().startsWith("Das Dokument wurde bereits")) << messages.questions.last().toStdString();
+        ASSERT_EQ(files.size(), filesBefore + 1);
+        const QString id = QString::number(filesBefore + 1);
+        EXPECT_EQ(stored(c.kindFolder, qPrintable(id), "TEdit", "OrderNumber"), number);
+        EXPECT_TRUE(stored(c.kindFolder, qPrintable(id), "TEdit", "State").toInt() & InvoiceStatePrinted);
+        EXPECT_EQ(stored(c.kindFolder, qPrintable(id), "TEdit", "PrintDate"), "17. Mai 2024");
+        // The list shows it with its number at once.
+        const bool invoice = QLatin1String(c.kindFolder) == QLatin1String("Invoice");
+        showTab(invoice ? "tshTopInVoice" : "tshTopCalculation");
+        const StringGrid& g = form->grid(invoice ? List::Invoice : List::Calculation);
+        const int numberCol = invoice ? ColInvoiceOrderNumber : ColCalculationOrderNumber;
+        bool listed = false;
+        for (int r = 1; r < g.rowCount(); ++r)
+            listed = listed || g.cell(numberCol, r) == number;
+        EXPECT_TRUE(listed);
+        showTab("tshTopCustomer");
+    }
+    EXPECT_EQ(wentOut.size(), 6);
+    EXPECT_EQ(mails, 2);
+    TfrmDoCalculationForm::setOutputCommand({});
 }

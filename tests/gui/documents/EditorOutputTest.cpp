@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 
+#include "core/store/RecordIds.h"
 #include "gui/documents/OutputBinding.h"
 #include "support/ModalTestHelpers.h"
 #include "support/PdfTestUtil.h"
@@ -147,4 +148,66 @@ TEST_F(EditorOutputTest, AddressChoiceWindowOffersOnlyTheGivenAddresses)
     EXPECT_TRUE(mails[1].body.startsWith("Sehr geehrter Herr Meier,\r\n\r\nvielen Dank für Ihren Auftrag."))
         << mails[1].body.toStdString();
     e->hide();
+}
+
+// The number button on an existing invoice drew a new number that then went out: leaving the window
+// without saving keeps that number and the printed mark, also when the button drew again after the
+// output; when nothing went out (the print dialog cancelled) the old number comes back as before.
+TEST_F(EditorOutputTest, ADrawnNumberThatWentOutIsKeptOnAbbruch)
+{
+    struct Case {
+        const char* name;
+        bool printed;    // the print dialog answered with OK
+        bool drawAgain;  // another computer numbers, then the button draws once more
+        const char* number;
+        int result;
+    };
+    const Case cases[] = {
+        {"printed", true, false, "R20240517001", TfrmDoCalculationForm::ResultKept},
+        {"printed, then drawn again", true, true, "R20240517001", TfrmDoCalculationForm::ResultKept},
+        {"print dialog cancelled", false, false, "R20240501001", TfrmDoCalculationForm::ResultNoSave},
+    };
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        QFile::remove(invoiceFolder() + "7.INI");
+        writeInvoice("5", "[Data]\nCreateDate=01.05.2024 08:00:00\n[TEdit]\nOrderNumber=R20240501001\nState=1\n");
+        OutputDialogs dialogs;
+        dialogs.printer = &printer;
+        dialogs.printDialog = [&](QPrinter& p) {
+            p.setOutputFileName(tmp.file("gedruckt.pdf"));
+            return k.printed;
+        };
+        printing::installOutputCommand(dialogs);
+        auto e = open(invoice("5"));
+        ASSERT_TRUE(e);
+        type(*e, "edtBottomCount", "1");
+        click(*e, "btnClientTopOrderNumber");
+        ASSERT_EQ(text(*e, "edtClientTopOrderNumber"), "R20240517001");
+        click(*e, "btnBottomPrint");
+        if (k.drawAgain) {
+            writeInvoice("7", "[Data]\nCreateDate=17.05.2024 09:00:00\n[TEdit]\nOrderNumber=R20240517002\n");
+            click(*e, "btnClientTopOrderNumber");
+            ASSERT_EQ(text(*e, "edtClientTopOrderNumber"), "R20240517003");
+        }
+        messages.questions.clear();
+        whenModal([&](QWidget*) {
+            messages.answers = {ui::mrYes};
+            e->reject();
+        });
+        EXPECT_EQ(e->runModal(), k.result);
+        IniFile stored(invoiceFolder() + "5.INI");
+        EXPECT_EQ(stored.readString("TEdit", "OrderNumber", ""), k.number);
+        EXPECT_EQ(bool(stored.readInteger("TEdit", "State", 0) & InvoiceStatePrinted), k.printed);
+        ASSERT_EQ(messages.questions.size(), 1);
+        EXPECT_EQ(messages.questions[0].startsWith("Das Dokument wurde bereits gedruckt. Es bleibt deshalb mit der "
+                                                   "Nummer „R20240517001“ erhalten"),
+                  k.printed)
+            << messages.questions[0].toStdString();
+        if (k.printed) {
+            // The next number of the day is a new one.
+            EXPECT_EQ(GetNextDocumentNumber(invoiceFolder(), "9.INI", 1), k.drawAgain ? "R20240517003" : "R20240517002");
+        }
+    }
 }
