@@ -5,6 +5,7 @@
 #include "core/common/StringGrid.h"
 #include "core/common/Error.h"
 #include "core/common/SafePath.h"
+#include "core/store/GridLayouts.h"
 #include "core/store/Locks.h"
 #include "core/store/RecordReaders.h"
 
@@ -128,7 +129,7 @@ QString ClaimNewRecordId(const StringGrid& grid, int column, const QString& fold
 }
 
 bool NumberRecord(const QString& folder, const QString& computer, const QString& id, int kind, QString& number,
-                  QDateTime& since, QString& worker, bool drawNew)
+                  QDateTime& since, QString& worker, bool drawNew, bool wentOut)
 {
     checkedPathPart(id);
     return underFolderLock(folder, computer, since, worker, [&] {
@@ -138,7 +139,14 @@ bool NumberRecord(const QString& folder, const QString& computer, const QString&
         number = ini.readString(kTEdit, kOrder, QString());
         if (!drawNew && !number.isEmpty() && number != NoDocumentNumber)
             return true;
-        number = GetNextDocumentNumber(folder, name, kind);
+        // A number that went out stays above the next one: the record's own number counts then.
+        bool printed = wentOut;
+        if (drawNew && !printed) {
+            bool whole = false;
+            const int state = ini.readString(kTEdit, QStringLiteral("State"), QString()).trimmed().toInt(&whole);
+            printed = whole && (state & InvoiceStatePrinted);
+        }
+        number = GetNextDocumentNumber(folder, printed ? QString() : name, kind);
         if (number.isEmpty())
             throw ZError(QStringLiteral("Für \"%1\" kann keine Nummer vergeben werden.").arg(folder + name));
         ini.writeString(kTEdit, kOrder, number);
@@ -147,14 +155,14 @@ bool NumberRecord(const QString& folder, const QString& computer, const QString&
     });
 }
 
-QString TakeDocumentNumber(const QString& folder, const QString& fileName, int kind, bool drawNew)
+QString TakeDocumentNumber(const QString& folder, const QString& fileName, int kind, bool drawNew, bool wentOut)
 {
     const QString computer = GetLocalComputerName();
     QString number, worker;
     QDateTime since;
     bool had = false;
     if (fileName.endsWith(QStringLiteral(".INI")) && QFileInfo(folder + fileName).isFile()) {
-        had = NumberRecord(folder, computer, fileName.chopped(4), kind, number, since, worker, drawNew);
+        had = NumberRecord(folder, computer, fileName.chopped(4), kind, number, since, worker, drawNew, wentOut);
     } else {
         had = underFolderLock(folder, computer, since, worker, [&] {
             number = GetNextDocumentNumber(folder, fileName, kind);

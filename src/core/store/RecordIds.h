@@ -43,15 +43,20 @@ QString ClaimNewRecordId(const StringGrid& grid, int column, const QString& fold
 // the folder lock was not obtained (Since and Worker as for ShowFolderLockMessage); ZError when the
 // record cannot be read or written or no number can be made.
 // With drawNew the record gets the day's next number even when it has one (the editor's number button).
+// A number that went out (printed, written as PDF, mailed) is never freed for another document: while
+// the record is marked printed ("TEdit" "State" with the printed bit), or `wentOut` says that its number
+// left the program in the editor, the record's own number counts when the next one is found, so that
+// the new number lies above it.
 bool NumberRecord(const QString& folder, const QString& computer, const QString& id, int kind, QString& number,
-                  QDateTime& since, QString& worker, bool drawNew = false);
+                  QDateTime& since, QString& worker, bool drawNew = false, bool wentOut = false);
 
 // The number for the document of record Folder + FileName (id + ".INI") as the document editor takes
 // it: NumberRecord under the folder lock, written into the record at once (without a record file yet,
 // it is computed under the lock). When the folder lock is not had, the user gets the folder-lock
 // message (ShowFolderLockMessage) and may try again; the result is then empty and nothing is written:
 // a number is never made without the lock. ZError as NumberRecord.
-QString TakeDocumentNumber(const QString& folder, const QString& fileName, int kind, bool drawNew);
+QString TakeDocumentNumber(const QString& folder, const QString& fileName, int kind, bool drawNew,
+                           bool wentOut = false);
 
 // True when a record file of Folder other than ExcludeFileName holds Number as its document number
 // ("TEdit" "OrderNumber", the same text). A file that cannot be read counts as holding it, so that a

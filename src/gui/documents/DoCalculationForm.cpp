@@ -592,7 +592,7 @@ void TfrmDoCalculationForm::claimNewDocumentNumber()
 QString TfrmDoCalculationForm::takeNumber(bool drawNew)
 {
     try {
-        return TakeDocumentNumber(F.saveFolder, F.saveFile, numberKind(), drawNew);
+        return TakeDocumentNumber(F.saveFolder, F.saveFile, numberKind(), drawNew, m_output.printed || m_output.pdf);
     } catch (const std::exception& e) {
         ui::messages().plainMessage(errorText(e));
         return QString();

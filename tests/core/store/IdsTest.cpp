@@ -162,6 +162,30 @@ TEST_F(IdsTest, NumberingGoesOnPastTheThousandthOfADay)
     EXPECT_THROW(NumberRecord(folder, computer, "8", 1, number, since, worker), ZError);
 }
 
+// The number button on a document whose number went out draws above that number, so that the number
+// on paper is never freed for another document; a document that never went out is renumbered as
+// before, its own number left out.
+TEST_F(IdsTest, ADrawForADocumentThatWentOutStaysAboveItsNumber)
+{
+    makeDataFolder();
+    record("1", "17.05.2024 08:00:00", "R20240517001");
+    const auto write4 = [&](const char* state) {
+        tmp.write(rel("4.INI"), QByteArray("[Data]\r\nCreateDate=17.05.2024 08:00:00\r\n[TEdit]\r\nOrderNumber="
+                                           "R20240517004\r\nState=") + state + "\r\n");
+    };
+    write4("1");
+    EXPECT_EQ(TakeDocumentNumber(folder, "4.INI", 1, true), "R20240517002");
+    write4("1");
+    EXPECT_EQ(TakeDocumentNumber(folder, "4.INI", 1, true, true), "R20240517005");  // went out in the editor
+    write4("3");
+    EXPECT_EQ(TakeDocumentNumber(folder, "4.INI", 1, true), "R20240517005");  // marked printed
+    write4("x");
+    EXPECT_EQ(TakeDocumentNumber(folder, "4.INI", 1, true), "R20240517002");
+    // Opening a document that has its number takes no new one, printed or not.
+    write4("3");
+    EXPECT_EQ(TakeDocumentNumber(folder, "4.INI", 1, false), "R20240517004");
+}
+
 // The editor's way to a number: under the folder lock or not at all. A locked folder gives the
 // folder-lock message, no number and no change to the record.
 TEST_F(IdsTest, TakeDocumentNumberNeverMakesANumberWithoutTheLock)

@@ -158,7 +158,7 @@ TEST_F(EditorOutputTest, ADrawnNumberThatWentOutIsKeptOnAbbruch)
     struct Case {
         const char* name;
         bool printed;    // the print dialog answered with OK
-        bool drawAgain;  // another computer numbers, then the button draws once more
+        bool drawAgain;  // the button draws once more after the output
         const char* number;
         int result;
     };
@@ -171,7 +171,6 @@ TEST_F(EditorOutputTest, ADrawnNumberThatWentOutIsKeptOnAbbruch)
     printer.setOutputFormat(QPrinter::PdfFormat);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        QFile::remove(invoiceFolder() + "7.INI");
         writeInvoice("5", "[Data]\nCreateDate=01.05.2024 08:00:00\n[TEdit]\nOrderNumber=R20240501001\nState=1\n");
         OutputDialogs dialogs;
         dialogs.printer = &printer;
@@ -187,9 +186,9 @@ TEST_F(EditorOutputTest, ADrawnNumberThatWentOutIsKeptOnAbbruch)
         ASSERT_EQ(text(*e, "edtClientTopOrderNumber"), "R20240517001");
         click(*e, "btnBottomPrint");
         if (k.drawAgain) {
-            writeInvoice("7", "[Data]\nCreateDate=17.05.2024 09:00:00\n[TEdit]\nOrderNumber=R20240517002\n");
+            // The number on paper counts: the button draws above it, not the same number again.
             click(*e, "btnClientTopOrderNumber");
-            ASSERT_EQ(text(*e, "edtClientTopOrderNumber"), "R20240517003");
+            ASSERT_EQ(text(*e, "edtClientTopOrderNumber"), "R20240517002");
         }
         messages.questions.clear();
         whenModal([&](QWidget*) {
@@ -207,7 +206,7 @@ TEST_F(EditorOutputTest, ADrawnNumberThatWentOutIsKeptOnAbbruch)
             << messages.questions[0].toStdString();
         if (k.printed) {
             // The next number of the day is a new one.
-            EXPECT_EQ(GetNextDocumentNumber(invoiceFolder(), "9.INI", 1), k.drawAgain ? "R20240517003" : "R20240517002");
+            EXPECT_EQ(GetNextDocumentNumber(invoiceFolder(), "9.INI", 1), "R20240517002");
         }
     }
 }
