@@ -14,10 +14,13 @@
 
 // Eight processes, each standing for a computer, add, pay, remind, number and list invoices in one data
 // folder for a bounded time (ZOLMAR_SOAK_MS, default 12 s). Afterwards every change each of them
-// reports is in the files: no record lost or overwritten, no payment or reminder lost, no id and no
-// document number given twice, no lock file and no temporary left behind. The numbers are taken as the
-// document editor takes them (a busy folder refuses with the folder-lock message, never a number made
-// without the lock), and the day starts near its 999th number, so that the run numbers past it.
+// reports is in the files: no record lost or overwritten, no payment or reminder lost, no id given
+// twice, no lock file and no temporary left behind. The numbers are taken as the document editor takes
+// them (a busy folder refuses with the folder-lock message, never a number made without the lock), and
+// the day starts near its 999th number, so that the run numbers past it. Editors also draw new numbers
+// with the number button and give them back with "Abbruch" while the others number, and documents go
+// out (printed) and are kept: no two records ever hold one number (at every list read and at the end),
+// and a number that went out went out for one record only, which is the only one holding it.
 TEST(Soak, ComputersSharingOneFolderLoseNothingAndShareNoNumber)
 {
     testsupport::TempFolder tmp;
@@ -53,14 +56,16 @@ TEST(Soak, ComputersSharingOneFolderLoseNothingAndShareNoNumber)
     struct Expected {
         QString customer, calculation;
         int pays = 0, reminders = 0;
-        QSet<QString> numbers;
+        QSet<QString> numbers;  // taken at an opening, or gone out
+        bool drawn = false;     // the number button drew for it
     };
     QMap<QString, Expected> records;
-    records[QStringLiteral("1")] = {QStringLiteral("seed"), QStringLiteral("0"), 0, 0, {seedNumber}};
-    // Every number an editor showed, with the records it was shown for.
-    QMap<QString, QSet<QString>> shownFor;
-    shownFor[seedNumber] << QStringLiteral("1");
-    int adds = 0, pays = 0, reminders = 0, numbers = 0, refusals = 0;
+    records[QStringLiteral("1")] = {QStringLiteral("seed"), QStringLiteral("0"), 0, 0, {seedNumber}, false};
+    // Every number that went out, with the records it went out for.
+    QMap<QString, QSet<QString>> outFor;
+    outFor[seedNumber] << QStringLiteral("1");
+    QSet<QString> seenNumbers{seedNumber};
+    int adds = 0, pays = 0, reminders = 0, numbers = 0, outs = 0, draws = 0, keptDraws = 0, refusals = 0;
     // The adds first (the lines come process by process), then what was done to the records.
     for (int pass = 0; pass < 2; ++pass) {
         for (const QString& line : lines) {
@@ -83,25 +88,34 @@ TEST(Soak, ComputersSharingOneFolderLoseNothingAndShareNoNumber)
             else if (f[0] == "remind")
                 ++records[id].reminders, ++reminders;
             else if (f[0] == "number")
-                records[id].numbers << f[2], shownFor[f[2]] << id, ++numbers;
+                records[id].numbers << f[2], seenNumbers << f[2], ++numbers;
+            else if (f[0] == "out")
+                records[id].numbers << f[2], outFor[f[2]] << id, seenNumbers << f[2], ++outs;
+            else if (f[0] == "drew")
+                records[id].drawn = true, seenNumbers << f[2], ++draws;
+            else if (f[0] == "kept")
+                ++keptDraws;
             else if (f[0] == "refused")
                 ++refusals;
         }
     }
-    int pastThousand = 0, highest = 0;
-    for (auto it = shownFor.cbegin(); it != shownFor.cend(); ++it) {
-        EXPECT_EQ(it.value().size(), 1) << "number given twice: " << it.key().toStdString() << " for "
+    for (auto it = outFor.cbegin(); it != outFor.cend(); ++it)
+        EXPECT_EQ(it.value().size(), 1) << "a number that went out went out twice: " << it.key().toStdString() << " for "
                                         << QStringList(it.value().begin(), it.value().end()).join(' ').toStdString();
-        const int counter = it.key().mid(9).toInt();
-        highest = std::max(highest, counter);
-        if (it.key().size() > 12)
+    int pastThousand = 0, highest = 0;
+    for (const QString& n : seenNumbers) {
+        highest = std::max(highest, n.mid(9).toInt());
+        if (n.size() > 12)
             ++pastThousand;
     }
-    std::printf("soak: %d computers, %d ms: %d adds, %d payments, %d reminders, %d numberings (%d past the 999th, "
-                "highest counter %d), %d numberings refused with the folder-lock message\n",
-                computers, ms, adds, pays, reminders, numbers, pastThousand, highest, refusals);
+    std::printf("soak: %d computers, %d ms: %d adds, %d payments, %d reminders, %d numberings and %d documents "
+                "gone out (%d numbers past the 999th, highest counter %d), %d numbers drawn (%d kept because the "
+                "old number had gone to another record), %d numberings refused with the folder-lock message\n",
+                computers, ms, adds, pays, reminders, numbers, outs, pastThousand, highest, draws, keptDraws, refusals);
     EXPECT_GT(adds, 10);
     EXPECT_GT(pays, 10);
+    EXPECT_GT(draws, 10);
+    EXPECT_GT(outs, 10);
     EXPECT_GT(pastThousand, 1);
 
     const QStringList files = recordFileNames(folder);
@@ -121,14 +135,17 @@ TEST(Soak, ComputersSharingOneFolderLoseNothingAndShareNoNumber)
         if (e.pays > 0) {
             EXPECT_TRUE(ini.readInteger("TEdit", "State", 0) & 4);
         }
-        EXPECT_LE(e.numbers.size(), 1);  // a record keeps its first number
         const QString n = ini.readString("TEdit", "OrderNumber", "");
-        if (!e.numbers.isEmpty()) {
-            EXPECT_EQ(n, *e.numbers.begin());
-            EXPECT_FALSE(documentNumbers.contains(n)) << "number given twice: " << n.toStdString();
+        if (!e.drawn) {
+            EXPECT_LE(e.numbers.size(), 1);  // a record the button never drew for keeps its first number
+            EXPECT_EQ(n, e.numbers.isEmpty() ? QString() : *e.numbers.begin());
+        }
+        if (!n.isEmpty()) {
+            EXPECT_FALSE(documentNumbers.contains(n)) << "two records hold " << n.toStdString();
             documentNumbers << n;
-        } else {
-            EXPECT_TRUE(n.isEmpty());
+            if (outFor.contains(n)) {
+                EXPECT_TRUE(outFor[n].contains(id)) << n.toStdString() << " went out for another record";
+            }
         }
     }
     EXPECT_EQ(QDir(folder).entryList({"*.BLK", "BLOCKED.TXT", ".*"}, QDir::Files | QDir::Hidden | QDir::System),
