@@ -266,6 +266,8 @@ bool LeaveDocumentUnsaved(const QString& saveFolder, const QString& saveFile, Do
             ini.writeString(section::TEdit, stateKey, QString::number((whole ? stored : leave.state) | outputStateBits(kind)));
             if (!leave.printDate.isEmpty())
                 ini.writeString(section::TEdit, printDateKey(kind), leave.printDate);
+            if (leave.respite >= 0)
+                ini.writeString(section::TEdit, QStringLiteral("Respite"), QString::number(leave.respite));
             ini.writeString(section::Data, QStringLiteral("LastChanged"), formatDateTime(now));
         }
         ini.updateFile();

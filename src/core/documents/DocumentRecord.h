@@ -65,6 +65,7 @@ struct UnsavedLeave {
     std::optional<QString> numberBack;  // the number it is to hold instead (an empty text: none)
     bool output = false;                // the document has left the program
     QString printDate;                  // the print date that went out (with `output`)
+    int respite = -1;                   // the payment target in days that went out (with `output`; < 0: none)
     int state = 1;                      // the editor's state bits, for a record that stores none
 };
 
@@ -75,8 +76,9 @@ int outputStateBits(DocKind kind);
 // save wait): the number becomes `numberBack` while the record still holds `recordNumber`, and only
 // when no other record of the folder holds `numberBack` (else the record keeps its number and the user
 // is told, so that no two records ever share a number); with `output` the record gets the state bits
-// of outputStateBits, the kind's print date and "LastChanged", and keeps its number. Nothing else of
-// the window is written. False after the folder-lock message when the lock was not had (nothing
+// of outputStateBits, the kind's print date, the payment target ("Respite", which the reminder lists
+// count from the print date) and "LastChanged", and keeps its number. Nothing else of the window is
+// written. False after the folder-lock message when the lock was not had (nothing
 // written); ZError when the record cannot be read or written.
 bool LeaveDocumentUnsaved(const QString& saveFolder, const QString& saveFile, DocKind kind, const UnsavedLeave& leave,
                           const QDateTime& now);

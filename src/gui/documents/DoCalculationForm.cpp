@@ -953,6 +953,7 @@ void TfrmDoCalculationForm::noteOutputMade(bool printed)
     (printed ? m_output.printed : m_output.pdf) = true;
     m_output.number = ui->edtClientTopOrderNumber->text();
     m_output.printDate = ui->edtClientTopOrderPrintDate->text();
+    m_output.respite = wholeNumberOr(ui->edtClientTopCommonTopInvoiceTarget->text(), 14);
 }
 
 bool TfrmDoCalculationForm::leaveWithoutSaving()
@@ -971,6 +972,7 @@ bool TfrmDoCalculationForm::leaveWithoutSaving()
     if (!leave.numberBack && !leave.output)
         return true;
     leave.printDate = m_output.printDate;
+    leave.respite = m_output.respite;
     leave.state = F.state;
     try {
         if (!LeaveDocumentUnsaved(F.saveFolder, F.saveFile, F.kind(), leave, appClock().now()))

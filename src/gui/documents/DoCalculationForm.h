@@ -190,11 +190,12 @@ private:
     // window is left without saving and nothing went out.
     QString m_recordNumber;
     std::optional<QString> m_numberBeforeDraw;
-    // What left the program, with the number and print date it showed.
+    // What left the program, with the number, print date and payment target it showed.
     struct Output {
         bool printed = false;
         bool pdf = false;
         QString number, printDate;
+        int respite = -1;
     };
     Output m_output;
     // Leaving without saving: gives a drawn number back or keeps a document that went out; false

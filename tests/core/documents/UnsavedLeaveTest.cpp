@@ -188,8 +188,8 @@ TEST_F(UnsavedLeaveTest, ABusyFolderWritesNothing)
 }
 
 // A document that went out is kept with what went out: its number (the one printed, also when another
-// was drawn after it), the printed mark (a reminder's own bit too), the print date and "LastChanged";
-// nothing else of the window is written.
+// was drawn after it), the printed mark (a reminder's own bit too), the print date, the payment target
+// and "LastChanged"; nothing else of the window is written.
 TEST_F(UnsavedLeaveTest, ADocumentThatWentOutKeepsItsNumberAndThePrintedMark)
 {
     struct Case {
@@ -218,11 +218,13 @@ TEST_F(UnsavedLeaveTest, ADocumentThatWentOutKeepsItsNumberAndThePrintedMark)
         l.numberBack = "R20240517001";
         l.output = true;
         l.printDate = "17. Mai 2024";
+        l.respite = 21;
         l.state = c.editorState;
         ASSERT_TRUE(LeaveDocumentUnsaved(folder, "4.INI", c.kind, l, clock.now()));
         EXPECT_EQ(stored("4"), "R20240517001");
         EXPECT_EQ(stored("4", "TEdit", "State"), QString::number(c.state));
         EXPECT_EQ(stored("4", "TEdit", c.printDateKey), "17. Mai 2024");
+        EXPECT_EQ(stored("4", "TEdit", "Respite"), "21");
         EXPECT_EQ(stored("4", "Data", "LastChanged"), "17.05.2024 10:00:00");
         EXPECT_EQ(stored("4", "Data", "Netto"), "0,00");
         EXPECT_EQ(stored("4", "Data", "CreateDate"), "17.05.2024 08:00:00");

@@ -269,6 +269,7 @@ TEST_F(UserRoadTest, ANewDocumentThatWentOutStaysWithItsNumberAfterAbbruch)
         EXPECT_EQ(stored(c.kindFolder, qPrintable(id), "TEdit", "OrderNumber"), number);
         EXPECT_TRUE(stored(c.kindFolder, qPrintable(id), "TEdit", "State").toInt() & InvoiceStatePrinted);
         EXPECT_EQ(stored(c.kindFolder, qPrintable(id), "TEdit", "PrintDate"), "17. Mai 2024");
+        EXPECT_EQ(stored(c.kindFolder, qPrintable(id), "TEdit", "Respite"), "14");
         // The list shows it with its number at once.
         const bool invoice = QLatin1String(c.kindFolder) == QLatin1String("Invoice");
         showTab(invoice ? "tshTopInVoice" : "tshTopCalculation");
