@@ -34,7 +34,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zolmar64"));
     QApplication::setOrganizationName(QString());
-    installQtTranslations();
+    installGermanLanguage();  // before the first window: every window speaks German
 
     // The windows in their order of creation: the main window first, with its features installed
     // (its start-up runs only on its first paint, inside the event loop), then the dialog windows

@@ -79,8 +79,8 @@ bool writePayment(const QString& folder, const QString& id, const QString& amoun
     return true;
 }
 
-// What tells an invoice row read before a payment from one read after it.
-QString paidKey(const StringGrid& g, int row)
+// What tells an invoice row read before an action (a payment, a reminder) from one read after it.
+QString staleKey(const StringGrid& g, int row)
 {
     return g.cell(ColInvoiceState, row) + QLatin1Char('\x1f') + g.cell(ColInvoiceLastChanged, row);
 }
@@ -88,9 +88,10 @@ QString paidKey(const StringGrid& g, int row)
 // Opens the current row's invoice in the editor under its record lock. The row is read again under
 // the lock first, so that bits written meanwhile (a payment on another computer, or from a reminder
 // list) reach the editor and are not written back stale; `complete` finishes the hand-over from the
-// fresh row. Afterwards the row is read again and shown.
+// fresh row. Afterwards the row is read again and shown; `after` runs in between, still under the lock.
 void editCurrentUnderLock(lists::ListTab& tab, const InvoiceHooks& hooks,
-                          const std::function<void(DocumentEditorRequest&, const QString& stateCell)>& complete)
+                          const std::function<void(DocumentEditorRequest&, const QString& stateCell)>& complete,
+                          const std::function<void()>& after = {})
 {
     StringGrid& g = tab.grid();
     tab.withRecordLock(g.cell(ColInvoiceId, g.currentRow()), [&] {
@@ -102,6 +103,8 @@ void editCurrentUnderLock(lists::ListTab& tab, const InvoiceHooks& hooks,
         if (hooks.openEditor)
             hooks.openEditor(call);
         tab.rereadCurrentRecord();
+        if (after)
+            after();
         if (tab.hooks().afterSelection)
             tab.hooks().afterSelection(g.currentRow());
     });
@@ -239,7 +242,7 @@ void InvoiceListActions::sendThankYouMail()
 
 // --- Reminder lists --------------------------------------------------------------------------
 
-ReminderListActions::ReminderListActions(ReminderKind kind, StringGrid& invoices, lists::ListTab& tab,
+ReminderListActions::ReminderListActions(ReminderKind kind, lists::ListTab& invoices, lists::ListTab& tab,
                                          InvoiceHooks hooks, ListHooks listHooks)
     : m_kind(kind), m_invoices(invoices), m_tab(tab), m_hooks(std::move(hooks)), m_listHooks(std::move(listHooks))
 {
@@ -259,17 +262,17 @@ void ReminderListActions::rebuild(bool ownRefresh)
     g.setCurrentRow(1);
     if (m_listHooks.clearFilter)
         m_listHooks.clearFilter();
-    CollectReminderRows(m_kind, m_invoices, g, appClock().now());
-    // An invoice paid from this list is left out while the invoice grid still holds the row it had
-    // before the payment (the invoices tab shows the new state only after its next refresh).
-    if (!m_paidHere.isEmpty()) {
+    CollectReminderRows(m_kind, m_invoices.grid(), g, appClock().now());
+    // An invoice that left this list through an action here is left out while the invoice grid still
+    // holds the row it had before (its row could not be read again after the action).
+    if (!m_staleHere.isEmpty()) {
         for (int r = g.rowCount() - 1; r >= 1; --r) {
             const QString id = g.cell(ColInvoiceId, r);
-            const auto it = m_paidHere.constFind(id);
-            if (id.isEmpty() || it == m_paidHere.constEnd())
+            const auto it = m_staleHere.constFind(id);
+            if (id.isEmpty() || it == m_staleHere.constEnd())
                 continue;
-            if (*it != paidKey(g, r)) {
-                m_paidHere.remove(id);  // read again since: the row shows what the file holds
+            if (*it != staleKey(g, r)) {
+                m_staleHere.remove(id);  // read again since: the row shows what the file holds
                 continue;
             }
             if (g.rowCount() < 3)
@@ -308,13 +311,16 @@ void ReminderListActions::selectCurrent()
     const QString id = currentId(m_tab.grid());
     if (id.isEmpty() || !allowed(m_hooks.canCreateInvoice))
         return;
-    editCurrentUnderLock(m_tab, m_hooks, [this](DocumentEditorRequest& call, const QString& stateCell) {
-        bool whole = false;
-        const int state = stateCell.toInt(&whole);
-        call.state = whole ? (state | reminderStatusBit(m_kind)) : 1;
-        call.isFirstReminder = m_kind == ReminderKind::Overdue;
-        call.isSecondReminder = m_kind != ReminderKind::Overdue;
-    });
+    editCurrentUnderLock(
+        m_tab, m_hooks,
+        [this](DocumentEditorRequest& call, const QString& stateCell) {
+            bool whole = false;
+            const int state = stateCell.toInt(&whole);
+            call.state = whole ? (state | reminderStatusBit(m_kind)) : 1;
+            call.isFirstReminder = m_kind == ReminderKind::Overdue;
+            call.isSecondReminder = m_kind != ReminderKind::Overdue;
+        },
+        [this, &id] { readInvoiceRowAgain(id); });
 }
 
 void ReminderListActions::markCurrentPaid()
@@ -331,15 +337,34 @@ void ReminderListActions::markCurrentPaid()
         QString newState;
         if (!writePayment(m_tab.folder(), id, amount, newState))
             return;
-        for (int r = 1; r < m_invoices.rowCount(); ++r)
-            if (m_invoices.cell(ColInvoiceId, r) == id) {
-                m_paidHere.insert(id, paidKey(m_invoices, r));
-                break;
-            }
         g.setCell(ColInvoiceState, row, newState);
+        readInvoiceRowAgain(id);
         if (m_tab.hooks().afterSelection)
             m_tab.hooks().afterSelection(row);
     });
+}
+
+void ReminderListActions::readInvoiceRowAgain(const QString& id)
+{
+    StringGrid& invoices = m_invoices.grid();
+    const int row = m_invoices.rowOfRecord(id);
+    if (row < 0)
+        return;  // not on the invoices tab: no rebuild can list it from there
+    const QString before = staleKey(invoices, row);
+    if (m_invoices.rereadRecord(row)) {
+        m_staleHere.remove(id);
+        if (row == invoices.currentRow() && m_invoices.hooks().afterSelection)
+            m_invoices.hooks().afterSelection(row);
+        return;
+    }
+    // The list's own row shows what the action did (the paid State, or the record read again after
+    // the editor): when it no longer belongs here, a rebuild from the stale invoice row must not bring
+    // the invoice back (no second reminder, no reminder of a paid invoice).
+    const StringGrid& list = m_tab.grid();
+    const int listRow = currentListRow(list);
+    if (listRow >= 0 && list.cell(ColInvoiceId, listRow) == id
+        && !passesReminderRule(m_kind, list, listRow, appClock().now()))
+        m_staleHere.insert(id, before);
 }
 
 } // namespace invoices

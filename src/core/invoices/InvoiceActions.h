@@ -71,8 +71,9 @@ private:
 };
 
 // One reminder list: `tab` is the shared list behaviour over the list's own grid with the invoice
-// list's table entry (its record folder, re-read and record lock); `invoices` is the invoice grid the
-// list is built from.
+// list's table entry (its record folder, re-read and record lock); `invoices` is the invoices tab the
+// list is built from. What the list's actions write reaches the invoices tab at once: the invoice's
+// row there is read again, and the next rebuild moves the invoice into the list it now belongs to.
 class ReminderListActions {
 public:
     struct ListHooks {
@@ -83,7 +84,7 @@ public:
         std::function<void(const QString&)> setCaption;
     };
 
-    ReminderListActions(ReminderKind kind, StringGrid& invoices, lists::ListTab& tab, InvoiceHooks hooks,
+    ReminderListActions(ReminderKind kind, lists::ListTab& invoices, lists::ListTab& tab, InvoiceHooks hooks,
                         ListHooks listHooks);
 
     ReminderKind kind() const { return m_kind; }
@@ -92,18 +93,26 @@ public:
     void rebuild(bool ownRefresh);
     void filterChanged();
     // The next reminder of the current row in the editor (first from the overdue list, second from
-    // the others).
+    // the others). Afterwards the list's row and the invoice's row on the invoices tab are read again.
     void selectCurrent();
-    // Marks the current row's invoice paid; only the row's State cell changes.
+    // Marks the current row's invoice paid: the list's row changes only its State cell, the invoice's
+    // row on the invoices tab is read again.
     void markCurrentPaid();
     QString caption() const;
 
 private:
-    // Invoices paid from this list while the invoice grid still holds them unpaid: id -> the State and
-    // LastChanged texts of that stale row. A rebuild from the same stale row leaves the invoice out.
-    QHash<QString, QString> m_paidHere;
+    // After an action on the current row's invoice `id`: its row on the invoices tab is read again
+    // (the tab's caption and, for its current row, its detail panel follow). When that read cannot be
+    // done and the list's row, as the action left it, no longer belongs in this list, the invoice is
+    // remembered with its stale invoice row, so that a rebuild from that row leaves it out.
+    void readInvoiceRowAgain(const QString& id);
+
+    // Invoices that left this list through an action here while their invoice row could not be read
+    // again: id -> the State and LastChanged texts of that stale row. A rebuild from the same stale row
+    // leaves the invoice out.
+    QHash<QString, QString> m_staleHere;
     ReminderKind m_kind;
-    StringGrid& m_invoices;
+    lists::ListTab& m_invoices;
     lists::ListTab& m_tab;
     InvoiceHooks m_hooks;
     ListHooks m_listHooks;

@@ -329,7 +329,21 @@ QString ListTab::newRecordRow()
 
 bool ListTab::rereadCurrentRecord()
 {
-    const int row = m_grid.currentRow();
+    return rereadRecord(m_grid.currentRow());
+}
+
+int ListTab::rowOfRecord(const QString& id) const
+{
+    if (id.isEmpty())
+        return -1;
+    for (int r = 1; r < m_grid.rowCount(); ++r)
+        if (m_grid.cell(m_spec.idCol, r) == id)
+            return r;
+    return -1;
+}
+
+bool ListTab::rereadRecord(int row)
+{
     if (row < 1 || row >= m_grid.rowCount())
         return false;
     const QString id = m_grid.cell(m_spec.idCol, row);

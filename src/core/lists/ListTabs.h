@@ -147,6 +147,12 @@ public:
     // Re-reads the current row's record from its file (after the editor, measuring or a payment).
     // The caption follows.
     bool rereadCurrentRecord();
+    // Re-reads the record of row `row` from its file into that row (also after a change made from
+    // another list of the same records). The caption follows. False when the row holds no record or
+    // the folder lock could not be had (the message has been shown).
+    bool rereadRecord(int row);
+    // The row holding record `id`, or -1.
+    int rowOfRecord(const QString& id) const;
 
     // Drops the current row (after a failed new record or a delete): with fewer than three rows row 1
     // is emptied instead. The caption follows; the after-selection handler runs for the current row.

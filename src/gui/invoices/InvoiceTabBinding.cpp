@@ -265,8 +265,8 @@ void InvoiceTabBinding::bindReminder(ReminderKind kind)
         AutoSizeGridColumns(*measurer, g, false, false, 2147483646, GridAutoSizeFactor);
     };
     lh.setCaption = [this, list](const QString& c) { m_form.setListCaption(list, c); };
-    r.actions = std::make_unique<invoices::ReminderListActions>(kind, m_form.grid(List::Invoice), *r.tab, liveHooks(),
-                                                                std::move(lh));
+    r.actions = std::make_unique<invoices::ReminderListActions>(kind, listTabBinding(m_form, List::Invoice)->tab(),
+                                                                *r.tab, liveHooks(), std::move(lh));
 
     invoices::ReminderListActions* actions = r.actions.get();
     // Shown tab or LoadAllTabs: a rebuild from the invoice grid as it is; the list's own refresh

@@ -37,8 +37,22 @@ protected:
         applyLayoutTitles(listGrid, RecordKind::Invoice);
         lists::ListTab::Hooks h;
         h.afterSelection = [this](int row) { selections.push_back(row); };
+        h.setCaption = [this](const QString& caption) { invoiceCaption = caption; };
+        // A read of one record on the invoices tab fails while `invoiceReadFails` is set, as when another
+        // computer holds the folder lock.
+        h.reader = [this](const QString& dir, StringGrid& g, const QString& computer, QDateTime& since,
+                          QString& worker, const QString& fileName, int row) {
+            if (invoiceReadFails && !fileName.isEmpty()) {
+                worker = "PC-BUERO";
+                since = clock.now();
+                return false;
+            }
+            return ReadRecords(RecordKind::Invoice, dir, g, computer, since, worker, fileName, row);
+        };
         tab = std::make_unique<lists::ListTab>(lists::listSpec(lists::ListId::Invoice), grid, h);
-        listTab = std::make_unique<lists::ListTab>(lists::listSpec(lists::ListId::Invoice), listGrid, h);
+        lists::ListTab::Hooks lh;
+        lh.afterSelection = [this](int row) { listSelections.push_back(row); };
+        listTab = std::make_unique<lists::ListTab>(lists::listSpec(lists::ListId::Invoice), listGrid, lh);
         hooks.openEditor = [this](const DocumentEditorRequest& c) { editorCalls.push_back(c); };
         hooks.sendMail = [this](const QString& to, const QString& subject, const QString& body) {
             mails.push_back({to, subject, body});
@@ -72,7 +86,10 @@ protected:
     std::unique_ptr<lists::ListTab> listTab;
     InvoiceHooks hooks;
     ScriptedInput input;
-    std::vector<int> selections;
+    std::vector<int> selections;      // the invoices tab's after-selection handler
+    std::vector<int> listSelections;  // the reminder list's
+    QString invoiceCaption;
+    bool invoiceReadFails = false;
     std::vector<DocumentEditorRequest> editorCalls;
     struct Mail {
         QString to, subject, body;
@@ -253,7 +270,7 @@ TEST_F(InvoiceActionsTest, ReminderSelectReadsAgainAndAddsItsBit)
     tmp.write(rel("5.INI"), invoiceFile(3));
     tmp.write(rel("6.INI"), invoiceFile(11));
     readAll();
-    ReminderListActions overdue(ReminderKind::Overdue, grid, *listTab, hooks, {});
+    ReminderListActions overdue(ReminderKind::Overdue, *tab, *listTab, hooks, {});
     overdue.rebuild(false);
     ASSERT_EQ(listGrid.rowCount(), 2);
     ASSERT_EQ(listGrid.cell(ColInvoiceId, 1), "5");
@@ -270,11 +287,11 @@ TEST_F(InvoiceActionsTest, ReminderSelectReadsAgainAndAddsItsBit)
     overdue.selectCurrent();
     ASSERT_EQ(editorCalls.size(), 2u);
     EXPECT_EQ(editorCalls[1].state, 7 | 8);
-    // The list's own row holds the file's values; the invoice grid is untouched.
+    // The list's own row holds the file's values, and so does the invoice's row on the invoices tab.
     EXPECT_EQ(listGrid.cell(ColInvoiceState, 1), "7");
-    EXPECT_EQ(grid.cell(ColInvoiceState, rowOfId(grid, "5")), "3");
+    EXPECT_EQ(grid.cell(ColInvoiceState, rowOfId(grid, "5")), "7");
 
-    ReminderListActions first(ReminderKind::First, grid, *listTab, hooks, {});
+    ReminderListActions first(ReminderKind::First, *tab, *listTab, hooks, {});
     first.rebuild(false);
     ASSERT_EQ(listGrid.cell(ColInvoiceId, 1), "6");
     first.selectCurrent();
@@ -282,25 +299,82 @@ TEST_F(InvoiceActionsTest, ReminderSelectReadsAgainAndAddsItsBit)
     EXPECT_EQ(editorCalls.back().state, 11 | 16);
 }
 
-TEST_F(InvoiceActionsTest, ReminderPaidChangesOnlyTheListRowsState)
+TEST_F(InvoiceActionsTest, ASavedReminderReachesTheInvoicesTabAndTheNextRebuildMovesTheInvoice)
+{
+    tmp.write(rel("5.INI"), invoiceFile(3));
+    tmp.write(rel("6.INI"), invoiceFile(3, "x=1\r\n"));
+    readAll();
+    grid.setCurrentRow(rowOfId(grid, "5"));  // the invoices tab shows invoice 5
+    // The editor saves the state it was handed; the user also changed the net amount.
+    hooks.openEditor = [this](const DocumentEditorRequest& c) {
+        editorCalls.push_back(c);
+        IniFile ini(folder + c.targetId + ".INI", IniFile::Mode::Cached);
+        ini.writeString("TEdit", "State", QString::number(c.state));
+        ini.writeString("Data", "Netto", "150,00");
+        ini.writeString("Data", "LastChanged", "01.06.2024 09:30:00");
+        ini.updateFile();
+    };
+    ReminderListActions overdue(ReminderKind::Overdue, *tab, *listTab, hooks, {});
+    ReminderListActions first(ReminderKind::First, *tab, *listTab, hooks, {});
+    overdue.rebuild(false);
+    ASSERT_EQ(listGrid.rowCount(), 3);
+    listGrid.setCurrentRow(rowOfId(listGrid, "5"));
+    selections.clear();
+    overdue.selectCurrent();
+    ASSERT_EQ(editorCalls.size(), 1u);
+    EXPECT_EQ(stored("5", "TEdit", "State"), "11");
+
+    // The invoices tab shows the reminder at once: its row, its caption and its detail panel.
+    const int row = rowOfId(grid, "5");
+    EXPECT_EQ(grid.cell(ColInvoiceState, row), "11");
+    EXPECT_EQ(grid.cell(ColInvoiceNetto, row), "150,00");
+    EXPECT_EQ(invoiceCaption, "2 Rechnungen mit einem Nettowert von 250,00");
+    EXPECT_EQ(selections, std::vector<int>{row});
+    // The list's own row shows the file as well, until the next rebuild.
+    EXPECT_EQ(listGrid.cell(ColInvoiceState, rowOfId(listGrid, "5")), "11");
+
+    // The next rebuild takes it out of the overdue list; the first-reminder list shows it.
+    overdue.rebuild(false);
+    EXPECT_EQ(rowOfId(listGrid, "5"), -1);
+    EXPECT_EQ(listGrid.cell(ColInvoiceId, 1), "6");
+    EXPECT_EQ(overdue.caption(), "1 überfällige, nicht angemahnte Rechnungen");
+    first.rebuild(false);
+    EXPECT_EQ(listGrid.cell(ColInvoiceId, 1), "5");
+    EXPECT_EQ(first.caption(), "1 erste Mahnungen");
+
+    // An invoice that is not the invoices tab's current row leaves that tab's detail panel alone.
+    overdue.rebuild(false);
+    selections.clear();
+    overdue.selectCurrent();
+    EXPECT_EQ(editorCalls.back().targetId, "6");
+    EXPECT_EQ(grid.cell(ColInvoiceState, rowOfId(grid, "6")), "11");
+    EXPECT_EQ(invoiceCaption, "2 Rechnungen mit einem Nettowert von 300,00");
+    EXPECT_TRUE(selections.empty());
+}
+
+TEST_F(InvoiceActionsTest, ReminderPaidSetsTheListRowsStateAndReadsTheInvoiceRowAgain)
 {
     tmp.write(rel("5.INI"), invoiceFile(11));
     readAll();
-    ReminderListActions first(ReminderKind::First, grid, *listTab, hooks, {});
+    grid.setCurrentRow(1);
+    ReminderListActions first(ReminderKind::First, *tab, *listTab, hooks, {});
     first.rebuild(false);
     messages.answers = {ui::mrYes};
     input.answers = {{true, "119,00"}};
     first.markCurrentPaid();
     EXPECT_EQ(stored("5", "TEdit", "State"), "15");
     EXPECT_EQ(listGrid.cell(ColInvoiceState, 1), "15");
-    EXPECT_EQ(listGrid.cell(ColInvoicePayedValue, 1), "");  // not read again
-    EXPECT_EQ(grid.cell(ColInvoiceState, 1), "11");
+    EXPECT_EQ(listGrid.cell(ColInvoicePayedValue, 1), "");  // the list's own row is not read again
+    // The invoices tab shows the payment at once: its row was read again, its caption and detail
+    // panel follow.
+    EXPECT_EQ(grid.cell(ColInvoiceState, 1), "15");
+    EXPECT_EQ(grid.cell(ColInvoicePayedValue, 1), "119,00");
+    EXPECT_EQ(invoiceCaption, "1 Rechnungen mit einem Nettowert von 100,00");
+    EXPECT_EQ(selections, std::vector<int>{1});
     EXPECT_EQ(messages.questions, QStringList{"Rechnung als bezahlt markieren?"});  // no thank-you question
     EXPECT_TRUE(mails.empty());
-    // The next rebuild leaves it out, also from the invoice grid that still shows it unpaid (a visit
-    // of the tab), so the paid invoice is offered for no further reminder.
+    // The next rebuild leaves it out, so the paid invoice is offered for no further reminder.
     first.rebuild(false);
-    EXPECT_EQ(grid.cell(ColInvoiceState, 1), "11");
     EXPECT_EQ(listGrid.rowCount(), 2);
     EXPECT_EQ(listGrid.cell(ColInvoiceId, 1), "");
     EXPECT_EQ(first.caption(), "0 erste Mahnungen");
@@ -324,6 +398,67 @@ TEST_F(InvoiceActionsTest, ReminderPaidChangesOnlyTheListRowsState)
     first.rebuild(false);
     ASSERT_EQ(listGrid.rowCount(), 2);
     EXPECT_EQ(listGrid.cell(ColInvoiceId, 1), "5");
+}
+
+// When the invoice's row on the invoices tab cannot be read again after an action (another computer
+// holds the folder lock), a rebuild from that stale row still leaves out an invoice that the action
+// took out of the list, and only such an invoice, until the row is read again.
+TEST_F(InvoiceActionsTest, AStaleInvoiceRowBringsNoInvoiceBackThatAnActionTookOutOfTheList)
+{
+    struct Case {
+        const char* what;
+        ReminderKind kind;
+        int state;
+        bool pay;          // else the next reminder in the editor
+        bool editorSaves;  // the editor saves the state it was handed
+        bool listedWhileStale;
+        bool listedWhenReadAgain;
+    };
+    const Case cases[] = {
+        {"paid from the first-reminder list", ReminderKind::First, 11, true, false, false, false},
+        {"paid from the overdue list", ReminderKind::Overdue, 3, true, false, false, false},
+        {"first reminder saved", ReminderKind::Overdue, 3, false, true, false, false},
+        {"editor left without saving", ReminderKind::Overdue, 3, false, false, true, true},
+        {"another second reminder: it stays", ReminderKind::Second, 27, false, true, true, true},
+    };
+    bool editorSaves = false;
+    hooks.openEditor = [&](const DocumentEditorRequest& c) {
+        if (!editorSaves)
+            return;
+        IniFile ini(folder + c.targetId + ".INI", IniFile::Mode::Cached);
+        ini.writeString("TEdit", "State", QString::number(c.state));
+        ini.writeString("Data", "LastChanged", "01.06.2024 09:30:00");
+        ini.updateFile();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tmp.write(rel("5.INI"), invoiceFile(c.state));
+        invoiceReadFails = false;
+        readAll();
+        ReminderListActions list(c.kind, *tab, *listTab, hooks, {});
+        list.rebuild(false);
+        ASSERT_EQ(listGrid.cell(ColInvoiceId, 1), "5");
+
+        invoiceReadFails = true;
+        messages.infos.clear();
+        editorSaves = c.editorSaves;
+        if (c.pay) {
+            messages.answers = {ui::mrYes};
+            input.answers = {{true, "119,00"}};
+            list.markCurrentPaid();
+        } else {
+            list.selectCurrent();
+        }
+        EXPECT_FALSE(messages.infos.isEmpty());  // the folder-lock message
+        EXPECT_EQ(grid.cell(ColInvoiceState, 1), QString::number(c.state));  // stale
+        list.rebuild(false);
+        EXPECT_EQ(listGrid.cell(ColInvoiceId, 1) == "5", c.listedWhileStale);
+
+        invoiceReadFails = false;
+        readAll();
+        list.rebuild(false);
+        EXPECT_EQ(listGrid.cell(ColInvoiceId, 1) == "5", c.listedWhenReadAgain);
+    }
 }
 
 TEST_F(InvoiceActionsTest, AfterASortFromElsewhereTheActionsKeepTheShownInvoice)

@@ -85,10 +85,10 @@ int main(int argc, char** argv)
             return (storedState(folder) & 4) ? 0 : 4;
         }
         if (mode == QLatin1String("remind") && argc == 4) {
-            invoices::ReminderListActions overdue(invoices::ReminderKind::Overdue, invoices, listTab, hooks, {});
+            invoices::ReminderListActions overdue(invoices::ReminderKind::Overdue, invoiceTab, listTab, hooks, {});
+            overdue.rebuild(false);  // from the invoice grid read once: stale after the payment
             QFile(listed).open(QIODevice::WriteOnly);
             for (int k = atoi(argv[3]); k > 0; --k) {
-                overdue.rebuild(false);  // from the invoice grid read once: stale after the payment
                 overdue.selectCurrent();
                 QThread::msleep(2);
             }

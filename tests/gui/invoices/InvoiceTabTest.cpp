@@ -1,4 +1,5 @@
 #include "core/common/AppState.h"
+#include "core/common/IniFile.h"
 #include "core/common/Seams.h"
 #include "core/store/GridLayouts.h"
 #include "core/users/UserRights.h"
@@ -112,6 +113,7 @@ protected:
     FixedClock clock;
     CountingSleeper sleeper;
     testsupport::ScriptedMessages messages;
+    testsupport::ScriptedInput input;
     std::unique_ptr<TfrmMainForm> form;
     InvoiceTabBinding* binding = nullptr;
     std::vector<DocumentEditorRequest> editorCalls;
@@ -195,6 +197,70 @@ TEST_F(InvoiceTabTest, ReminderTabRebuildsItsThreeListsAndSelectNeedsTheRight)
     // The filter counts what it shows.
     find<QLineEdit>("edtTopCurrentReminderClientFilter")->setText("nichts davon");
     EXPECT_EQ(sub->tabText(0), "0 überfällige, nicht angemahnte Rechnungen");
+}
+
+// A reminder saved from a reminder list, or a payment made there, shows on "Rechnungen" at once, and
+// showing the reminder tab again moves the invoice into the list it now belongs to.
+TEST_F(InvoiceTabTest, AnActionInAReminderListShowsOnTheInvoicesTabAndMovesTheInvoice)
+{
+    // The editor saves the state it was handed, as its OK does.
+    binding->hooks().openEditor = [this](const DocumentEditorRequest& c) {
+        editorCalls.push_back(c);
+        IniFile ini(tmp.file("data/DataBase/Standard/Invoice/" + c.targetId + ".INI"), IniFile::Mode::Cached);
+        ini.writeString("TEdit", "State", QString::number(c.state));
+        ini.writeString("Data", "LastChanged", "01.06.2024 12:00:00");
+        ini.updateFile();
+    };
+    struct Case {
+        const char* what;
+        List from;
+        const char* number;
+        const char* button;     // "Select" (the next reminder) or "Payed"
+        const char* stateBox;   // the status box on "Rechnungen" that the action checks
+        const char* state;      // the invoice row's State afterwards
+        QStringList overdue, first, second;  // the three lists when the reminder tab is shown again
+    };
+    const Case cases[] = {
+        {"first reminder from the overdue list", List::CurrentReminder, "R20240103001", "Select", "FirstReminder",
+         "11", {}, {"R20240103001", "R20240104001"}, {"R20240105001"}},
+        {"second reminder from the first-reminder list", List::FirstReminder, "R20240104001", "Select",
+         "SecondReminder", "27", {}, {"R20240103001"}, {"R20240104001", "R20240105001"}},
+        {"paid from the second-reminder list", List::SecondReminder, "R20240105001", "Payed", "Payed", "31", {},
+         {"R20240103001"}, {"R20240104001"}},
+    };
+    const std::pair<List, const char*> lists[] = {
+        {List::CurrentReminder, "Current"}, {List::FirstReminder, "First"}, {List::SecondReminder, "Second"}};
+    QTabWidget* sub = form->pctTopReminderClient();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        showSheet("tshTopInVoice");
+        select(List::Invoice, c.number);  // "Rechnungen" shows the invoice in its detail panel
+        auto* box = find<QCheckBox>(QStringLiteral("cbxTopInvoiceClientState") + c.stateBox);
+        ASSERT_FALSE(box->isChecked());
+        showSheet("tshTopReminder");
+        const int page = int(c.from) - int(List::CurrentReminder);
+        sub->setCurrentIndex(page);
+        QApplication::processEvents();
+        select(c.from, c.number);
+        messages.answers = {ui::mrYes};
+        input.answers = {{true, "119,00"}};
+        find<QPushButton>(QStringLiteral("btnTop%1ReminderClientClientTop%2").arg(lists[page].second, c.button))
+            ->click();
+
+        // "Rechnungen" shows it at once: its row and its detail panel.
+        EXPECT_EQ(form->grid(List::Invoice).cell(ColInvoiceState, rowOfNumber(List::Invoice, c.number)), c.state);
+        EXPECT_TRUE(box->isChecked());
+        if (QString(c.button) == "Payed")
+            EXPECT_EQ(find<QLineEdit>("edtTopInVoiceClientPayedValue")->text(), "119,00");
+        // The list keeps its own row until the reminder tab is shown again.
+        EXPECT_TRUE(shownNumbers(c.from).contains(c.number));
+        showSheet("tshTopInVoice");
+        EXPECT_TRUE(box->isChecked());
+        showSheet("tshTopReminder");
+        EXPECT_EQ(shownNumbers(List::CurrentReminder), c.overdue);
+        EXPECT_EQ(shownNumbers(List::FirstReminder), c.first);
+        EXPECT_EQ(shownNumbers(List::SecondReminder), c.second);
+    }
 }
 
 TEST_F(InvoiceTabTest, Screenshots)
