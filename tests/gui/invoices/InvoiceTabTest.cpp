@@ -250,8 +250,9 @@ TEST_F(InvoiceTabTest, AnActionInAReminderListShowsOnTheInvoicesTabAndMovesTheIn
         // "Rechnungen" shows it at once: its row and its detail panel.
         EXPECT_EQ(form->grid(List::Invoice).cell(ColInvoiceState, rowOfNumber(List::Invoice, c.number)), c.state);
         EXPECT_TRUE(box->isChecked());
-        if (QString(c.button) == "Payed")
+        if (QString(c.button) == "Payed") {
             EXPECT_EQ(find<QLineEdit>("edtTopInVoiceClientPayedValue")->text(), "119,00");
+        }
         // The list keeps its own row until the reminder tab is shown again.
         EXPECT_TRUE(shownNumbers(c.from).contains(c.number));
         showSheet("tshTopInVoice");
