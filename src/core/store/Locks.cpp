@@ -16,6 +16,7 @@
 #include <QMutex>
 
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -96,6 +97,30 @@ void lockFound(const QString& path)
 {
     if (lockFoundHook())
         lockFoundHook()(path);
+}
+
+std::function<void(LockLiftMoment, const QString&)>& lockLiftHook()
+{
+    static std::function<void(LockLiftMoment, const QString&)> hook;
+    return hook;
+}
+
+void liftMoment(LockLiftMoment moment, const QString& path)
+{
+    if (lockLiftHook())
+        lockLiftHook()(moment, path);
+}
+
+bool& liftByRenameForced()
+{
+    static bool forced = false;
+    return forced;
+}
+
+std::function<void(const QString&, bool)>& folderLockHeldHook()
+{
+    static std::function<void(const QString&, bool)> hook;
+    return hook;
 }
 
 // Writes `content` into `file`, which must not exist yet. When the file cannot be created the result
@@ -322,6 +347,280 @@ bool lockRecordFileImpl(const QString& folder, const QString& computer, const QS
     });
 }
 
+// ---- Lifting a stale lock after the user's "Ja" ----
+//
+// A lift removes only the very lock its question showed: the same holder and the same time as they were
+// read then. Two users may be shown the same stale lock; when the first lifts it and a working computer
+// takes the lock, the second "Ja" must leave that computer's lock alone.
+
+enum class Lift {
+    Lifted,     // the lock the question showed is removed
+    Gone,       // it was given back or lifted meanwhile; the name is free (or taken since)
+    Changed,    // another lock stands there now: Worker and Since name it
+    Displaced,  // the lock taken meanwhile could not be put back (only without the exchange, see below)
+    Failed,     // an error, or the folder lock was not had for a record lock's lift
+};
+
+struct LiftResult {
+    Lift outcome = Lift::Failed;
+    QString worker;  // Changed, Displaced: the holder now
+    QDateTime since;
+    QString displaced;  // Displaced: the holder whose lock could not be put back
+};
+
+enum class Holder { Missing, Read, Unreadable };
+
+// readLockFile without throwing.
+Holder readHolder(const QString& path, const QString& defWorker, const QDateTime& defSince, QString& worker,
+                  QDateTime& since)
+{
+    try {
+        return readLockFile(path, defWorker, defSince, since, worker) ? Holder::Read : Holder::Missing;
+    } catch (const std::exception&) {
+        return Holder::Unreadable;
+    }
+}
+
+// Swaps two names in one step (both must exist). 0 or the error number.
+int exchangeFiles(const QString& a, const QString& b)
+{
+    const QByteArray x = QFile::encodeName(a), y = QFile::encodeName(b);
+    return ::renameat2(AT_FDCWD, x.constData(), AT_FDCWD, y.constData(), RENAME_EXCHANGE) == 0 ? 0 : errno;
+}
+
+// Errors of file systems that have no exchange (network shares).
+bool refusesExchange(int err) { return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == ENOTSUP; }
+
+// Lifts of one folder lock take turns. Two lifts exchanging files at the same moment could each put back
+// what the other had staged (leaving a lock of nobody in place) or remove the lock of a computer that
+// took the folder in between. The turn is a file of its own beside the lock, taken exclusively and held
+// for the moments of one lift; taking and giving back the folder lock never look at it.
+const QString LiftTurnFile = QStringLiteral(".BLOCKED.TXT.lift");
+// A turn lasts moments: one older than a minute was left by a lift that broke off (a crash) and is removed.
+// Two lifts that find such a leftover at the same moment may then run side by side once.
+constexpr qint64 LiftTurnStaleMs = 60 * 1000;
+
+class LiftTurn {
+public:
+    LiftTurn(const QString& folder, const QString& computer)
+        : m_path(folder + LiftTurnFile), m_content(lockFileContent(computer, appClock().now()))
+    {
+        for (int test = 0;; ++test) {
+            QString error;
+            const Created created = createLockFile(m_path, m_content, error);
+            if (created != Created::Exists) {
+                m_held = created == Created::Yes;
+                return;
+            }
+            if (test >= FolderLockTests)
+                return;
+            QString worker;
+            QDateTime since;
+            if (readHolder(m_path, QString(), noLockTime(), worker, since) == Holder::Read
+                && wallMs(appClock().now()) > wallMs(since) + LiftTurnStaleMs)
+                removeFile(m_path);
+            else
+                appSleeper().sleep(LockPauseMs);
+        }
+    }
+    ~LiftTurn()
+    {
+        if (m_held)
+            removeOwnLockFile(m_path, m_content);
+    }
+    LiftTurn(const LiftTurn&) = delete;
+    LiftTurn& operator=(const LiftTurn&) = delete;
+    bool held() const { return m_held; }
+
+private:
+    QString m_path;
+    QByteArray m_content;
+    bool m_held = false;
+};
+
+bool isShown(const QString& worker, const QDateTime& since, const QString& shownWorker, const QDateTime& shownSince)
+{
+    return worker == shownWorker && since == shownSince;
+}
+
+// The folder lock there now, as the outcome `held` when there is one.
+LiftResult folderLockNow(const QString& path, Lift held)
+{
+    LiftResult r;
+    switch (readHolder(path, QString(), noLockTime(), r.worker, r.since)) {
+    case Holder::Missing:
+        r.outcome = Lift::Gone;
+        break;
+    case Holder::Read:
+        r.outcome = held;
+        break;
+    case Holder::Unreadable:
+        r.outcome = Lift::Failed;
+        break;
+    }
+    return r;
+}
+
+// The folder lock's lift on file systems without the exchange (network shares): the lock is moved to a
+// name of its own, read there, and removed when it is the one the question showed, else put back at once.
+// While it is away the name is empty: a computer that takes the folder lock in that moment holds the
+// folder together with the one whose lock was moved away (the user is told: Displaced), and a holder that
+// gives its lock back in that moment finds nothing to delete, so that its lock returns without a holder
+// (it is then offered for lifting after five minutes). That window of a few file operations remains on
+// these file systems.
+LiftResult liftFolderLockByRename(const QString& path, const QString& shownWorker, const QDateTime& shownSince)
+{
+    LiftResult r;
+    const QString moved = stagingFileName(path);
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(moved).constData()) != 0) {
+        r.outcome = errno == ENOENT ? Lift::Gone : Lift::Failed;
+        return r;
+    }
+    liftMoment(LockLiftMoment::Moved, path);
+    QString worker;
+    QDateTime since;
+    const Holder moment = readHolder(moved, QString(), noLockTime(), worker, since);
+    if (moment == Holder::Read && isShown(worker, since, shownWorker, shownSince)) {
+        removeFile(moved);
+        r.outcome = Lift::Lifted;
+        return r;
+    }
+    if (moment != Holder::Read) {
+        // Not a lock file that can be read: put back as it is, where the name is still free.
+        if (::link(QFile::encodeName(moved).constData(), QFile::encodeName(path).constData()) == 0)
+            removeFile(moved);
+        return r;
+    }
+    // Taken since the check: put back as a lock is taken (the same bytes, for its holder's owner check).
+    const QByteArray bytes = readBytes(moved);
+    for (int attempt = 0; attempt < LockVanishedRetries; ++attempt) {
+        QString error;
+        switch (createLockFile(path, bytes, error)) {
+        case Created::Yes:
+            removeFile(moved);
+            return folderLockNow(path, Lift::Changed);
+        case Created::Exists:
+            r = folderLockNow(path, Lift::Displaced);
+            if (r.outcome == Lift::Gone)
+                continue;  // the one who took it has given it back already: put back again
+            removeFile(moved);
+            r.displaced = worker;
+            return r;
+        case Created::Failed:
+            return r;
+        }
+    }
+    return LiftResult();
+}
+
+// After the exchange: this computer holds the folder lock (`own` in place), and the lock that stood there
+// sits under the staged name.
+LiftResult afterFolderLockExchange(const QString& path, const QString& staged, const QByteArray& own,
+                                   const QString& shownWorker, const QDateTime& shownSince)
+{
+    liftMoment(LockLiftMoment::Moved, path);
+    LiftResult r;
+    QString worker;
+    QDateTime since;
+    if (readHolder(staged, QString(), noLockTime(), worker, since) == Holder::Read
+        && isShown(worker, since, shownWorker, shownSince)) {
+        removeFile(staged);
+        removeOwnLockFile(path, own);
+        r.outcome = Lift::Lifted;
+        return r;
+    }
+    // Taken since the check: that lock goes back to its place at once, its name never empty.
+    const int err = exchangeFiles(staged, path);
+    if (err == ENOENT) {
+        // Its holder gave it back in this very moment (it read its own lock, then deleted ours): it is
+        // given back.
+        removeFile(staged);
+        r.outcome = Lift::Gone;
+        return r;
+    }
+    if (err == 0 && readBytes(staged) != own) {
+        // As above, and another computer took the folder before the exchange back: that computer's lock
+        // belongs in place, the one given back goes.
+        if (exchangeFiles(staged, path) != 0)
+            ::rename(QFile::encodeName(staged).constData(), QFile::encodeName(path).constData());
+    } else if (err != 0) {
+        // The lock replaces ours in one step.
+        if (::rename(QFile::encodeName(staged).constData(), QFile::encodeName(path).constData()) != 0)
+            return r;
+    }
+    removeFile(staged);
+    return folderLockNow(path, Lift::Changed);
+}
+
+// There is no lock above the folder lock: its check and removal are made one step on the file system. A
+// lock file in this computer's name is exchanged with the lock in one step (so that nobody can take the
+// folder in between), and the lock that was there is removed only when it is the one the question showed;
+// else it is exchanged back.
+LiftResult liftFolderLock(const QString& folder, const QString& computer, const QString& shownWorker,
+                          const QDateTime& shownSince)
+{
+    const QString path = folder + FolderLockFile;
+    const LiftTurn turn(folder, computer);
+    if (!turn.held())
+        return LiftResult();
+    LiftResult r = folderLockNow(path, Lift::Changed);
+    if (r.outcome != Lift::Changed || !isShown(r.worker, r.since, shownWorker, shownSince))
+        return r;
+    liftMoment(LockLiftMoment::Checked, path);
+    if (!liftByRenameForced()) {
+        const QByteArray own = lockFileContent(computer, appClock().now());
+        const QString staged = stagingFileName(path);
+        QString error;
+        if (writeNewFile(staged, own, staged, true, error) != Created::Yes)
+            return LiftResult();
+        const int err = exchangeFiles(staged, path);
+        if (err == 0)
+            return afterFolderLockExchange(path, staged, own, shownWorker, shownSince);
+        removeFile(staged);
+        if (err == ENOENT) {
+            r.outcome = Lift::Gone;
+            return r;
+        }
+        if (!refusesExchange(err))
+            return LiftResult();
+    }
+    return liftFolderLockByRename(path, shownWorker, shownSince);
+}
+
+// Every taking of a record lock holds the folder lock: under it, the check and the removal are one step.
+LiftResult liftRecordLock(const QString& folder, const QString& computer, const QString& id,
+                          const QString& shownWorker, const QDateTime& shownSince)
+{
+    LiftResult r;
+    const QString path = folder + checkedPathPart(id) + RecordLockExtension;
+    QDateTime folderSince;
+    QString folderWorker;
+    underFolderLock(folder, computer, folderSince, folderWorker, [&] {
+        // Read as GetRecordFileLock reads it for the question.
+        switch (readHolder(path, computer, appClock().now(), r.worker, r.since)) {
+        case Holder::Missing:
+            r.outcome = Lift::Gone;
+            return true;
+        case Holder::Unreadable:
+            return false;
+        case Holder::Read:
+            break;
+        }
+        if (!isShown(r.worker, r.since, shownWorker, shownSince)) {
+            r.outcome = Lift::Changed;
+            return true;
+        }
+        liftMoment(LockLiftMoment::Checked, path);
+        // Its holder gives it back without the folder lock and may do so just now.
+        if (removeFile(path))
+            r.outcome = Lift::Lifted;
+        else if (errno == ENOENT)
+            r.outcome = Lift::Gone;
+        return true;
+    });
+    return r;
+}
+
 } // namespace
 
 QString GetLocalComputerName() { return platform::computerName(); }
@@ -425,30 +724,55 @@ void showUnreachableMessage(const QString& folder)
 
 // The messages about a lock held by `worker`: a young lock asks for patience, one older than its
 // limit may be lifted with `lift` after the user's "Ja". `blocked` names what is locked ("die Datei
-// ..."), `liftFailed` the same in the genitive ("der Datei ..."), `limit` the limit in words.
-template <class Lift>
-void showHeldLockMessage(const QString& worker, const QDateTime& since, const QString& blocked,
-                         const QString& liftFailed, qint64 staleMs, const QString& limit, Lift&& lift)
+// ..."), `liftFailed` the same in the genitive ("der Datei ..."), `limit` the limit in words. When the
+// lock changed between the question and the "Ja", the messages follow for the lock there now.
+template <class LiftFn>
+void showHeldLockMessage(QString worker, QDateTime since, const QString& blocked, const QString& liftFailed,
+                         qint64 staleMs, const QString& limit, LiftFn&& lift)
 {
-    const QString head = QStringLiteral("Der Rechner ") + DQ + worker + DQ + QStringLiteral(" blockiert ") + blocked
-                         + QStringLiteral(" seit ") + sinceText(since);
-    if (wallMs(appClock().now()) <= wallMs(since) + staleMs) {
-        ui::messages().showMessage(head + QStringLiteral(". Bitte versuchen Sie es zu einem späteren Zeitpunkt ")
-                                   + QStringLiteral("erneut. Falls die Blockierung länger als ") + limit
-                                   + QStringLiteral(" bestehen sollte, haben Sie die Möglichkeit, diese ")
-                                   + QStringLiteral("aufzuheben."));
-        return;
-    }
-    if (!ui::messages().ask(head + QStringLiteral(". Das sind mehr als ") + limit
-                            + QStringLiteral(", eine ungewöhnlich lange ")
-                            + QStringLiteral("Zeit. Soll die Blockierung aufgehoben werden?")))
-        return;
-    if (lift())
-        ui::messages().showMessage(QStringLiteral("Blockierung aufgehoben."));
-    else
+    for (;;) {
+        const QString head = QStringLiteral("Der Rechner ") + DQ + worker + DQ + QStringLiteral(" blockiert ")
+                             + blocked + QStringLiteral(" seit ") + sinceText(since);
+        if (wallMs(appClock().now()) <= wallMs(since) + staleMs) {
+            ui::messages().showMessage(head + QStringLiteral(". Bitte versuchen Sie es zu einem späteren Zeitpunkt ")
+                                       + QStringLiteral("erneut. Falls die Blockierung länger als ") + limit
+                                       + QStringLiteral(" bestehen sollte, haben Sie die Möglichkeit, diese ")
+                                       + QStringLiteral("aufzuheben."));
+            return;
+        }
+        if (!ui::messages().ask(head + QStringLiteral(". Das sind mehr als ") + limit
+                                + QStringLiteral(", eine ungewöhnlich lange ")
+                                + QStringLiteral("Zeit. Soll die Blockierung aufgehoben werden?")))
+            return;
+        const LiftResult r = lift(worker, since);
+        switch (r.outcome) {
+        case Lift::Changed:
+            worker = r.worker;
+            since = r.since;
+            continue;
+        case Lift::Lifted:
+            ui::messages().showMessage(QStringLiteral("Blockierung aufgehoben."));
+            return;
+        case Lift::Gone:
+            ui::messages().showMessage(QStringLiteral("Die Blockierung wurde inzwischen aufgehoben."));
+            return;
+        case Lift::Displaced:
+            ui::messages().showMessage(QStringLiteral("Der Rechner ") + DQ + r.displaced + DQ
+                                       + QStringLiteral(" hatte ") + blocked
+                                       + QStringLiteral(" inzwischen blockiert. Diese Blockierung wurde beim ")
+                                       + QStringLiteral("Aufheben entfernt und ließ sich nicht wiederherstellen, ")
+                                       + QStringLiteral("weil der Rechner ") + DQ + r.worker + DQ
+                                       + QStringLiteral(" im selben Augenblick eine neue Blockierung gesetzt hat. ")
+                                       + QStringLiteral("Bitte informieren Sie den Systemadministrator!"));
+            return;
+        case Lift::Failed:
+            break;
+        }
         ui::messages().showMessage(QStringLiteral("Die Blockierung ") + liftFailed
                                    + QStringLiteral(" konnte nicht aufgehoben werden, ")
                                    + QStringLiteral("bitte informieren Sie den Systemadministrator!"));
+        return;
+    }
 }
 
 } // namespace
@@ -463,10 +787,9 @@ void ShowRecordLockMessage(const QString& dataPath, const QString& kindFolder, c
     }
     const QString file = DQ + p + checkedPathPart(id) + RecordLockExtension + DQ;
     showHeldLockMessage(worker, since, QStringLiteral("die Datei ") + file, QStringLiteral("der Datei ") + file,
-                        RecordLockStaleMs, QStringLiteral("zwei Stunden"), [&] {
-                            QDateTime s;
-                            QString w;
-                            return UnlockRecordFile(p, GetLocalComputerName(), id, s, w);
+                        RecordLockStaleMs, QStringLiteral("zwei Stunden"),
+                        [&](const QString& shownWorker, const QDateTime& shownSince) {
+                            return liftRecordLock(p, GetLocalComputerName(), id, shownWorker, shownSince);
                         });
 }
 
@@ -478,13 +801,18 @@ void ShowFolderLockMessage(const QString& folder, const QString& worker, const Q
     }
     const QString quoted = DQ + folder + DQ;
     showHeldLockMessage(worker, since, QStringLiteral("den Ordner ") + quoted, QStringLiteral("des Ordners ") + quoted,
-                        FolderLockStaleMs, QStringLiteral("fünf Minuten"), [&] { return UnlockFolder(folder); });
+                        FolderLockStaleMs, QStringLiteral("fünf Minuten"),
+                        [&](const QString& shownWorker, const QDateTime& shownSince) {
+                            return liftFolderLock(folder, GetLocalComputerName(), shownWorker, shownSince);
+                        });
 }
 
 FolderLock::FolderLock(QString folder, QString computer, int tests, const QDateTime& now)
     : m_folder(std::move(folder))
 {
     m_held = acquireFolderLockImpl(m_folder, computer, m_since, m_worker, tests, &m_written, now);
+    if (m_held && folderLockHeldHook())
+        folderLockHeldHook()(m_folder, true);
 }
 
 FolderLock::~FolderLock() { release(); }
@@ -494,6 +822,8 @@ bool FolderLock::release()
     if (!m_held)
         return false;
     m_held = false;
+    if (folderLockHeldHook())
+        folderLockHeldHook()(m_folder, false);
     return removeOwnLockFile(m_folder + FolderLockFile, m_written);
 }
 
@@ -565,3 +895,15 @@ bool CreateFileExclusively(const QString& path, const QByteArray& content)
 }
 
 void setLockFoundHook(std::function<void(const QString& path)> hook) { lockFoundHook() = std::move(hook); }
+
+void setLockLiftHook(std::function<void(LockLiftMoment moment, const QString& path)> hook)
+{
+    lockLiftHook() = std::move(hook);
+}
+
+void forceLockLiftByRename(bool force) { liftByRenameForced() = force; }
+
+void setFolderLockHeldHook(std::function<void(const QString& folder, bool held)> hook)
+{
+    folderLockHeldHook() = std::move(hook);
+}

@@ -17,7 +17,16 @@
 //
 // Lock files are taken with an exclusive create (the complete file is linked into place, so it can
 // never be seen half written and two computers can never both take it). A lock is never taken over,
-// not even one this computer left behind; only the user's explicit "Ja" lifts a foreign lock.
+// not even one this computer left behind; only the user's explicit "Ja" lifts a foreign lock, and that
+// lift removes only the very lock its question showed (the same holder and time): a lock given back or
+// taken by another computer since is left alone, and the user is told about the lock there now.
+// - A record lock is lifted under the folder lock, as every record lock is taken.
+// - The folder lock has no lock above it: a lock in this computer's name is exchanged with it in one step
+//   (renameat2 RENAME_EXCHANGE), the lock that stood there is then removed only when it is the one shown,
+//   else exchanged back; the name is never empty. Lifts of one folder lock take turns through the file
+//   ".BLOCKED.TXT.lift" beside it. File systems without the exchange (network shares) move the lock away
+//   to look at it and put it back: there a computer taking the folder in that very moment can meet an
+//   empty name, and the user is told when that happened.
 //
 // Folder arguments are record folders ending with "/". Since and Worker describe the lock that stood
 // in the way; "no lock" is day 0 (30.12.1899 00:00) and an empty Worker. An empty Worker on a failed
@@ -54,7 +63,8 @@ QString currentRecordFolder(RecordKind kind);
 // or the folder cannot be reached; Since and Worker then name the holder (empty when unreachable).
 bool TryLockFolder(const QString& folder, const QString& computer, bool doLock, QDateTime& since, QString& worker);
 
-// Removes the folder lock; true when a file was deleted.
+// Removes the folder lock, whoever holds it; true when a file was deleted. Not for lifting a foreign
+// lock (ShowFolderLockMessage lifts only the lock it showed).
 bool UnlockFolder(const QString& folder);
 
 // The store's wait for the folder lock: up to `tests` tests, each failed one followed by a pause of
@@ -69,8 +79,9 @@ bool AcquireFolderLock(const QString& folder, const QString& computer, QDateTime
 bool LockRecordFile(const QString& folder, const QString& computer, const QString& id, QDateTime& since,
                     QString& worker, bool* recordHeld = nullptr);
 
-// Gives the record lock back (deletes "<id>.BLK") under the folder lock. False when the folder lock
-// was not obtained.
+// Deletes the record lock "<id>.BLK", whoever holds it, under the folder lock. False when the folder
+// lock was not obtained. Not for lifting a foreign lock (ShowRecordLockMessage lifts only the lock it
+// showed).
 bool UnlockRecordFile(const QString& folder, const QString& computer, const QString& id, QDateTime& since,
                       QString& worker);
 
@@ -81,7 +92,9 @@ bool GetRecordFileLock(const QString& folder, const QString& computer, const QSt
                        QString& folderWorker, QDateTime& recordSince, QString& recordWorker);
 
 // The user dialogs for a locked record or a locked or unreachable folder; they may offer to lift a
-// lock that is older than its limit.
+// lock that is older than its limit. On "Ja" only the lock shown (Worker and Since as read) is removed;
+// a lock given back since is reported as such, and for a lock taken since the dialog runs again with its
+// holder.
 void ShowRecordLockMessage(const QString& dataPath, const QString& kindFolder, const QString& id,
                            const QString& worker, const QDateTime& since);
 void ShowFolderLockMessage(const QString& folder, const QString& worker, const QDateTime& since);
@@ -158,3 +171,15 @@ bool CreateFileExclusively(const QString& path, const QByteArray& content);
 // Test seam: called whenever an exclusive create of a lock file found it there, just before its holder
 // is read (a test may give the lock back in that moment). Empty: nothing.
 void setLockFoundHook(std::function<void(const QString& path)> hook);
+
+// Test seams of the lift after the user's "Ja". Checked: the lock was read and is the one the question
+// showed, just before it is taken away (folder and record lock). Moved: the folder lock's file has just
+// been exchanged with this computer's lock (or, without the exchange, moved away) and is read next.
+enum class LockLiftMoment { Checked, Moved };
+void setLockLiftHook(std::function<void(LockLiftMoment moment, const QString& path)> hook);
+// Makes the folder lock's lift take the way of file systems that refuse the exchange.
+void forceLockLiftByRename(bool force);
+
+// Test seam: called with `held` true just after this process took a folder lock (FolderLock) and with
+// false just before it gives it back. Empty: nothing.
+void setFolderLockHeldHook(std::function<void(const QString& folder, bool held)> hook);

@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <functional>
+#include <utility>
+
 using namespace testsupport;
 
 namespace {
@@ -110,4 +113,278 @@ TEST_F(LockHardeningTest, StaleTemporariesAreRemovedWhenTheFolderLockIsTaken)
     // The program's own writes go through such temporaries and leave none behind.
     EXPECT_TRUE(isStagingFileName(QFileInfo(stagingFileName(folder + "20.INI")).fileName()));
     EXPECT_EQ(QDir(folder).entryList({".20.INI*"}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+// ---- A user's "Ja" to the question about a stale lock S ----
+// Two users may be shown the same stale lock. Whatever happened to it between the question and the lift,
+// the lift removes S and nothing else: a lock given back is reported as such, and a lock another computer
+// took since stays with its holder, whom the user is told about.
+namespace {
+
+// The user's side: answers from the script and, while the question is open, lets `atQuestion` happen
+// (what other computers do before the "Ja" arrives).
+class UserAtTheQuestion : public ScriptedMessages {
+public:
+    std::function<void()> atQuestion;
+    int messageDlg(const QString& msg, ui::MsgKind kind, ui::MsgButtons buttons) override
+    {
+        const int answer = ScriptedMessages::messageDlg(msg, kind, buttons);
+        if (auto act = std::exchange(atQuestion, nullptr))
+            act();
+        return answer;
+    }
+};
+
+const QString kWorking = QStringLiteral("ARBEITS-PC");  // takes the lock after S was lifted by someone else
+const QString kDead = QStringLiteral("TOTER-PC");       // took it and never gave it back
+const QString kThird = QStringLiteral("DRITTER-PC");
+
+} // namespace
+
+class LockLiftTest : public StoreFixture {
+protected:
+    enum class Kind { Folder, Record };
+
+    LockLiftTest() { makeDataFolder(); }
+    ~LockLiftTest() override
+    {
+        setLockLiftHook(nullptr);
+        forceLockLiftByRename(false);
+    }
+
+    const QDateTime stale = clock.now().addSecs(-3 * 3600);  // older than both limits
+    const QDateTime deadSince = clock.now().addSecs(-4 * 3600);
+
+    static QString lockName(Kind kind) { return kind == Kind::Folder ? "BLOCKED.TXT" : "12.BLK"; }
+    QString lockPath(Kind kind) const { return folder + lockName(kind); }
+    void put(Kind kind, const QString& worker, const QDateTime& since) const
+    {
+        tmp.write(rel(lockName(kind)), lockText(worker, since));
+    }
+    void show(Kind kind, const QString& worker, const QDateTime& since) const
+    {
+        if (kind == Kind::Folder)
+            ShowFolderLockMessage(folder, worker, since);
+        else
+            ShowRecordLockMessage(appState().dataPath, "Invoice", "12", worker, since);
+    }
+    QString head(Kind kind, const QString& worker, const QDateTime& since) const
+    {
+        return QStringLiteral("Der Rechner \"") + worker + QStringLiteral("\" blockiert ")
+               + (kind == Kind::Folder ? QStringLiteral("den Ordner \"") + folder + "\""
+                                       : QStringLiteral("die Datei \"") + folder + "12.BLK\"")
+               + QStringLiteral(" seit ") + formatDateTime(since) + ". ";
+    }
+    QString limit(Kind kind) const { return kind == Kind::Folder ? "fünf Minuten" : "zwei Stunden"; }
+    QString question(Kind kind, const QString& worker, const QDateTime& since) const
+    {
+        return head(kind, worker, since) + "Das sind mehr als " + limit(kind)
+               + ", eine ungewöhnlich lange Zeit. Soll die Blockierung aufgehoben werden?";
+    }
+    QString later(Kind kind, const QString& worker, const QDateTime& since) const
+    {
+        return head(kind, worker, since) + "Bitte versuchen Sie es zu einem späteren Zeitpunkt erneut. Falls die "
+               + "Blockierung länger als " + limit(kind)
+               + " bestehen sollte, haben Sie die Möglichkeit, diese aufzuheben.";
+    }
+    // A third computer tries to take the lock; when it gets it, it gives it back.
+    bool thirdTakes(Kind kind) const
+    {
+        QDateTime since;
+        QString worker;
+        if (kind == Kind::Folder) {
+            if (!TryLockFolder(folder, kThird, true, since, worker))
+                return false;
+        } else if (!LockRecordFile(folder, kThird, "12", since, worker)) {
+            return false;
+        }
+        return QFile::remove(lockPath(kind));
+    }
+    // What the lift left in the record folder besides the lock: nothing.
+    QStringList leftOver() const
+    {
+        QStringList l = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        l.removeAll(QStringLiteral("BLOCKED.TXT"));
+        l.removeAll(QStringLiteral("12.BLK"));
+        return l;
+    }
+};
+
+TEST_F(LockLiftTest, OnlyTheLockTheQuestionShowedIsLifted)
+{
+    enum class At { Never, Question, Check };
+    enum class Then { Nothing, GivenBack, TakenByWorking, TakenByDead };
+    struct Case {
+        const char* name;
+        At at;
+        Then then;
+        bool folderOnly;  // record locks are taken under the folder lock: none comes between check and removal
+    };
+    const Case cases[] = {
+        {"plain", At::Never, Then::Nothing, false},
+        {"given back before the Ja", At::Question, Then::GivenBack, false},
+        {"taken by a working computer before the Ja", At::Question, Then::TakenByWorking, false},
+        {"taken by a computer that died before the Ja", At::Question, Then::TakenByDead, false},
+        {"given back between check and removal", At::Check, Then::GivenBack, false},
+        {"taken by a working computer between check and removal", At::Check, Then::TakenByWorking, true},
+    };
+    for (const bool byRename : {false, true}) {
+        for (const Kind kind : {Kind::Folder, Kind::Record}) {
+            for (const Case& c : cases) {
+                if ((c.folderOnly || byRename) && kind == Kind::Record)
+                    continue;
+                SCOPED_TRACE(std::string(c.name) + (kind == Kind::Folder ? ", folder lock" : ", record lock")
+                             + (byRename ? ", without the exchange" : ""));
+                forceLockLiftByRename(byRename);
+                put(kind, kOther, stale);
+                auto happen = [&] {
+                    switch (c.then) {
+                    case Then::Nothing:
+                        break;
+                    case Then::GivenBack:
+                        QFile::remove(lockPath(kind));
+                        break;
+                    case Then::TakenByWorking:
+                        put(kind, kWorking, clock.now());
+                        break;
+                    case Then::TakenByDead:
+                        put(kind, kDead, deadSince);
+                        break;
+                    }
+                };
+                UserAtTheQuestion user;
+                user.answers = {ui::mrYes};  // the second question (a dead computer's lock) is answered "Nein"
+                if (c.at == At::Question)
+                    user.atQuestion = happen;
+                setLockLiftHook([&](LockLiftMoment moment, const QString& path) {
+                    EXPECT_EQ(path, lockPath(kind));
+                    if (moment == LockLiftMoment::Checked && c.at == At::Check)
+                        happen();
+                });
+                show(kind, kOther, stale);
+
+                QStringList expected{question(kind, kOther, stale)};
+                switch (c.then) {
+                case Then::Nothing:
+                    expected << "Blockierung aufgehoben.";
+                    break;
+                case Then::GivenBack:
+                    expected << "Die Blockierung wurde inzwischen aufgehoben.";
+                    break;
+                case Then::TakenByWorking:
+                    expected << later(kind, kWorking, clock.now());
+                    break;
+                case Then::TakenByDead:
+                    expected << question(kind, kDead, deadSince);
+                    break;
+                }
+                EXPECT_EQ(user.all, expected);
+                EXPECT_EQ(leftOver(), QStringList());
+                if (c.then == Then::TakenByWorking || c.then == Then::TakenByDead) {
+                    const QByteArray holder = c.then == Then::TakenByWorking ? lockText(kWorking, clock.now())
+                                                                               : lockText(kDead, deadSince);
+                    EXPECT_EQ(tmp.read(rel(lockName(kind))), holder);
+                    EXPECT_FALSE(thirdTakes(kind));
+                    EXPECT_EQ(tmp.read(rel(lockName(kind))), holder);
+                    QFile::remove(lockPath(kind));
+                } else {
+                    EXPECT_FALSE(tmp.exists(rel(lockName(kind))));
+                    EXPECT_TRUE(thirdTakes(kind));
+                }
+                setLockLiftHook(nullptr);
+            }
+        }
+    }
+}
+
+// The moment the folder lock's file is away from its place (exchanged with this computer's lock, or moved
+// away without the exchange): the lock there is not S (a working computer took it after the check), and
+// its holder gives it back just then, deleting what is in its place; a third computer may take the folder
+// next.
+TEST_F(LockLiftTest, FolderLockChangingWhileItIsAwayKeepsTheNewHolder)
+{
+    const QString displaced = QStringLiteral("Der Rechner \"") + kWorking + "\" hatte den Ordner \"" + folder
+                              + "\" inzwischen blockiert. Diese Blockierung wurde beim Aufheben entfernt und ließ "
+                                "sich nicht wiederherstellen, weil der Rechner \""
+                              + kThird
+                              + "\" im selben Augenblick eine neue Blockierung gesetzt hat. Bitte informieren Sie "
+                                "den Systemadministrator!";
+    struct Case {
+        bool byRename;
+        bool thirdTakes;
+        QString message;
+    };
+    const Case cases[] = {
+        {false, false, "Die Blockierung wurde inzwischen aufgehoben."},
+        {false, true, later(Kind::Folder, kThird, clock.now())},
+        // Without the exchange the name is empty while the lock is away: a computer taking the folder then
+        // cannot be kept out, and the user is told.
+        {true, true, displaced},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        forceLockLiftByRename(c.byRename);
+        put(Kind::Folder, kOther, stale);
+        setLockLiftHook([&](LockLiftMoment moment, const QString&) {
+            if (moment == LockLiftMoment::Checked) {
+                put(Kind::Folder, kWorking, clock.now());
+                return;
+            }
+            QFile::remove(lockPath(Kind::Folder));
+            if (c.thirdTakes)
+                put(Kind::Folder, kThird, clock.now());
+        });
+        UserAtTheQuestion user;
+        user.answers = {ui::mrYes};
+        show(Kind::Folder, kOther, stale);
+        EXPECT_EQ(user.all, (QStringList{question(Kind::Folder, kOther, stale), c.message}));
+        if (c.thirdTakes)
+            EXPECT_EQ(tmp.read(rel("BLOCKED.TXT")), lockText(kThird, clock.now()));
+        else
+            EXPECT_FALSE(tmp.exists(rel("BLOCKED.TXT")));
+        EXPECT_EQ(leftOver(), QStringList());
+        setLockLiftHook(nullptr);
+        QFile::remove(lockPath(Kind::Folder));
+    }
+}
+
+// Lifts of one folder lock take turns: a lift waits while another one runs and lifts after it, and a
+// turn left behind by a lift that broke off (older than a minute) does not stop lifting for good.
+TEST_F(LockLiftTest, FolderLockLiftsTakeTurns)
+{
+    const QString turn = QStringLiteral(".BLOCKED.TXT.lift");
+    struct Case {
+        QDateTime turnSince;
+        int givenBackAt;  // the sleep after which the other lift ends; 0: never
+        int sleeps;
+        bool lifted;
+    };
+    const Case cases[] = {
+        {clock.now(), 2, 2, true},
+        {clock.now(), 0, FolderLockTests, false},
+        {clock.now().addSecs(-61), 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sleeps);
+        sleeper.calls = 0;
+        put(Kind::Folder, kOther, stale);
+        tmp.write(rel(turn), lockText(kThird, c.turnSince));
+        sleeper.onSleep = [&](int call) {
+            if (call == c.givenBackAt)
+                QFile::remove(folder + turn);
+        };
+        ScriptedMessages user;
+        user.answers = {ui::mrYes};
+        show(Kind::Folder, kOther, stale);
+        EXPECT_EQ(sleeper.calls, c.sleeps);
+        EXPECT_EQ(user.infos, QStringList{c.lifted ? QStringLiteral("Blockierung aufgehoben.")
+                                                   : QStringLiteral("Die Blockierung des Ordners \"") + folder
+                                                         + "\" konnte nicht aufgehoben werden, bitte informieren "
+                                                           "Sie den Systemadministrator!"});
+        EXPECT_EQ(tmp.exists(rel("BLOCKED.TXT")), !c.lifted);
+        EXPECT_EQ(tmp.exists(rel(turn)), !c.lifted);
+        QFile::remove(folder + turn);
+        QFile::remove(lockPath(Kind::Folder));
+        EXPECT_EQ(leftOver(), QStringList());
+    }
 }

@@ -21,6 +21,10 @@
 // with the number button and give them back with "Abbruch" while the others number, and documents go
 // out (printed) and are kept: no two records ever hold one number (at every list read and at the end),
 // and a number that went out went out for one record only, which is the only one holding it.
+// Now and then a computer dies holding the folder lock or the record lock of record "1", which many pay
+// at once; six of the eight computers answer "Ja" when offered to lift such a stale lock, often several
+// at the same moment. Every dead lock is lifted exactly once, never a live one: no stretch under the
+// folder lock or a record lock ever has two holders (the workers check this with marker files).
 TEST(Soak, ComputersSharingOneFolderLoseNothingAndShareNoNumber)
 {
     testsupport::TempFolder tmp;
@@ -41,7 +45,8 @@ TEST(Soak, ComputersSharingOneFolderLoseNothingAndShareNoNumber)
         auto proc = std::make_unique<QProcess>();
         proc->setProcessChannelMode(QProcess::SeparateChannels);
         proc->start(QStringLiteral(STORE_SOAK_WORKER),
-                    {data, QStringLiteral("PC%1").arg(p + 1), QString::number(ms), QString::number(1000 + p)});
+                    {data, QStringLiteral("PC%1").arg(p + 1), QString::number(ms), QString::number(1000 + p),
+                     QString::number(p % 4 == 3 ? 0 : 1)});
         ps.push_back(std::move(proc));
     }
     QStringList lines;
@@ -66,12 +71,26 @@ TEST(Soak, ComputersSharingOneFolderLoseNothingAndShareNoNumber)
     outFor[seedNumber] << QStringLiteral("1");
     QSet<QString> seenNumbers{seedNumber};
     int adds = 0, pays = 0, reminders = 0, numbers = 0, outs = 0, draws = 0, keptDraws = 0, refusals = 0;
+    // The dead locks and the lifts, folder lock [0] and record lock [1].
+    int dead[2] = {0, 0};
+    QMap<QString, int> lifts[2];
     // The adds first (the lines come process by process), then what was done to the records.
     for (int pass = 0; pass < 2; ++pass) {
         for (const QString& line : lines) {
             const QStringList f = line.split(QLatin1Char(' '));
             ASSERT_GE(f.size(), 2) << line.toStdString();
             const QString& id = f[1];
+            if (f[0] == "died" || f[0] == "deadrecord" || f[0] == "lift") {
+                if (pass == 1)
+                    continue;
+                if (f[0] == "lift") {
+                    ASSERT_EQ(f.size(), 3) << line.toStdString();
+                    ++lifts[f[1] == "folder" ? 0 : 1][f[2]];
+                } else {
+                    ++dead[f[0] == "died" ? 0 : 1];
+                }
+                continue;
+            }
             if ((f[0] == "add") != (pass == 0))
                 continue;
             if (f[0] == "add") {
@@ -112,6 +131,15 @@ TEST(Soak, ComputersSharingOneFolderLoseNothingAndShareNoNumber)
                 "gone out (%d numbers past the 999th, highest counter %d), %d numbers drawn (%d kept because the "
                 "old number had gone to another record), %d numberings refused with the folder-lock message\n",
                 computers, ms, adds, pays, reminders, numbers, outs, pastThousand, highest, draws, keptDraws, refusals);
+    for (int k = 0; k < 2; ++k) {
+        std::printf("soak: %d dead %s locks: %d lifted, %d found gone, %d found changed, %d failed\n", dead[k],
+                    k == 0 ? "folder" : "record", lifts[k].value("lifted"), lifts[k].value("gone"),
+                    lifts[k].value("changed"), lifts[k].value("failed"));
+        // Only a dead lock is ever stale, and each is removed by one lift.
+        EXPECT_EQ(lifts[k].value("lifted"), dead[k]);
+        EXPECT_GT(dead[k], 0);
+    }
+    EXPECT_EQ(QDir(data).entryList({"*.holder"}, QDir::Files), QStringList());
     EXPECT_GT(adds, 10);
     EXPECT_GT(pays, 10);
     EXPECT_GT(draws, 10);

@@ -13,12 +13,28 @@
 //                               number goes back unless another record holds it: "kept <id>") or saves
 //   refused <id>                the editor's number was refused: the folder was busy, the user was
 //                               shown the folder-lock message (and tries again)
-// Usage: store_soak_worker <data folder> <computer> <milliseconds> <seed> (company "Firma", invoices)
+//   died <name>                 a computer took the folder lock and died holding it (its lock names a
+//                               time ten minutes ago and is never given back)
+//   deadrecord <id>             a computer died holding the record lock of record "1", which others wait
+//                               for (the lock names a time three hours ago)
+//   lift <folder|record> <how>  this computer's user answered "Ja" to lifting a stale lock; how: lifted,
+//                               gone (given back or lifted meanwhile), changed (another holder now),
+//                               failed
+// Every store operation that meets a busy folder shows the folder-lock message, as the program does; a
+// computer started with lifts = 1 answers "Ja" when that message (or a record lock's) offers to lift a
+// stale lock, the others "Nein". Every stretch under the folder lock and under a record lock makes sure
+// that it is the only holder: it creates a marker file beside the data folder's "DataBase" exclusively on
+// entry and removes it on leaving.
+// Usage: store_soak_worker <data folder> <computer> <milliseconds> <seed> <lifts 0/1> (company "Firma",
+// invoices)
 // Exit codes: 0 done, 2 usage, 4 gave up waiting for a lock, 5 error, 6 a busy folder reported as
-// unreachable, 7 a list read that missed own records, 8 a list read in which two records share a number.
+// unreachable or an unexpected message, 7 a list read that missed own records, 8 two holders of one lock
+// or a list read in which two records share a number.
 
 #include "core/common/AppState.h"
+#include "core/common/AtomicFile.h"
 #include "core/common/Error.h"
+#include "core/common/Formats.h"
 #include "core/common/IniFile.h"
 #include "core/common/Seams.h"
 #include "core/common/StringGrid.h"
@@ -34,26 +50,43 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QThread>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
 
 QString g_folder, g_computer;
 int g_numbered = 0;
+bool g_lifts = false;
+
+void say(const QString& line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
 
 // The user's side of the messages: a folder-lock message is counted (the worker tries again, as a
-// user would), a record-lock message is the paying computer's busy record; any other message is a
-// fault of the run.
+// user would), a record-lock message is the paying computer's busy record; a question about a stale
+// lock is answered "Ja" by a lifting computer, and what the lift told is reported. Any other message is
+// a fault of the run.
 class LockMessages : public ui::MessagePort {
 public:
     int messageDlg(const QString& msg, ui::MsgKind, ui::MsgButtons) override
     {
         note(msg);
-        return ui::mrNo;
+        if (!g_lifts || !msg.endsWith(QStringLiteral("Soll die Blockierung aufgehoben werden?")))
+            return ui::mrNo;
+        m_lifting = msg.contains(QStringLiteral("blockiert den Ordner")) ? QStringLiteral("folder")
+                                                                         : QStringLiteral("record");
+        return ui::mrYes;
     }
     int showMessage(const QString& msg) override { return note(msg); }
     int showMessageOnce(const QString& msg, bool, bool) override { return note(msg); }
@@ -64,6 +97,25 @@ public:
 private:
     int note(const QString& msg)
     {
+        // After a "Ja": what the lift told.
+        const QString lifting = std::exchange(m_lifting, QString());
+        if (!lifting.isEmpty()) {
+            const QString how = msg == QStringLiteral("Blockierung aufgehoben.")                       ? "lifted"
+                                : msg == QStringLiteral("Die Blockierung wurde inzwischen aufgehoben.") ? "gone"
+                                : msg.contains(QStringLiteral("konnte nicht aufgehoben werden"))        ? "failed"
+                                : msg.startsWith(QStringLiteral("Der Rechner \""))
+                                        && msg.contains(QStringLiteral("\" seit "))
+                                    ? "changed"
+                                    : QString();
+            if (how.isEmpty()) {
+                std::fprintf(stderr, "%s: unexpected message after a lift: %s\n", qPrintable(g_computer),
+                             qPrintable(msg));
+                std::exit(6);
+            }
+            say(QStringLiteral("lift %1 %2").arg(lifting, how));
+            if (how != QStringLiteral("changed"))
+                return ui::mrOk;
+        }
         if (msg.contains(QStringLiteral("blockiert den Ordner")))
             ++shown;
         else if (msg.contains(QStringLiteral("trägt inzwischen ein anderes Dokument")))
@@ -74,13 +126,37 @@ private:
         }
         return ui::mrOk;
     }
+    QString m_lifting;
 };
 LockMessages g_messages;
 
-void say(const QString& line)
+// The only-holder check: a marker file created exclusively on entry, removed on leaving.
+QString markerPath(const QString& what) { return appState().dataPath + what + QStringLiteral(".holder"); }
+
+void enter(const QString& what)
 {
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
+    const QByteArray name = QFile::encodeName(markerPath(what));
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        std::fprintf(stderr, "%s: %s held by two at once (%s)\n", qPrintable(g_computer), qPrintable(what),
+                     strerror(errno));
+        std::exit(8);
+    }
+    ::close(fd);
+}
+
+void leave(const QString& what)
+{
+    if (::unlink(QFile::encodeName(markerPath(what)).constData()) != 0) {
+        std::fprintf(stderr, "%s: the marker of %s was gone on leaving\n", qPrintable(g_computer), qPrintable(what));
+        std::exit(8);
+    }
+}
+
+QByteArray lockText(const QString& worker, const QDateTime& since)
+{
+    return "[Worker]\r\nWorker=" + worker.toUtf8() + "\r\nBlocked="
+           + formatStoredFloat(dateTimeToDayNumber(since)).toUtf8() + "\r\n";
 }
 
 // Runs a store operation until it gets the folder lock; a failure that names no holder means the
@@ -97,6 +173,7 @@ void retry(Op&& op)
             std::fprintf(stderr, "%s: busy folder reported as unreachable\n", qPrintable(g_computer));
             std::exit(6);
         }
+        ShowFolderLockMessage(g_folder, worker, since);
         QThread::usleep(200);
     }
     std::exit(4);
@@ -122,18 +199,35 @@ void add(int n, QStringList& mine)
     say(QStringLiteral("add %1 %2 %3").arg(id, g_computer).arg(n));
 }
 
-void pay(const QString& id)
+// Pays `id` under its record lock; with `dies`, the computer dies holding the record lock instead: its
+// lock is left behind and has grown old (it names a time three hours ago) while the others wait for it.
+void pay(const QString& id, bool dies = false)
 {
     // Under the record lock, as the invoices tab pays: read, count up, write.
     for (int attempt = 0;; ++attempt) {
         RecordLockBracket bracket(appState().dataPath, QStringLiteral("Invoice"), g_folder, id);
         if (bracket.held()) {
+            if (dies) {
+                // Its user works on the record for a moment (others come to wait for it), then the
+                // computer dies.
+                QThread::msleep(30);
+                const QString path = g_folder + id + RecordLockExtension;
+                if (!writeFileAtomically(path, lockText(QStringLiteral("TOT-") + g_computer,
+                                                        QDateTime::currentDateTime().addSecs(-3 * 3600)))) {
+                    std::fprintf(stderr, "%s: cannot write %s\n", qPrintable(g_computer), qPrintable(path));
+                    std::exit(5);
+                }
+                say(QStringLiteral("deadrecord %1").arg(id));
+                return;
+            }
+            enter(QStringLiteral("record-") + id);
             const int paid = IniFile(g_folder + id + QStringLiteral(".INI")).readInteger("Data", "PayedValue", 0);
             QString state;
             retry([&](QDateTime& since, QString& worker) {
                 return WriteInvoicePayment(id, g_folder, g_computer, QStringLiteral("17.05.2024 10:00:00"),
                                            QString::number(paid + 1), 4, state, since, worker);
             });
+            leave(QStringLiteral("record-") + id);
             say(QStringLiteral("pay %1").arg(id));
             return;
         }
@@ -166,7 +260,9 @@ void underRecordLock(const QString& id, Work&& work)
     for (int attempt = 0;; ++attempt) {
         RecordLockBracket bracket(appState().dataPath, QStringLiteral("Invoice"), g_folder, id);
         if (bracket.held()) {
+            enter(QStringLiteral("record-") + id);
             work();
+            leave(QStringLiteral("record-") + id);
             return;
         }
         if (attempt > 5000)
@@ -186,7 +282,7 @@ QString takeNumber(const QString& id, bool drawNew)
             ++g_numbered;
             return n;
         }
-        if (g_messages.shown != before + 1) {
+        if (g_messages.shown <= before) {
             std::fprintf(stderr, "%s: no number and no message\n", qPrintable(g_computer));
             std::exit(5);
         }
@@ -258,6 +354,15 @@ void draw(const QString& id, QRandomGenerator& rnd)
     });
 }
 
+// A computer that takes the folder lock and dies holding it: the lock names a time ten minutes ago and
+// stays until a user lifts it.
+void dieHoldingTheFolder()
+{
+    const QString dead = QStringLiteral("TOT-") + g_computer;
+    if (CreateFileExclusively(g_folder + FolderLockFile, lockText(dead, QDateTime::currentDateTime().addSecs(-600))))
+        say(QStringLiteral("died %1").arg(dead));
+}
+
 void list(const QStringList& mine)
 {
     StringGrid grid;
@@ -290,7 +395,7 @@ void list(const QStringList& mine)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 5)
+    if (argc != 6)
         return 2;
     appState().dataPath = QString::fromLocal8Bit(argv[1]);
     appState().currentCompany = QStringLiteral("Firma");
@@ -298,6 +403,15 @@ int main(int argc, char** argv)
     g_computer = QString::fromLocal8Bit(argv[2]);
     const int ms = atoi(argv[3]);
     QRandomGenerator rnd(quint32(atoi(argv[4])));
+    g_lifts = atoi(argv[5]) == 1;
+    setFolderLockHeldHook([](const QString& folder, bool held) {
+        if (folder != g_folder)
+            return;
+        if (held)
+            enter(QStringLiteral("folder"));
+        else
+            leave(QStringLiteral("folder"));
+    });
     ShortSleeper sleeper(300);
     setAppSleeper(&sleeper);
     ui::setMessages(&g_messages);
@@ -306,10 +420,16 @@ int main(int argc, char** argv)
     QStringList mine;
     try {
         for (int n = 0; clock.elapsed() < ms; ++n) {
+            // Computers die now and then, but not near the end: the lifting computers still run then.
+            const bool mayDie = clock.elapsed() < ms - 3000;
+            if (mayDie && rnd.bounded(40) == 0)
+                dieHoldingTheFolder();
             const int op = int(rnd.bounded(100));
             const QString id = randomRecord(rnd);
             if (op < 30 || id.isEmpty())
                 add(n, mine);
+            else if (op < 42)
+                pay(QStringLiteral("1"), mayDie && rnd.bounded(15) == 0);  // paid by many at once
             else if (op < 55)
                 pay(id);
             else if (op < 72)
@@ -321,6 +441,9 @@ int main(int argc, char** argv)
             else
                 list(mine);
         }
+        // A record lock that died near the end is lifted by the last pay.
+        if (g_lifts)
+            pay(QStringLiteral("1"));
     } catch (const ZError& e) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(g_computer), qPrintable(e.text()));
         return 5;
