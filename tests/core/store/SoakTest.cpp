@@ -33,13 +33,14 @@ TEST(Soak, ComputersSharingOneFolderLoseNothingAndShareNoNumber)
     QDir().mkpath(folder);
     const int ms = qEnvironmentVariableIsSet("ZOLMAR_SOAK_MS") ? qEnvironmentVariableIntValue("ZOLMAR_SOAK_MS") : 12000;
     const int computers = 8;
-    // Today's 985th invoice, made before the run.
+    // Today's 985th invoice, printed before the run (a draw for it goes above its number, so the day's
+    // numbering goes on from there).
     const QDateTime now = QDateTime::currentDateTime();
     const QString seedNumber = QStringLiteral("R") + now.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("985");
     ASSERT_TRUE(writeFileAtomically(folder + QStringLiteral("1.INI"),
                                     "[Data]\r\nCreateDate=" + formatDateTime(now).toUtf8()
                                         + "\r\nCustomerID=seed\r\nCalculationID=0\r\n[TEdit]\r\nOrderNumber="
-                                        + seedNumber.toUtf8() + "\r\n"));
+                                        + seedNumber.toUtf8() + "\r\nState=3\r\n"));
     std::vector<std::unique_ptr<QProcess>> ps;
     for (int p = 0; p < computers; ++p) {
         auto proc = std::make_unique<QProcess>();
