@@ -9,6 +9,7 @@
 #include "core/store/GridLayouts.h"
 #include "core/store/Locks.h"
 #include "core/store/RecordIds.h"
+#include "core/store/RecordWriters.h"
 
 #include <QFileInfo>
 
@@ -260,10 +261,8 @@ bool LeaveDocumentUnsaved(const QString& saveFolder, const QString& saveFile, Do
             }
         }
         if (leave.output) {
-            const QString stateKey = QStringLiteral("State");
-            bool whole = false;
-            const int stored = ini.readString(section::TEdit, stateKey, QString()).trimmed().toInt(&whole);
-            ini.writeString(section::TEdit, stateKey, QString::number((whole ? stored : leave.state) | outputStateBits(kind)));
+            ini.writeString(section::TEdit, QStringLiteral("State"),
+                            QString::number(storedStateBits(ini).value_or(leave.state) | outputStateBits(kind)));
             if (!leave.printDate.isEmpty())
                 ini.writeString(section::TEdit, printDateKey(kind), leave.printDate);
             if (leave.respite >= 0)

@@ -8,6 +8,7 @@
 #include "core/store/GridLayouts.h"
 #include "core/store/Locks.h"
 #include "core/store/RecordReaders.h"
+#include "core/store/RecordWriters.h"
 
 #include <QFileInfo>
 #include <set>
@@ -141,11 +142,8 @@ bool NumberRecord(const QString& folder, const QString& computer, const QString&
             return true;
         // A number that went out stays above the next one: the record's own number counts then.
         bool printed = wentOut;
-        if (drawNew && !printed) {
-            bool whole = false;
-            const int state = ini.readString(kTEdit, QStringLiteral("State"), QString()).trimmed().toInt(&whole);
-            printed = whole && (state & InvoiceStatePrinted);
-        }
+        if (drawNew && !printed)
+            printed = storedStateBits(ini).value_or(0) & InvoiceStatePrinted;
         number = GetNextDocumentNumber(folder, printed ? QString() : name, kind);
         if (number.isEmpty())
             throw ZError(QStringLiteral("Für \"%1\" kann keine Nummer vergeben werden.").arg(folder + name));

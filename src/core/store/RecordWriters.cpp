@@ -54,6 +54,13 @@ void writeAddress(IniFile& ini, const QString& firma, const QString& name, const
 
 } // namespace
 
+std::optional<int> storedStateBits(const IniFile& record)
+{
+    bool whole = false;
+    const int state = record.readString(kTEdit, QStringLiteral("State"), QString()).trimmed().toInt(&whole);
+    return whole ? std::optional<int>(state) : std::nullopt;
+}
+
 bool DeleteRecordFile(const QString& id, const QString& folder, const QString& computer, QDateTime& since,
                       QString& worker)
 {
@@ -125,9 +132,8 @@ bool WriteInvoicePayment(const QString& id, const QString& folder, const QString
                          QDateTime& since, QString& worker)
 {
     return writeRecord(id, folder, computer, since, worker, [&](IniFile& ini) {
-        bool ok = false;
-        const int stored = ini.readString(kTEdit, QStringLiteral("State"), QStringLiteral("0")).trimmed().toInt(&ok);
-        const int state = ok ? (stored | bits) : bits;
+        const std::optional<int> stored = storedStateBits(ini);
+        const int state = stored ? (*stored | bits) : bits;
         newState = QString::number(state);
         ini.writeString(kTEdit, QStringLiteral("State"), newState);
         ini.writeString(kData, QStringLiteral("LastChanged"), lastChanged);

@@ -274,7 +274,7 @@ TEST_F(UserRoadTest, ANewDocumentThatWentOutStaysWithItsNumberAfterAbbruch)
         const bool invoice = QLatin1String(c.kindFolder) == QLatin1String("Invoice");
         showTab(invoice ? "tshTopInVoice" : "tshTopCalculation");
         const StringGrid& g = form->grid(invoice ? List::Invoice : List::Calculation);
-        const int numberCol = invoice ? ColInvoiceOrderNumber : ColCalculationOrderNumber;
+        const int numberCol = invoice ? int(ColInvoiceOrderNumber) : int(ColCalculationOrderNumber);
         bool listed = false;
         for (int r = 1; r < g.rowCount(); ++r)
             listed = listed || g.cell(numberCol, r) == number;
