@@ -110,7 +110,11 @@ QStringList CollectTodaysCounters(const QString& folder, const QString& excludeF
                     counters.insert(counter);
             }
         } catch (const std::exception&) {
-            // An unreadable file is skipped.
+            // Its number is unknown: any number made now could be the one it holds.
+            throw ZError(QStringLiteral("Die Datei „%1“ kann nicht gelesen werden. Solange sie nicht gelesen werden "
+                                        "kann, wird in diesem Ordner keine neue Nummer vergeben, denn sie könnte "
+                                        "die nächste Nummer tragen.")
+                             .arg(folder + name));
         }
     }
     QStringList texts;
@@ -174,10 +178,12 @@ QString TakeDocumentNumber(const QString& folder, const QString& fileName, int k
     return number;
 }
 
-bool DocumentNumberHeldElsewhere(const QString& folder, const QString& excludeFileName, const QString& number)
+DocumentNumberHolder FindDocumentNumberHolder(const QString& folder, const QString& excludeFileName,
+                                              const QString& number)
 {
     static const IniKeyPicker picker({{QStringLiteral("TEdit"), QStringLiteral("OrderNumber")}});
     QByteArray buffer;
+    DocumentNumberHolder unreadable;
     for (const QString& name : recordFileNames(folder)) {
         if (name == excludeFileName)
             continue;
@@ -185,12 +191,14 @@ bool DocumentNumberHeldElsewhere(const QString& folder, const QString& excludeFi
             QString value;
             picker.pickFile(folder + name, &value, nullptr, &buffer);
             if (value == number)
-                return true;
+                return {DocumentNumberHolder::Record, name};
         } catch (const std::exception&) {
-            return true;
+            // A record that holds it is the clearer answer: look on.
+            if (unreadable.kind == DocumentNumberHolder::Nobody)
+                unreadable = {DocumentNumberHolder::Unreadable, name};
         }
     }
-    return false;
+    return unreadable;
 }
 
 QString GetNextDocumentNumber(const QString& folder, const QString& excludeFileName, int kind)

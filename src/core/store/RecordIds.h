@@ -58,11 +58,17 @@ bool NumberRecord(const QString& folder, const QString& computer, const QString&
 QString TakeDocumentNumber(const QString& folder, const QString& fileName, int kind, bool drawNew,
                            bool wentOut = false);
 
-// True when a record file of Folder other than ExcludeFileName holds Number as its document number
-// ("TEdit" "OrderNumber", the same text). A file that cannot be read counts as holding it, so that a
-// number is never given to a second record on a guess. Takes no lock: the caller holds the folder lock
-// while it decides on the answer.
-bool DocumentNumberHeldElsewhere(const QString& folder, const QString& excludeFileName, const QString& number);
+// Who holds Number as its document number ("TEdit" "OrderNumber", the same text) among the record
+// files of Folder other than ExcludeFileName: nobody, a record (named by its file), or nobody known
+// because a record file cannot be read (named by its file): such a file may hold it. Takes no lock:
+// the caller holds the folder lock while it decides on the answer.
+struct DocumentNumberHolder {
+    enum Kind { Nobody, Record, Unreadable };
+    Kind kind = Nobody;
+    QString fileName;  // Record, Unreadable: the file's name in Folder
+};
+DocumentNumberHolder FindDocumentNumberHolder(const QString& folder, const QString& excludeFileName,
+                                              const QString& number);
 
 // The kind letter of document numbers: 0 "A", 1 "R", 2 "M", else empty.
 QString documentKindLetter(int kind);
@@ -70,13 +76,15 @@ QString documentKindLetter(int kind);
 // The next document number of the kind for today (appClock()), from the record files of Folder except
 // ExcludeFileName; empty on an unexpected failure. Takes no lock (NumberRecord takes it). Counters of
 // three to MaxCounterDigits digits count, by their value, so that numbering goes on past 999 while a
-// longer text typed by hand cannot spoil the numbering of the day.
+// longer text typed by hand cannot spoil the numbering of the day. A record file that cannot be read
+// may hold any number: no number is made then, and the ZError names the file (CollectTodaysCounters).
 QString GetNextDocumentNumber(const QString& folder, const QString& excludeFileName, int kind);
 
 constexpr int MaxCounterDigits = 9;
 
 // The counters of `today` found in Folder's record files, sorted by value and without repeats, each
-// as at least three digits ("001", "999", "1000").
+// as at least three digits ("001", "999", "1000"). Throws ZError naming the first record file that
+// cannot be read (its number is unknown, so the next number cannot be known either).
 QStringList CollectTodaysCounters(const QString& folder, const QString& excludeFileName, const QDate& today);
 
 // Text with Fill put in front until it is Width characters long; a longer text is returned unchanged.
