@@ -1,6 +1,7 @@
 #include "core/documents/DocumentRecord.h"
 #include "core/documents/RecordSections.h"
 
+#include "core/common/Error.h"
 #include "core/common/Formats.h"
 #include "core/common/IniFile.h"
 #include "core/common/IniRepeat.h"
@@ -232,63 +233,122 @@ int outputStateBits(DocKind kind)
     }
 }
 
-bool LeaveDocumentUnsaved(const QString& saveFolder, const QString& saveFile, DocKind kind, const UnsavedLeave& leave,
-                          const QDateTime& now)
+namespace {
+
+QString unreachableReason(const QString& folder)
+{
+    return QStringLiteral("Der Ordner „%1“ ist nicht zu erreichen, oder es kann dort nicht geschrieben werden "
+                          "(fehlende Berechtigung, voller Datenträger).")
+        .arg(folder);
+}
+
+// Gives the number back under the folder lock; the message for the user when it stays.
+QString giveNumberBack(const QString& saveFolder, const QString& saveFile, const UnsavedLeave& leave)
 {
     const QString kOrder = QStringLiteral("OrderNumber");
-    QString refused, kept;
+    IniFile ini(saveFolder + saveFile, IniFile::Mode::Cached);
+    const QString current = ini.readString(section::TEdit, kOrder, QString());
+    // A record that holds another number than this editor put there is left as it is.
+    if (*leave.numberBack == current || current != leave.recordNumber)
+        return QString();
+    if (leave.numberBack->isEmpty()) {
+        ini.deleteKey(section::TEdit, kOrder);
+        ini.updateFile();
+        return QString();
+    }
+    const DocumentNumberHolder holder = FindDocumentNumberHolder(saveFolder, saveFile, *leave.numberBack);
+    switch (holder.kind) {
+    case DocumentNumberHolder::Nobody:
+        ini.writeString(section::TEdit, kOrder, *leave.numberBack);
+        ini.updateFile();
+        return QString();
+    case DocumentNumberHolder::Record:
+        return QStringLiteral("Die Nummer „%1“ trägt inzwischen ein anderes Dokument und wird deshalb nicht "
+                              "zurückgegeben. Dieses Dokument behält die Nummer „%2“.")
+            .arg(*leave.numberBack, current);
+    case DocumentNumberHolder::Unreadable:
+        break;
+    }
+    return QStringLiteral("Die Datei „%1“ kann nicht gelesen werden; ob sie die Nummer „%2“ trägt, ist deshalb nicht "
+                          "zu erkennen. Die Nummer wird nicht zurückgegeben, dieses Dokument behält die Nummer „%3“.")
+        .arg(saveFolder + holder.fileName, *leave.numberBack, current);
+}
+
+// "gedruckt", "als PDF-Datei erstellt" or both.
+QString outputText(bool printed, bool pdf)
+{
+    return printed && pdf ? QStringLiteral("gedruckt und als PDF-Datei erstellt")
+           : printed      ? QStringLiteral("gedruckt")
+                          : QStringLiteral("als PDF-Datei erstellt");
+}
+
+const QString LeaveAnyway = QStringLiteral("Soll der Dialog trotzdem verlassen werden? Mit „Nein“ bleibt er offen, "
+                                           "und Sie können es erneut versuchen oder speichern.");
+
+}  // namespace
+
+LeaveOutcome LeaveDocumentUnsaved(const QString& saveFolder, const QString& saveFile, DocKind kind,
+                                  const UnsavedLeave& leave, const QDateTime& now)
+{
+    LeaveOutcome outcome;
+    if (!leave.wentOut && !leave.numberBack)
+        return outcome;
+    QString told;
     {
         ui::BusyCursor busy;
         FolderLock lock(saveFolder, GetLocalComputerName(), EditorSaveLockTests, now);
         if (!lock.held()) {
+            if (lock.worker().isEmpty())
+                return {LeaveOutcome::NotStored, unreachableReason(saveFolder)};
             ShowFolderLockMessage(saveFolder, lock.worker(), lock.since());
-            return false;
+            return {LeaveOutcome::Busy, QString()};
         }
         const QString file = saveFolder + saveFile;
         if (!QFileInfo(file).isFile())
-            return true;  // gone: nothing is made anew
-        IniFile ini(file, IniFile::Mode::Cached);
-        const QString current = ini.readString(section::TEdit, kOrder, QString());
-        // A record that holds another number than this editor put there is left as it is.
-        if (leave.numberBack && *leave.numberBack != current && current == leave.recordNumber) {
-            if (leave.numberBack->isEmpty()) {
-                ini.deleteKey(section::TEdit, kOrder);
-            } else if (DocumentNumberHeldElsewhere(saveFolder, saveFile, *leave.numberBack)) {
-                refused = *leave.numberBack;
-                kept = current;
+            return outcome;  // gone: nothing is made anew
+        try {
+            if (leave.wentOut) {
+                RecordFields fields = leave.wentOut->fields;
+                fields.docKind = kind;
+                fields.state |= outputStateBits(kind);
+                writeDocumentRecord(file, fields, leave.wentOut->controls, now);
             } else {
-                ini.writeString(section::TEdit, kOrder, *leave.numberBack);
+                told = giveNumberBack(saveFolder, saveFile, leave);
             }
+        } catch (const std::exception& e) {
+            return {LeaveOutcome::NotStored, errorText(e)};
         }
-        if (leave.output) {
-            ini.writeString(section::TEdit, QStringLiteral("State"),
-                            QString::number(storedStateBits(ini).value_or(leave.state) | outputStateBits(kind)));
-            if (!leave.printDate.isEmpty())
-                ini.writeString(section::TEdit, printDateKey(kind), leave.printDate);
-            if (leave.respite >= 0)
-                ini.writeString(section::TEdit, QStringLiteral("Respite"), QString::number(leave.respite));
-            ini.writeString(section::Data, QStringLiteral("LastChanged"), formatDateTime(now));
-        }
-        ini.updateFile();
     }
-    if (!refused.isEmpty())
-        ui::messages().showMessage(
-            QStringLiteral("Die Nummer „%1“ trägt inzwischen ein anderes Dokument und wird deshalb nicht zurückgegeben.")
-                .arg(refused)
-            + (kept.isEmpty() ? QString() : QStringLiteral(" Dieses Dokument behält die Nummer „%1“.").arg(kept)));
-    return true;
+    if (!told.isEmpty())
+        ui::messages().showMessage(told);
+    return outcome;
 }
 
-QString keptDocumentQuestion(bool printed, bool pdf, const QString& number)
+QString keptDocumentQuestion(bool lastPrinted, bool printed, bool pdf, const QString& number)
 {
-    const QString how = printed && pdf ? QStringLiteral("gedruckt und als PDF-Datei erstellt")
-                        : printed      ? QStringLiteral("gedruckt")
-                                       : QStringLiteral("als PDF-Datei erstellt");
-    const QString with = number.isEmpty() ? QString() : QStringLiteral(" mit der Nummer „%1“").arg(number);
-    return QStringLiteral("Das Dokument wurde bereits %1. Es bleibt deshalb%2 erhalten und wird als gedruckt "
-                          "vermerkt; Ihre übrigen Änderungen werden nicht gespeichert.\r\n\r\n"
-                          "Soll der Dialog ohne Speichern verlassen werden?")
-        .arg(how, with);
+    const QString with = number.isEmpty() ? QStringLiteral("mit seinen") : QStringLiteral("mit der Nummer „%1“, seinen").arg(number);
+    return QStringLiteral("Das Dokument wurde bereits %1. Es bleibt deshalb so erhalten, wie es zuletzt %2 wurde, %3 "
+                          "Positionen und Beträgen, und wird als gedruckt vermerkt. Was Sie danach geändert haben, "
+                          "wird nicht gespeichert.\r\n\r\nSoll der Dialog ohne Speichern verlassen werden?")
+        .arg(outputText(printed, pdf), outputText(lastPrinted, !lastPrinted), with);
+}
+
+QString notStoredQuestion(const LeaveOutcome& outcome, bool wentOut, bool printed, bool pdf, const QString& number,
+                          const QString& drawn, const QString& previous)
+{
+    if (wentOut) {
+        const QString which = number.isEmpty() ? QStringLiteral("Das Dokument")
+                                               : QStringLiteral("Das Dokument mit der Nummer „%1“").arg(number);
+        return QStringLiteral("%1 wurde %2, konnte aber nicht so gespeichert werden, wie es hinausging. %3\r\n\r\n"
+                              "Wenn Sie den Dialog jetzt verlassen, zeigen die Listen nicht, was hinausging "
+                              "(Positionen, Beträge, Druckvermerk). %4")
+            .arg(which, outputText(printed, pdf), outcome.reason, LeaveAnyway);
+    }
+    const QString head = previous.isEmpty()
+                             ? QStringLiteral("Die gezogene Nummer „%1“ konnte nicht wieder entfernt werden.").arg(drawn)
+                             : QStringLiteral("Die Nummer „%1“ konnte nicht zurückgegeben werden.").arg(previous);
+    return QStringLiteral("%1 %2 Das Dokument behält deshalb die Nummer „%3“.\r\n\r\n%4")
+        .arg(head, outcome.reason, drawn, LeaveAnyway);
 }
 
 const QStringList& rowFieldNames(RowGroup g)

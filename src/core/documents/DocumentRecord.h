@@ -57,35 +57,63 @@ void applyDocumentRecord(Ini& ini, RecordFields& fields, const ControlSnapshot& 
 bool SaveDocumentRecord(const QString& saveFolder, const QString& saveFile, RecordFields& fields,
                         const ControlSnapshot& controls, const QDateTime& now, IniRepeat* repeat = nullptr);
 
-// Leaving the editor without saving, where the record must still change: a number that the number
-// button drew goes back, or the document has left the program (printed, written as a PDF file, handed
-// to the mail program) and is kept with what went out.
+// Leaving the editor without saving, where the record must still change: the document left the
+// program (printed, written as a PDF file, handed to the mail program), so the record is to hold what
+// the customer was given; or, with nothing gone out, a number that the number button drew goes back.
+
+// What a document showed when it last left the program: the editor's fields and its record view,
+// as the save writes them. `fields.state` carries the printed mark and a reminder's own bit.
+struct WentOutRecord {
+    RecordFields fields;
+    ControlSnapshot controls;
+};
+
 struct UnsavedLeave {
     QString recordNumber;               // the number the record holds from this editor (found, taken or drawn)
-    std::optional<QString> numberBack;  // the number it is to hold instead (an empty text: none)
-    bool output = false;                // the document has left the program
-    QString printDate;                  // the print date that went out (with `output`)
-    int respite = -1;                   // the payment target in days that went out (with `output`; < 0: none)
-    int state = 1;                      // the editor's state bits, for a record that stores none
+    std::optional<WentOutRecord> wentOut;  // the document as it last went out: written whole
+    std::optional<QString> numberBack;  // else: the number it is to hold instead (an empty text: none)
 };
 
 // The state bits a document that went out is marked with: printed, and a reminder's own bit.
 int outputStateBits(DocKind kind);
 
-// Does what `leave` asks of the record SaveFolder + SaveFile, under the folder lock (the editor's
-// save wait): the number becomes `numberBack` while the record still holds `recordNumber`, and only
-// when no other record of the folder holds `numberBack` (else the record keeps its number and the user
-// is told, so that no two records ever share a number); with `output` the record gets the state bits
-// of outputStateBits, the kind's print date, the payment target ("Respite", which the reminder lists
-// count from the print date) and "LastChanged", and keeps its number. Nothing else of the window is
-// written. False after the folder-lock message when the lock was not had (nothing
-// written); ZError when the record cannot be read or written.
-bool LeaveDocumentUnsaved(const QString& saveFolder, const QString& saveFile, DocKind kind, const UnsavedLeave& leave,
-                          const QDateTime& now);
+// How leaving without saving ended.
+struct LeaveOutcome {
+    enum Kind {
+        Done,       // the record holds what it should (or there was nothing to do)
+        Busy,       // another computer holds the folder: its message was shown, nothing was written
+        NotStored,  // the folder cannot be reached or written, or the record not read or written
+    };
+    Kind kind = Done;
+    QString reason;  // NotStored: why, in a sentence
+};
 
-// The question on leaving a document that went out without saving: what happened to it, that it is
-// kept with its number and the printed mark, and that the other changes are not saved.
-QString keptDocumentQuestion(bool printed, bool pdf, const QString& number);
+// Does what `leave` asks of the record SaveFolder + SaveFile, under the folder lock (the editor's
+// save wait):
+// - `wentOut`: the record is written as the save writes it, from the fields and controls that went
+//   out (rows, texts, amounts, address, number, dates, payment target, state), with "LastChanged";
+//   whatever the window showed after that is not written.
+// - `numberBack`: the number becomes `numberBack` while the record still holds `recordNumber`, and
+//   only when no other record of the folder holds `numberBack` or may hold it (a record that cannot be
+//   read): else the record keeps its number and the user is told why, so that no two records ever
+//   share a number.
+// A folder that another computer holds gives its lock message (Busy). A folder that cannot be
+// reached or written, and a record that cannot be read or written, give NotStored with the reason;
+// nothing is shown then: the caller asks whether to leave anyway.
+LeaveOutcome LeaveDocumentUnsaved(const QString& saveFolder, const QString& saveFile, DocKind kind,
+                                  const UnsavedLeave& leave, const QDateTime& now);
+
+// The question on leaving a document that went out without saving: that it is kept as it last went
+// out (printed or written as PDF), with its number and the printed mark, and that what was changed
+// since is not saved.
+QString keptDocumentQuestion(bool lastPrinted, bool printed, bool pdf, const QString& number);
+
+// The question when leaving without saving could not store what it should (LeaveOutcome::NotStored):
+// what could not be stored and why, and whether to leave anyway ("Nein" keeps the window open).
+// With `wentOut`, the document (printed and/or written as PDF, with `number`) is not stored as it went
+// out; else the drawn number `drawn` could not be given back for `previous`.
+QString notStoredQuestion(const LeaveOutcome& outcome, bool wentOut, bool printed, bool pdf, const QString& number,
+                          const QString& drawn, const QString& previous);
 
 // One stored position row: its values in the group's reading order (rowFieldNames); an absent value
 // means the key is missing and the control keeps its current text. Memo values are unescaped and

@@ -626,31 +626,39 @@ void TfrmDoCalculationForm::edtTopCustomerEditExit(QObject* sender)
         if (!mail.isEmpty() && !IsValidMailAddress(mail))
             ui::messages().showMessage(QStringLiteral("Die E-Mail-Adresse scheint ungültig zu sein!"));
     }
-    copyAddressFields();
-    F.respite = wholeNumberOr(ui->edtClientTopCommonTopInvoiceTarget->text(), 14);
-    F.discount = wholeNumberOr(ui->edtClientTopCommonTopDiscount->text(), 3);
-    F.discountDays = wholeNumberOr(ui->edtClientTopCommonTopDiscountDays->text(), 5);
-    F.state = stateFromBoxes({ui->cbxTopInvoiceClientStateCreated->isChecked(),
+    takeRecordFields();
+}
+
+void TfrmDoCalculationForm::takeRecordFields()
+{
+    static_cast<RecordFields&>(F) = currentRecordFields();
+    F.remark = memoText(ui->memTopCalculationClientRemark);
+}
+
+RecordFields TfrmDoCalculationForm::currentRecordFields() const
+{
+    RecordFields r = F;
+    r.docKind = F.kind();
+    r.firma = ui->edtTopCustomerClientCompany->text();
+    r.name = ui->edtTopCustomerClientName->text();
+    r.partner = ui->edtTopCustomerClientPartner->text();
+    r.adressOne = ui->edtTopCustomerClientAdress0->text();
+    r.adressTwo = ui->edtTopCustomerClientAdress1->text();
+    r.city = ui->edtTopCustomerClientCity->text();
+    r.country = ui->edtTopCustomerClientCountry->text();
+    r.eMail = ui->edtTopCustomerClientEMail->text();
+    r.number = ui->edtTopCustomerClientNumber->text();
+    r.salutation = ui->edtTopCustomerClientSalutation->text();
+    r.respite = wholeNumberOr(ui->edtClientTopCommonTopInvoiceTarget->text(), 14);
+    r.discount = wholeNumberOr(ui->edtClientTopCommonTopDiscount->text(), 3);
+    r.discountDays = wholeNumberOr(ui->edtClientTopCommonTopDiscountDays->text(), 5);
+    r.state = stateFromBoxes({ui->cbxTopInvoiceClientStateCreated->isChecked(),
                               ui->cbxTopInvoiceClientStatePrinted->isChecked(),
                               ui->cbxTopInvoiceClientStatePayed->isChecked(),
                               ui->cbxTopInvoiceClientStateFirstReminder->isChecked(),
                               ui->cbxTopInvoiceClientStateSecondReminder->isChecked(),
                               ui->cbxTopInvoiceClientStateCancelled->isChecked()});
-}
-
-void TfrmDoCalculationForm::copyAddressFields()
-{
-    F.firma = ui->edtTopCustomerClientCompany->text();
-    F.name = ui->edtTopCustomerClientName->text();
-    F.partner = ui->edtTopCustomerClientPartner->text();
-    F.adressOne = ui->edtTopCustomerClientAdress0->text();
-    F.adressTwo = ui->edtTopCustomerClientAdress1->text();
-    F.city = ui->edtTopCustomerClientCity->text();
-    F.country = ui->edtTopCustomerClientCountry->text();
-    F.eMail = ui->edtTopCustomerClientEMail->text();
-    F.number = ui->edtTopCustomerClientNumber->text();
-    F.salutation = ui->edtTopCustomerClientSalutation->text();
-    F.remark = memoText(ui->memTopCalculationClientRemark);
+    return r;
 }
 
 void TfrmDoCalculationForm::focusLeft(QWidget* old, QWidget* now)
@@ -721,7 +729,7 @@ void TfrmDoCalculationForm::setUp(const EditorSetup& s, const PagePictures& pict
     ui->edtTopCustomerClientNumber->setText(r.number);
     ui->edtTopCustomerClientSalutation->setText(r.salutation);
     setMemoText(ui->memTopCalculationClientRemark, UnescapeLineBreaks(r.remark));
-    copyAddressFields();
+    takeRecordFields();  // the payment values and the state follow from the request
     F.respite = r.respite;
     F.discount = r.discount;
     F.discountDays = r.discountDays;
@@ -890,6 +898,7 @@ void TfrmDoCalculationForm::setUp(const EditorSetup& s, const PagePictures& pict
     m_recordNumber = ui->edtClientTopOrderNumber->text();
     m_numberBeforeDraw.reset();
     m_output = Output();
+    m_newDocument = !r.isExisting;
     // 11. The detailed switch and the totals.
     F.loading = true;
     ui->cbxClientTopOrderShowMaterial->setChecked(F.showMaterial);
@@ -937,8 +946,9 @@ void TfrmDoCalculationForm::reject()
 {
     if (m_saving)
         return;
-    const bool wentOut = m_output.printed || m_output.pdf;
-    if (!ui::messages().ask(wentOut ? keptDocumentQuestion(m_output.printed, m_output.pdf, m_output.number)
+    const bool wentOut = m_output.any();
+    if (!ui::messages().ask(wentOut ? keptDocumentQuestion(m_output.lastPrinted, m_output.printed, m_output.pdf,
+                                                           m_output.number)
                                     : QStringLiteral("Soll der Dialog ohne Speichern verlassen werden?")))
         return;
     if (!leaveWithoutSaving())
@@ -951,35 +961,36 @@ void TfrmDoCalculationForm::reject()
 void TfrmDoCalculationForm::noteOutputMade(bool printed)
 {
     (printed ? m_output.printed : m_output.pdf) = true;
+    m_output.lastPrinted = printed;
     m_output.number = ui->edtClientTopOrderNumber->text();
-    m_output.printDate = ui->edtClientTopOrderPrintDate->text();
-    m_output.respite = wholeNumberOr(ui->edtClientTopCommonTopInvoiceTarget->text(), 14);
+    // The record as the save would write it now: what the customer was given.
+    m_output.record.fields = currentRecordFields();
+    m_output.record.controls = recordSnapshot();
 }
 
 bool TfrmDoCalculationForm::leaveWithoutSaving()
 {
     UnsavedLeave leave;
     leave.recordNumber = m_recordNumber;
-    leave.output = m_output.printed || m_output.pdf;
-    // A number that went out stays with the document (also when another was drawn after it); else a
-    // number the button drew goes back.
-    if (leave.output && !m_output.number.isEmpty())
-        leave.numberBack = m_output.number;
-    else if (m_numberBeforeDraw)
+    if (m_output.any())
+        leave.wentOut = m_output.record;  // also when the button drew another number after it
+    else if (m_numberBeforeDraw && !m_newDocument && *m_numberBeforeDraw != m_recordNumber)
         leave.numberBack = m_numberBeforeDraw;
-    if (leave.numberBack == m_recordNumber)
-        leave.numberBack.reset();
-    if (!leave.numberBack && !leave.output)
+    if (!leave.wentOut && !leave.numberBack)
         return true;
-    leave.printDate = m_output.printDate;
-    leave.respite = m_output.respite;
-    leave.state = F.state;
-    try {
-        if (!LeaveDocumentUnsaved(F.saveFolder, F.saveFile, F.kind(), leave, appClock().now()))
-            return false;  // the folder-lock message was shown: nothing written, the window stays
-    } catch (const std::exception& e) {
-        // The record cannot be read or written: said, and the window is left as asked.
-        ui::messages().plainMessage(errorText(e));
+    const LeaveOutcome outcome = LeaveDocumentUnsaved(F.saveFolder, F.saveFile, F.kind(), leave, appClock().now());
+    switch (outcome.kind) {
+    case LeaveOutcome::Done:
+        break;
+    case LeaveOutcome::Busy:
+        return false;  // the folder-lock message was shown: nothing written, the window stays
+    case LeaveOutcome::NotStored:
+        // The folder takes no writes: the user decides whether to leave without it.
+        if (!ui::messages().ask(notStoredQuestion(outcome, m_output.any(), m_output.printed, m_output.pdf,
+                                                  m_output.number, m_recordNumber,
+                                                  m_numberBeforeDraw.value_or(QString()))))
+            return false;
+        break;
     }
     m_numberBeforeDraw.reset();
     return true;

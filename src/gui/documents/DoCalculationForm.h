@@ -164,8 +164,9 @@ private:
     void inputChanged(QObject* sender, const QString& text);
     void sizeMemo(QPlainTextEdit* memo);
     void focusLeft(QWidget* old, QWidget* now);
-    // The address block and the remark from their edits into the editor's fields.
-    void copyAddressFields();
+    // The address block, the payment values, the state and the remark from their controls into the
+    // editor's fields.
+    void takeRecordFields();
     int numberKind() const;
     // Gives a new document its number (see the .cpp).
     void claimNewDocumentNumber();
@@ -190,16 +191,26 @@ private:
     // window is left without saving and nothing went out.
     QString m_recordNumber;
     std::optional<QString> m_numberBeforeDraw;
-    // What left the program, with the number, print date and payment target it showed.
+    // What left the program: how, and the document as it last went out (the number it showed, and
+    // the record as the save would have written it then).
     struct Output {
         bool printed = false;
         bool pdf = false;
-        QString number, printDate;
-        int respite = -1;
+        bool lastPrinted = false;  // the last output was a printed copy (else a PDF file)
+        QString number;
+        documents::WentOutRecord record;
+        bool any() const { return printed || pdf; }
     };
     Output m_output;
-    // Leaving without saving: gives a drawn number back or keeps a document that went out; false
-    // when the window stays open (the folder lock was not had).
+    // A new document: its record goes again when the window is left without saving and without
+    // any output (the creation road removes it), so nothing is given back then.
+    bool m_newDocument = false;
+    // The fields the record save writes, read from the controls now (address block, payment values,
+    // the status boxes).
+    documents::RecordFields currentRecordFields() const;
+    // Leaving without saving: keeps a document that went out as it went out, or gives a drawn number
+    // back; false when the window stays open (the folder is busy, or the user chose to stay after
+    // what could not be stored).
     bool leaveWithoutSaving();
     int m_result = ResultNoSave;
     std::function<int(const QPlainTextEdit*)> m_textHeight;

@@ -296,12 +296,29 @@ QString takeNumber(const QString& id, bool drawNew)
 void leaveUnsaved(const QString& id, const documents::UnsavedLeave& leave)
 {
     for (int attempt = 0; attempt < 2000; ++attempt) {
-        if (documents::LeaveDocumentUnsaved(g_folder, id + QStringLiteral(".INI"), documents::DocKind::Invoice, leave,
-                                            appClock().now()))
+        const documents::LeaveOutcome o = documents::LeaveDocumentUnsaved(
+            g_folder, id + QStringLiteral(".INI"), documents::DocKind::Invoice, leave, appClock().now());
+        if (o.kind == documents::LeaveOutcome::Done)
             return;
+        if (o.kind == documents::LeaveOutcome::NotStored) {
+            std::fprintf(stderr, "%s: not stored: %s\n", qPrintable(g_computer), qPrintable(o.reason));
+            std::exit(5);
+        }
         QThread::usleep(200);
     }
     std::exit(4);
+}
+
+// The document as the editor shows it when it goes out with `number`: the record's own customer and
+// state (nothing else of it is looked at here).
+documents::WentOutRecord wentOut(const QString& id, const QString& number)
+{
+    const IniFile ini(g_folder + id + QStringLiteral(".INI"));
+    documents::WentOutRecord r;
+    r.fields.customerId = ini.readString("Data", "CustomerID", "");
+    r.fields.state = storedStateBits(ini).value_or(1);
+    r.controls.append({QStringLiteral("edtClientTopOrderNumber"), documents::ControlKind::Edit, {}, number});
+    return r;
 }
 
 // The record's number as the editor shows it when it opens the record; every fourth time the
@@ -316,7 +333,7 @@ void number(const QString& id, QRandomGenerator& rnd)
         }
         documents::UnsavedLeave leave;
         leave.recordNumber = n;
-        leave.output = true;
+        leave.wentOut = wentOut(id, n);
         leaveUnsaved(id, leave);
         say(QStringLiteral("out %1 %2").arg(id, n));
     });
@@ -335,7 +352,7 @@ void draw(const QString& id, QRandomGenerator& rnd)
         leave.recordNumber = n;
         switch (rnd.bounded(4)) {
         case 0:
-            leave.output = true;
+            leave.wentOut = wentOut(id, n);
             leaveUnsaved(id, leave);
             say(QStringLiteral("out %1 %2").arg(id, n));
             break;

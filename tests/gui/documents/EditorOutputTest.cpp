@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 
+#include "core/store/Locks.h"
 #include "core/store/RecordIds.h"
 #include "gui/documents/OutputBinding.h"
 #include "support/ModalTestHelpers.h"
@@ -200,13 +201,189 @@ TEST_F(EditorOutputTest, ADrawnNumberThatWentOutIsKeptOnAbbruch)
         EXPECT_EQ(stored.readString("TEdit", "OrderNumber", ""), k.number);
         EXPECT_EQ(bool(stored.readInteger("TEdit", "State", 0) & InvoiceStatePrinted), k.printed);
         ASSERT_EQ(messages.questions.size(), 1);
-        EXPECT_EQ(messages.questions[0].startsWith("Das Dokument wurde bereits gedruckt. Es bleibt deshalb mit der "
-                                                   "Nummer „R20240517001“ erhalten"),
+        EXPECT_EQ(messages.questions[0].startsWith("Das Dokument wurde bereits gedruckt. Es bleibt deshalb so erhalten, wie es zuletzt gedruckt wurde, mit der "
+                                                   "Nummer „R20240517001“"),
                   k.printed)
             << messages.questions[0].toStdString();
         if (k.printed) {
             // The next number of the day is a new one.
             EXPECT_EQ(GetNextDocumentNumber(invoiceFolder(), "9.INI", 1), "R20240517002");
         }
+    }
+}
+
+// A folder that takes no writes (a disk too full for the lock or for the record, a file where the
+// folder was) never traps the user: after a document went out, or after the number button drew a
+// number, "Abbruch" says what could not be stored and asks whether to leave anyway; "Nein" keeps the
+// window open (and the user may try again), "Ja" leaves it.
+TEST_F(EditorOutputTest, AFolderThatTakesNoWritesCanBeLeftAfterTheQuestion)
+{
+    enum Fault { NoRoomForTheLock, NoRoomForTheRecord, FileForFolder };
+    struct Case {
+        const char* name;
+        Fault fault;
+        bool output;  // a PDF went out (else the number button drew)
+        const char* says;
+        int result;
+    };
+    const Case cases[] = {
+        {"no room for the lock after a PDF", NoRoomForTheLock, true,
+         "Das Dokument mit der Nummer „R20240501001“ wurde als PDF-Datei erstellt, konnte aber nicht so gespeichert "
+         "werden, wie es hinausging. Der Ordner „",
+         TfrmDoCalculationForm::ResultKept},
+        {"no room for the record after a PDF", NoRoomForTheRecord, true,
+         "Das Dokument mit der Nummer „R20240501001“ wurde als PDF-Datei erstellt, konnte aber nicht so gespeichert "
+         "werden, wie es hinausging. Die Datei \"",
+         TfrmDoCalculationForm::ResultKept},
+        {"a file where the folder was, after a PDF", FileForFolder, true,
+         "Das Dokument mit der Nummer „R20240501001“ wurde als PDF-Datei erstellt", TfrmDoCalculationForm::ResultKept},
+        {"no room for the lock after a draw", NoRoomForTheLock, false,
+         "Die Nummer „R20240501001“ konnte nicht zurückgegeben werden. Der Ordner „", TfrmDoCalculationForm::ResultNoSave},
+        {"a file where the folder was, after a draw", FileForFolder, false,
+         "Die Nummer „R20240501001“ konnte nicht zurückgegeben werden. Der Ordner „", TfrmDoCalculationForm::ResultNoSave},
+    };
+    printing::installOutputCommand(savingTo(tmp.file("Ausgang")));
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        QDir(invoiceFolder()).removeRecursively();
+        QFile::remove(tmp.file("data/DataBase/Firma/Invoice"));
+        writeInvoice("5", "[Data]\nCreateDate=01.05.2024 08:00:00\n[TEdit]\nOrderNumber=R20240501001\nState=1\n");
+        auto e = open(invoice("5"));
+        ASSERT_TRUE(e);
+        type(*e, "edtClientMaterialCount1", "1");
+        if (k.output)
+            click(*e, "btnBottomPrintPDF");
+        else
+            click(*e, "btnClientTopOrderNumber");
+        std::optional<testsupport::FileSizeLimit> full;
+        switch (k.fault) {
+        case NoRoomForTheLock: full.emplace(8); break;
+        case NoRoomForTheRecord: full.emplace(400); break;
+        case FileForFolder:
+            QDir(invoiceFolder()).removeRecursively();
+            tmp.write("data/DataBase/Firma/Invoice", "kein Ordner");
+            break;
+        }
+        messages.questions.clear();
+        bool stayed = false;
+        whenModal([&](QWidget*) {
+            messages.answers = {ui::mrYes, ui::mrNo};  // leave without saving: yes; leave anyway: no
+            e->reject();
+            stayed = e->isVisible();
+            messages.answers = {ui::mrYes, ui::mrYes};
+            e->reject();
+            if (e->isVisible())
+                e->done(0);  // trapped: the checks below tell
+        });
+        EXPECT_EQ(e->runModal(), k.result);
+        full.reset();
+        EXPECT_TRUE(stayed);
+        ASSERT_EQ(messages.questions.size(), 4);
+        EXPECT_TRUE(messages.questions[1].startsWith(QString::fromUtf8(k.says))) << messages.questions[1].toStdString();
+        EXPECT_TRUE(messages.questions[1].endsWith("Soll der Dialog trotzdem verlassen werden? Mit „Nein“ bleibt er "
+                                                   "offen, und Sie können es erneut versuchen oder speichern."));
+        EXPECT_EQ(messages.questions[3], messages.questions[1]);
+        EXPECT_TRUE(messages.infos.isEmpty()) << messages.infos.join('|').toStdString();
+        messages.infos.clear();
+    }
+}
+
+// What the user is told on leaving without saving is what happens:
+// - a typed number that went out while another record holds it stays, as the question promised, and
+//   nothing speaks of giving a number back;
+// - a new document whose number was drawn again and that never went out is removed by its creation
+//   road: nothing is given back, nothing is said, and the folder is not even locked for it;
+// - a record that cannot be read is named as unreadable, not as the holder of the number, and the
+//   number button draws no number while it cannot be read.
+TEST_F(EditorOutputTest, WhatTheUserIsToldOnLeavingIsWhatHappens)
+{
+    enum Situation { TypedNumberWentOut, NewDocumentDrawnAgain, UnreadableRecord };
+    struct Case {
+        const char* name;
+        Situation situation;
+        const char* question;    // the start of the question on leaving
+        QStringList infos;       // everything else the user is told
+        const char* stored;      // the number record 5 holds afterwards
+        int folderLocksOnLeave;  // folder locks taken by "Abbruch"
+    };
+    const QString unreadable = invoiceFolder() + "7.INI";
+    const Case cases[] = {
+        {"a typed number that went out, held by another record", TypedNumberWentOut,
+         "Das Dokument wurde bereits als PDF-Datei erstellt. Es bleibt deshalb so erhalten, wie es zuletzt als "
+         "PDF-Datei erstellt wurde, mit der Nummer „R20240517001“",
+         {}, "R20240517001", 1},
+        {"a new document drawn again, nothing went out", NewDocumentDrawnAgain,
+         "Soll der Dialog ohne Speichern verlassen werden?", {}, "R20240517002", 0},
+        {"a record that cannot be read", UnreadableRecord, "Soll der Dialog ohne Speichern verlassen werden?",
+         {"Die Datei „" + unreadable + "“ kann nicht gelesen werden. Solange sie nicht gelesen werden kann, wird in "
+          "diesem Ordner keine neue Nummer vergeben, denn sie könnte die nächste Nummer tragen.",
+          "Die Datei „" + unreadable + "“ kann nicht gelesen werden; ob sie die Nummer „R20240501001“ trägt, ist "
+          "deshalb nicht zu erkennen. Die Nummer wird nicht zurückgegeben, dieses Dokument behält die Nummer "
+          "„R20240517002“."},
+         "R20240517002", 1},
+    };
+    printing::installOutputCommand(savingTo(tmp.file("Ausgang")));
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        QDir(invoiceFolder()).removeRecursively();
+        writeInvoice("1", "[Data]\nCreateDate=17.05.2024 08:00:00\n[TEdit]\nOrderNumber=R20240517001\n");
+        writeInvoice("5", "[Data]\nCreateDate=01.05.2024 08:00:00\n[TEdit]\nOrderNumber=R20240501001\nState=1\n");
+        messages.infos.clear();
+        messages.questions.clear();
+        messages.all.clear();
+        std::unique_ptr<TfrmDoCalculationForm> e;
+        switch (k.situation) {
+        case TypedNumberWentOut:
+            e = open(invoice("5"));
+            ASSERT_TRUE(e);
+            type(*e, "edtClientMaterialCount1", "1");
+            type(*e, "edtClientTopOrderNumber", "R20240517001");
+            click(*e, "btnBottomPrintPDF");
+            break;
+        case NewDocumentDrawnAgain:
+            writeInvoice("2", "[Data]\nCreateDate=17.05.2024 08:00:00\n[TEdit]\nOrderNumber=R20240517002\n");
+            writeInvoice("5", "[Data]\nCreateDate=17.05.2024 10:00:00\n");  // as the creation road made it
+            e = open(invoice("5", false));  // takes R20240517003
+            ASSERT_TRUE(e);
+            ASSERT_EQ(text(*e, "edtClientTopOrderNumber"), "R20240517003");
+            QFile::remove(invoiceFolder() + "2.INI");
+            click(*e, "btnClientTopOrderNumber");  // R20240517002, the gap
+            ASSERT_EQ(text(*e, "edtClientTopOrderNumber"), "R20240517002");
+            // Another computer's new invoice takes the next number of the day.
+            writeInvoice("6", "[Data]\nCreateDate=17.05.2024 08:00:00\n[TEdit]\nOrderNumber=R20240517003\n");
+            break;
+        case UnreadableRecord: {
+            e = open(invoice("5"));
+            ASSERT_TRUE(e);
+            click(*e, "btnClientTopOrderNumber");  // R20240517002
+            // A file too large to be a record: it cannot be read, so its number is unknown.
+            QFile big(unreadable);
+            ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(big.resize(qint64(1) << 30));
+            big.close();
+            click(*e, "btnClientTopOrderNumber");  // refused
+            EXPECT_EQ(text(*e, "edtClientTopOrderNumber"), "R20240517002");
+            break;
+        }
+        }
+        int locks = 0;
+        whenModal([&](QWidget*) {
+            setFolderLockHeldHook([&](const QString&, bool held) { locks += held; });
+            messages.answers = {ui::mrYes};
+            e->reject();
+            setFolderLockHeldHook(nullptr);
+            if (e->isVisible())
+                e->done(0);
+        });
+        e->runModal();
+        ASSERT_FALSE(messages.questions.isEmpty());
+        EXPECT_TRUE(messages.questions.last().startsWith(QString::fromUtf8(k.question))) << messages.questions.last().toStdString();
+        QStringList told;
+        for (const QString& t : messages.all)
+            if (!messages.questions.contains(t))
+                told << t;
+        EXPECT_EQ(told, k.infos) << told.join('|').toStdString();
+        EXPECT_EQ(record(invoiceFolder(), "5").readString("TEdit", "OrderNumber", ""), k.stored);
+        EXPECT_EQ(locks, k.folderLocksOnLeave);
     }
 }
