@@ -7,12 +7,14 @@
 #include "gui/documents/OutputBinding.h"
 #include "gui/documents/PageComposer.h"
 #include "gui/documents/PrintSnapshot.h"
+#include "gui/dialogs/MyMessageDLGForm.h"
 #include "support/MainWindowFixture.h"
 #include "support/ModalTestHelpers.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -299,4 +301,70 @@ TEST_F(WentOutTest, ADocumentThatWentOutIsStoredAsItWentOut)
         }
     }
     EXPECT_EQ(mails, 5);
+}
+
+// Pictures to look at (written only when $ZOLMAR_SCREENSHOT_DIR names a folder): a new invoice with
+// one row goes out as a PDF file and is left with "Abbruch"; its question, "Rechnungen", the overview,
+// and, past its payment target, the page of its first reminder.
+TEST_F(WentOutTest, Screenshots)
+{
+    const QString dir = qEnvironmentVariable("ZOLMAR_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "set ZOLMAR_SCREENSHOT_DIR to write screenshots";
+    form->resize(1280, 800);
+    const auto shoot = [&](QWidget& w, const char* name) {
+        w.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(w.grab().save(dir + "/" + name));
+    };
+    setDocumentEditorRunner([&](TfrmDoCalculationForm& e) {
+        type(e, "memClientTopMaterial1", "Tischplatte Eiche");
+        type(e, "edtClientMaterialCount1", "1");
+        type(e, "edtClientTopPurchasePrice1", "200,00");
+        pdfName = "Rechnung.pdf";
+        e.control<QPushButton>("btnBottomPrintPDFAndSend")->click();
+        messages.answers = {ui::mrYes};
+        whenModal([](QWidget* w) { w->findChild<QPushButton*>("btnBottomCancel")->click(); });
+        return e.runModal();
+    });
+    startNew("Eine Rechnung");
+    {
+        TfrmMyMessageDLGForm question;
+        question.prepare("Frage", messages.questions.last(), ui::mtConfirmation, ui::mbYes | ui::mbNo, false, true);
+        shoot(question, "wentout_1_question.png");
+    }
+    {
+        // The question when the folder takes no writes (here: a share that is gone).
+        documents::UnsavedLeave leave;
+        leave.wentOut.emplace();
+        const documents::LeaveOutcome gone = documents::LeaveDocumentUnsaved(
+            "/mnt/server/Zolmar64/DataBase/Standard/Invoice/", "1.INI", documents::DocKind::Invoice, leave, clock.now());
+        TfrmMyMessageDLGForm question;
+        question.prepare("Frage", documents::notStoredQuestion(gone, true, false, true, "R20240517001", "R20240517001", ""),
+                         ui::mtConfirmation, ui::mbYes | ui::mbNo, false, true);
+        shoot(question, "wentout_1b_not_stored.png");
+    }
+    showTab("tshTopInVoice");
+    screenshot("wentout_2_invoices.png");
+    showTab("tshTopOverview");
+    find<QPushButton>("btnTopOverviewClientDo")->click();
+    QApplication::processEvents();
+    screenshot("wentout_3_overview.png");
+
+    // A month later: the first reminder from the overdue list, written as PDF and saved.
+    clock.set(clock.now().addDays(30));
+    const QString id = currentId(true);
+    setDocumentEditorRunner([&](TfrmDoCalculationForm& e) {
+        pdfName = "Mahnung.pdf";
+        e.control<QPushButton>("btnBottomPrintPDF")->click();
+        return e.SaveDocumentRecord() ? TfrmDoCalculationForm::ResultOk : TfrmDoCalculationForm::ResultNoSave;
+    });
+    showTab("tshTopReminder");
+    form->pctTopReminderClient()->setCurrentIndex(0);
+    find<QPushButton>("btnTopCurrentReminderClientClientTopRefresh")->click();
+    screenshot("wentout_4_overdue.png");
+    openFromList(List::CurrentReminder, "tshTopReminder", "btnTopCurrentReminderClientClientTopSelect", ColInvoiceId, id);
+    const QString pdftoppm = QStringLiteral("/usr/bin/pdftoppm");
+    if (QFile::exists(pdftoppm))
+        QProcess::execute(pdftoppm, {"-r", "80", "-png", "-singlefile", tmp.file("Mahnung.pdf"), dir + "/wentout_5_reminder"});
 }
