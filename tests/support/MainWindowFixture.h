@@ -6,10 +6,13 @@
 #include "gui/mainwindow/MainForm.h"
 #include "gui/widgets/GridView.h"
 #include "support/MainWindowStart.h"
+#include "support/ModalTestHelpers.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -58,6 +61,18 @@ protected:
     {
         find(name)->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
+    }
+    // The customers tab's "to bill" button (for the current customer) with the item of the choice window
+    // that starts with `choice` ("Ein Angebot", "Eine Rechnung") chosen.
+    void startNewDocument(const char* choice)
+    {
+        whenModal([choice](QWidget* w) {
+            for (auto* b : w->findChildren<QRadioButton*>())
+                if (b->text().startsWith(QString::fromUtf8(choice)))
+                    b->click();
+            w->findChild<QPushButton*>("btnBottomOK")->click();
+        });
+        find<QPushButton>("btnTopCustomerClientClientTopToBill")->click();
     }
     // Saves a picture of the window when $ZOLMAR_SCREENSHOT_DIR names a folder.
     void screenshot(const char* name)

@@ -60,18 +60,7 @@ protected:
         e.grab().save(dir + QLatin1Char('/') + QLatin1String(name));
         e.hide();
     }
-    // The customers tab's "to bill" button with the item starting with `choice` ("Ein Angebot",
-    // "Eine Rechnung") chosen in the choice window.
-    void startNew(const char* choice)
-    {
-        whenModal([choice](QWidget* w) {
-            for (auto* b : w->findChildren<QRadioButton*>())
-                if (b->text().startsWith(QString::fromUtf8(choice)))
-                    b->click();
-            w->findChild<QPushButton*>("btnBottomOK")->click();
-        });
-        find<QPushButton>("btnTopCustomerClientClientTopToBill")->click();
-    }
+    void startNew(const char* choice) { startNewDocument(choice); }
     void startNewOffer() { startNew("Ein Angebot"); }
     QString stored(const char* kind, const char* id, const char* section, const char* key)
     {

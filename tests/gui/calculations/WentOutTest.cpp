@@ -79,17 +79,10 @@ protected:
         EXPECT_TRUE(d.ok);
         return std::move(d.pages);
     }
-    // The customers tab's "to bill" button with the choice starting with `choice`.
     void startNew(const char* choice)
     {
         showTab("tshTopCustomer");
-        whenModal([choice](QWidget* w) {
-            for (auto* b : w->findChildren<QRadioButton*>())
-                if (b->text().startsWith(QString::fromUtf8(choice)))
-                    b->click();
-            w->findChild<QPushButton*>("btnBottomOK")->click();
-        });
-        find<QPushButton>("btnTopCustomerClientClientTopToBill")->click();
+        startNewDocument(choice);
     }
     // Makes the row of record `id` current on a list and presses the list's button.
     void openFromList(List l, const char* sheet, const char* button, int idCol, const QString& id)
