@@ -1,5 +1,6 @@
 #include "measuring/MeasuringProgram.h"
 #include "core/common/Error.h"
+#include "core/common/Language.h"
 #include "measuring/MeasuringWindow.h"
 
 #include <QFile>
@@ -18,6 +19,7 @@ int storeMeasurement(const QString& folder, const QString& id, const std::vector
 
 int runMeasuringWindow(const QString& folder, const QString& id)
 {
+    installGermanLanguage();  // before the window: its edits' menus and the messages' buttons speak German
     QString problem;
     MeasuringWindow w(orderNumberOf(folder, id), customerOf(folder, id),
                       loadLines(folder + id + QLatin1Char('/'), &problem));

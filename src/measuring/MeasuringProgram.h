@@ -14,10 +14,12 @@ constexpr int ExitOk = 0, ExitCancel = 1, ExitBadArguments = 2, ExitNoRecord = 3
 // ExitOk, or ExitFileError when the folder lock was not obtained; throws ZError on file errors.
 int storeMeasurement(const QString& folder, const QString& id, const std::vector<Line>& lines);
 
-// The windowed run inside the program's QApplication: the window "Aufmaß <number>" for record `id` of
-// the measurement folder `folder`, shown until OK stores the lines (ExitOk) or the user cancels
-// (ExitCancel). A store that finds the folder locked or fails leaves the window open with a message.
-// $ZOLMAR_MEASURING_GRAB names a picture file: the window is grabbed into it and cancelled.
+// The windowed run inside the program's QApplication: first the program's language, German whatever
+// the system's locale (installGermanLanguage: Qt's own texts such as the edits' menus), then the
+// window "Aufmaß <number>" for record `id` of the measurement folder `folder`, shown until OK stores
+// the lines (ExitOk) or the user cancels (ExitCancel). A store that finds the folder locked or fails
+// leaves the window open with a message. $ZOLMAR_MEASURING_GRAB names a picture file: the window is
+// grabbed into it and cancelled.
 int runMeasuringWindow(const QString& folder, const QString& id);
 
 } // namespace measuring
