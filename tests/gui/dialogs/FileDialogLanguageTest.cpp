@@ -9,11 +9,13 @@
 #include "support/TestSupport.h"
 
 #include <QAbstractItemModel>
+#include <QByteArray>
 #include <QDateTime>
 #include <QDialog>
 #include <QFile>
-#include <QByteArray>
 #include <QLineEdit>
+#include <QPersistentModelIndex>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -27,15 +29,16 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace {
 
-// What the dialog's detail view shows for one entry.
+// What the dialog's detail view shows for one entry, and the columns' texts that it cuts.
 struct Columns {
     bool found = false;
     QString size;
     QString date;
+    QStringList cut;
 };
 
 // The entry `name` in the dialog's detail view, once Qt's file model has read it (it reads on a
-// thread of its own).
+// thread of its own) and the view has sized its columns.
 Columns columnsOf(QWidget* dialog, const QString& name, bool isFile)
 {
     Columns c;
@@ -43,19 +46,35 @@ Columns columnsOf(QWidget* dialog, const QString& name, bool isFile)
     if (!view)
         return c;
     const QAbstractItemModel* m = view->model();
+    QPersistentModelIndex entry;  // the view sorts its rows again after they came
     auto look = [&] {
         for (int row = 0; row < m->rowCount(view->rootIndex()); ++row) {
             const QModelIndex i = m->index(row, 0, view->rootIndex());
             if (i.data().toString() != name)
                 continue;
             c.found = true;
-            c.size = m->index(row, 1, view->rootIndex()).data().toString();
-            c.date = m->index(row, 3, view->rootIndex()).data().toString();
+            entry = i;
+            c.size = i.siblingAtColumn(1).data().toString();
+            c.date = i.siblingAtColumn(3).data().toString();
             return !c.date.isEmpty() && (!isFile || !c.size.isEmpty());
         }
         return false;
     };
-    (void)QTest::qWaitFor(look, 10000);
+    if (!QTest::qWaitFor(look, 10000))
+        return c;
+    // A cell's text has the style's margin on either side; a column narrower than that cuts it.
+    const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    auto cutTexts = [&] {
+        QStringList cut;
+        for (int column = 1; column < m->columnCount(view->rootIndex()); ++column) {
+            const QString text = QModelIndex(entry).siblingAtColumn(column).data().toString();
+            if (view->columnWidth(column) < view->fontMetrics().horizontalAdvance(text) + margins)
+                cut << text;
+        }
+        return cut;
+    };
+    (void)QTest::qWaitFor([&] { return cutTexts().isEmpty(); }, 2000);  // the view sizes them after a change
+    c.cut = cutTexts();
     return c;
 }
 
@@ -69,7 +88,16 @@ void screenshot(QWidget* w, const QString& name)
 
 class FileDialogLanguage : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { installGermanLanguage(); }
+    static void SetUpTestSuite()
+    {
+        // Qt's file dialog keeps its columns' widths, its history and last folder in the user's settings
+        // ("QtProject.conf"). Here they have a place that cannot be written (a file stands where their
+        // folder would be): each dialog starts from Qt's own columns, and the user's stay untouched.
+        static testsupport::TempFolder settings;
+        settings.write("blocked", "");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.file(QStringLiteral("blocked/config"))));
+        installGermanLanguage();
+    }
 
     FileDialogLanguage()
     {
@@ -89,8 +117,9 @@ protected:
 } // namespace
 
 // Qt's file model writes sizes and dates in the system's locale ("227.59 KiB", "14 Dec 2026
-// 10:30:05" under C); the program's file and folder dialogs show them in German.
-TEST_F(FileDialogLanguage, DateAndSizeColumnsAreGermanUnderTheCLocale)
+// 10:30:05" under C); the program's file and folder dialogs show them in German, and whole (Qt's
+// column widths fit English texts and cut "227,59 KiB" and "Verzeichnis").
+TEST_F(FileDialogLanguage, DateAndSizeColumnsAreGermanAndWholeUnderTheCLocale)
 {
     StringGrid grid(1, 1);
     TfrmSaveToForm saveTo;
@@ -129,12 +158,13 @@ TEST_F(FileDialogLanguage, DateAndSizeColumnsAreGermanUnderTheCLocale)
         Columns shown;
         whenModal([&](QWidget* w) {
             shown = columnsOf(w, c.entry, c.isFile);
-            screenshot(w, QStringLiteral("file_dialog_") + QString::fromLatin1(c.name).replace(' ', '_'));
+            screenshot(w, QStringLiteral("file_dialog_") + QString::fromLatin1(c.name).remove('\'').replace(' ', '_'));
             static_cast<QDialog*>(w)->reject();
         });
         c.open();
         ASSERT_TRUE(shown.found);
         EXPECT_EQ(shown.date, date);
         EXPECT_EQ(shown.size, c.size);
+        EXPECT_EQ(shown.cut, QStringList()) << "cut in the detail view";
     }
 }
