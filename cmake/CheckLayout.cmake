@@ -7,7 +7,9 @@
 #  - src/gui/mainwindow includes only src/core, the shared window folders and itself: the main
 #    window knows no feature (the features bind themselves to it);
 #  - only src/gui/app (the composition of the main window with its features) and src/app (the
-#    program's entry) include src/gui/app.
+#    program's entry) include src/gui/app;
+#  - Qt's file dialog is included only by src/gui/dialogs/FileDialogs.cpp: every file and folder
+#    choice of the programs goes through it (Qt's own dialog with German date and size columns).
 # cmake -DSOURCE_DIR=<checkout> -P cmake/CheckLayout.cmake
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR not given")
@@ -57,6 +59,19 @@ foreach(folder IN LISTS gui_folders)
 endforeach()
 foreach(folder IN ITEMS veltmail measuring)
   check_includes(${folder} NEVER "gui/app/")
+endforeach()
+
+# Qt's file dialog only through gui/dialogs/FileDialogs: elsewhere it would show the system's locale.
+file(GLOB_RECURSE all_sources "${SOURCE_DIR}/src/*.h" "${SOURCE_DIR}/src/*.cpp")
+foreach(f IN LISTS all_sources)
+  file(RELATIVE_PATH rel "${SOURCE_DIR}" "${f}")
+  if(NOT rel STREQUAL "src/gui/dialogs/FileDialogs.cpp")
+    file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*<(QtWidgets/)?(QFileDialog|QtWidgets)>")
+    foreach(line IN LISTS lines)
+      set_property(GLOBAL APPEND_STRING PROPERTY layout_violations
+        "\n  ${rel} includes Qt's file dialog (use gui/dialogs/FileDialogs.h): ${line}")
+    endforeach()
+  endif()
 endforeach()
 
 get_property(violations GLOBAL PROPERTY layout_violations)

@@ -1,3 +1,4 @@
+#include "core/common/Language.h"
 #include "gui/app/MainWindowAssembly.h"
 #include "gui/articles/SelectArticleForm.h"
 #include "gui/dialogs/ChoiceDialogs.h"

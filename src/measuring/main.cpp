@@ -18,21 +18,19 @@
 #include "core/common/IniFile.h"
 #include "core/siblings/SiblingPrograms.h"
 #include "measuring/MeasuringData.h"
-#include "measuring/MeasuringWindow.h"
+#include "measuring/MeasuringProgram.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
 
-namespace {
+using namespace measuring;
 
-constexpr int ExitOk = 0, ExitCancel = 1, ExitBadArguments = 2, ExitNoRecord = 3, ExitFileError = 4;
+namespace {
 
 void logCall(const QStringList& args)
 {
@@ -48,15 +46,6 @@ int fail(int code, const QString& text)
 {
     std::fprintf(stderr, "Zolmar64Measuring: %s\n", text.toUtf8().constData());
     return code;
-}
-
-// OK: the lines into the data folder, the summary into the record.
-int store(const QString& folder, const QString& id, const std::vector<measuring::Line>& lines)
-{
-    measuring::saveLines(folder + id + QLatin1Char('/'), lines);
-    if (!measuring::writeRemark(folder, id, measuring::summaryText(lines)))
-        return ExitFileError;
-    return ExitOk;
 }
 
 int runScript(const QString& scriptFile, const QString& folder, const QString& id)
@@ -76,7 +65,7 @@ int runScript(const QString& scriptFile, const QString& folder, const QString& i
         const QStringList f = script.readString(run, QStringLiteral("Line%1").arg(i), QString()).split(QLatin1Char('|'));
         lines.push_back({f.value(0), f.value(1), f.value(2), f.value(3), f.value(4)});
     }
-    const int code = store(folder, id, lines);
+    const int code = storeMeasurement(folder, id, lines);
     if (code != ExitOk)
         return code;
     return script.readInteger(run, QStringLiteral("ExitCode"), ExitOk);
@@ -110,34 +99,7 @@ int main(int argc, char** argv)
         }
 
         QApplication app(argc, argv);
-        QString problem;
-        MeasuringWindow w(measuring::orderNumberOf(folder, id), measuring::customerOf(folder, id),
-                          measuring::loadLines(folder + id + QLatin1Char('/'), &problem));
-        if (!problem.isEmpty())
-            QTimer::singleShot(0, &w, [&w, problem] { QMessageBox::warning(&w, QStringLiteral("Aufmaß"), problem); });
-        const QByteArray grab = qgetenv("ZOLMAR_MEASURING_GRAB");
-        if (!grab.isEmpty()) {
-            // A picture of the window for the documentation; nothing is stored.
-            w.show();
-            QTimer::singleShot(200, &w, [&] {
-                w.grab().save(QFile::decodeName(grab));
-                w.reject();
-            });
-        }
-        for (;;) {
-            if (w.exec() != QDialog::Accepted)
-                return ExitCancel;
-            try {
-                const int code = store(folder, id, w.lines());
-                if (code == ExitOk)
-                    return ExitOk;
-                QMessageBox::warning(&w, QStringLiteral("Aufmaß"),
-                                     QStringLiteral("Der Aufmaß-Ordner ist gerade von einem anderen Arbeitsplatz "
-                                                    "gesperrt. Bitte versuchen Sie es gleich noch einmal."));
-            } catch (const std::exception& e) {
-                QMessageBox::critical(&w, QStringLiteral("Aufmaß"), errorText(e));
-            }
-        }
+        return runMeasuringWindow(folder, id);
     } catch (const std::exception& e) {
         return fail(ExitFileError, errorText(e));
     }

@@ -7,9 +7,6 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 namespace {
 // The hour-glass for long work; nested uses keep it until the outermost ends.
@@ -83,20 +80,3 @@ std::unique_ptr<CommonDialogs> installCommonDialogs()
 TfrmGetAStringForm* frmGetAStringForm() { return g_dialogs ? g_dialogs->getAStringForm() : nullptr; }
 TfrmProgressForm* frmProgressForm() { return g_dialogs ? g_dialogs->progressForm() : nullptr; }
 TfrmSaveToForm* frmSaveToForm() { return g_dialogs ? g_dialogs->saveToForm() : nullptr; }
-
-bool installQtTranslations()
-{
-    // "qt_de" brings the German texts of every Qt module that is installed with it.
-    auto* translator = new QTranslator(QCoreApplication::instance());
-    if (!translator->load(QStringLiteral("qt_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete translator;
-        return false;
-    }
-    return QCoreApplication::installTranslator(translator);
-}
-
-bool installGermanLanguage()
-{
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    return installQtTranslations();
-}

@@ -1,11 +1,11 @@
 #include "gui/dialogs/SaveToForm.h"
 #include "core/common/Error.h"
 #include "core/common/UiPorts.h"
+#include "gui/dialogs/FileDialogs.h"
 #include "ui_SaveToForm.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFileDialog>
 #include "core/common/AtomicFile.h"
 
 namespace {
@@ -174,8 +174,8 @@ void TfrmSaveToForm::btnClientBottomClientClientGOClick()
 
 void TfrmSaveToForm::btnClientBottomClientClientSaveToFileSeekClick()
 {
-    const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Ergebnis speichern..."),
-                                                      m_ui->edtClientBottomClientClientSaveToFile->text());
+    const QString name = chooseFileToSave(this, QStringLiteral("Ergebnis speichern..."),
+                                          m_ui->edtClientBottomClientClientSaveToFile->text());
     if (!name.isEmpty())
         m_ui->edtClientBottomClientClientSaveToFile->setText(name);
 }

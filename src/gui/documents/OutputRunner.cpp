@@ -2,11 +2,11 @@
 
 #include "core/common/UiPorts.h"
 #include "gui/dialogs/ChoiceDialogs.h"
+#include "gui/dialogs/FileDialogs.h"
 #include "gui/documents/BitmapPrinting.h"
 #include "gui/pdf/BitmapOutput.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -22,8 +22,8 @@ QString& lastPdfFolder()
 
 QString runSaveDialog(QWidget* parent, const QString& proposedFile)
 {
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("PDF-Datei speichern"), proposedFile,
-                                        QStringLiteral("PDF-Dateien (*.pdf);;Alle Dateien (*)"));
+    return chooseFileToSave(parent, QStringLiteral("PDF-Datei speichern"), proposedFile,
+                            QStringLiteral("PDF-Dateien (*.pdf);;Alle Dateien (*)"));
 }
 
 documents::AddressChoice runAddressChoice(const std::array<QString, 4>& items)

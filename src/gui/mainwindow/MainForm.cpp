@@ -8,6 +8,7 @@
 #include "core/common/Profiler.h"
 #include "core/common/SafePath.h"
 #include "core/common/UiPorts.h"
+#include "gui/dialogs/FileDialogs.h"
 #include "gui/widgets/DesktopOpen.h"
 #include "gui/widgets/GridView.h"
 #include "gui/widgets/ScreenFit.h"
@@ -37,7 +38,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -624,8 +624,7 @@ void TfrmMainForm::btnTopOptionsClientDataBaseClick()
 {
     const QString chosen = m_hooks.selectDirectory
                                ? m_hooks.selectDirectory()
-                               : QFileDialog::getExistingDirectory(this, QStringLiteral("Datenordner wählen"),
-                                                                   appState().dataPath);
+                               : chooseFolder(this, QStringLiteral("Datenordner wählen"), appState().dataPath);
     if (chosen.isEmpty())
         return;
     m_options->ui()->edtTopOptionsClientDataBase->setText(chosen);

@@ -9,6 +9,7 @@
 #include "gui/options/PageImageView.h"
 #include "core/pdf/PngCodec.h"
 #include "core/settings/PrintLayout.h"
+#include "gui/dialogs/FileDialogs.h"
 #include "gui/pdf/BitmapOutput.h"
 #include "ui_GetOptionsForm.h"
 #include "gui/widgets/ScreenFit.h"
@@ -17,7 +18,6 @@
 #include <QRegularExpression>
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QImageReader>
@@ -191,8 +191,8 @@ TfrmGetOptionsForm::TfrmGetOptionsForm(QWidget* parent) : QDialog(parent), ui(ne
         QStringList patterns;
         for (const QByteArray& f : QImageReader::supportedImageFormats())
             patterns << QStringLiteral("*.") + QString::fromLatin1(f);
-        return QFileDialog::getOpenFileName(this, QStringLiteral("Grafik laden"), QString(),
-                                            QStringLiteral("Alle Grafiken (%1);;Alle Dateien (*)").arg(patterns.join(' ')));
+        return chooseFileToOpen(this, QStringLiteral("Grafik laden"), QString(),
+                                QStringLiteral("Alle Grafiken (%1);;Alle Dateien (*)").arg(patterns.join(' ')));
     };
 
     // The state of the first opening: bars' rows and labels, the dependent controls.

@@ -1,3 +1,4 @@
+#include "core/common/Language.h"
 #include "support/ModalTestHelpers.h"
 #include "gui/dialogs/CommonDialogs.h"
 #include "gui/dialogs/GetAStringForm.h"

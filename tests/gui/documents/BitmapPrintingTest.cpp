@@ -1,5 +1,5 @@
 #include "core/common/AppState.h"
-#include "gui/dialogs/CommonDialogs.h"
+#include "core/common/Language.h"
 #include "gui/documents/BitmapPrinting.h"
 #include "support/ModalTestHelpers.h"
 #include "support/PdfTestUtil.h"

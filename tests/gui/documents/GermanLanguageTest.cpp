@@ -1,8 +1,9 @@
 // The program's language as main sets it up, in a test program of its own: the default locale is the
-// whole process's, so it must not reach the other window tests.
+// whole process's, so it must not reach the other window tests. CLocaleEnvironment.cpp makes the
+// system's locale C before main, whatever the machine's own.
 #include "EditorFixture.h"
 
-#include "gui/dialogs/CommonDialogs.h"
+#include "core/common/Language.h"
 #include "gui/widgets/DatePicker.h"
 #include "support/ModalTestHelpers.h"
 
@@ -54,8 +55,8 @@ void screenshot(QWidget* w, const QString& name)
 
 class GermanLanguageTest : public EditorFixture {};
 
-// ctest runs this under LC_ALL=C, a system without a German locale: after the program's start-up
-// the date picker and the editor's print-date calendar name months and days in German, the week
+// Under the C locale, a system without a German locale: after the program's start-up the date picker
+// and the editor's print-date calendar name months and days in German, the week
 // starting on Monday.
 TEST_F(GermanLanguageTest, CalendarsNameMonthsAndDaysInGermanWhateverTheSystemsLocale)
 {
