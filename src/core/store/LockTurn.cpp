@@ -1,0 +1,211 @@
+#include "core/store/LockTurn.h"
+#include "core/common/AtomicFile.h"
+#include "core/common/Seams.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+// What each name holds, step by step. "turn" is ".BLOCKED.TXT.lift"; "S" is a temporary of this waiter
+// (stagingFileName of the turn); T is the turn this waiter watched, N its own, X whatever else.
+//
+//   step                                                        turn        S
+//   take: create the turn exclusively, one write of N           N           -      held
+//     the name is taken: look at it every pause                 T           -
+//     T changes (given back, another's now): watch afresh       X           -
+//   T unchanged (the same bytes) across the whole wait:
+//     write N into S                                            T           N
+//     exchange S and turn in one step                           N           T
+//     T came out: remove S                                      N           -      held
+//     X came out instead (T was replaced or given back and
+//     the turn taken again meanwhile): exchange back            X           N
+//     remove S when it holds N                                  X           -      wait again
+//   without the exchange (a network share):
+//     move the turn to S                                        (empty)     T
+//     T came out: remove S, take as above                       N or X      -
+//     X came out: put X back as a lock is taken, remove S       X           -      wait again
+//       (a third remover may take the empty name in that moment; X's holder and the third then hold
+//       the turn at once: the window that stays there, counted in putBackTaken)
+//   give back: read the turn; only while it holds N remove it   (empty)     -
+//
+// The turn is judged left behind only by what this computer saw (the same turn for its own whole wait),
+// never by a time: another computer's clock may be ahead or behind. What no file protocol closes: a
+// holder that stalls (a stopped process, a suspended machine) for longer than the whole wait while
+// holding the turn can have it replaced, and then acts beside the new holder when it wakes.
+
+namespace {
+
+using lockfiles::Created;
+using lockfiles::FileRead;
+
+// The same turn: the same bytes, and (when it holds none: a turn whose write failed, or whose holder
+// broke off before it) the same file.
+bool sameTurn(const FileRead& a, const FileRead& b)
+{
+    if (a.state != FileRead::State::Read || b.state != FileRead::State::Read || a.bytes != b.bytes)
+        return false;
+    return !a.bytes.isEmpty()
+           || (a.id.device == b.id.device && a.id.inode == b.id.inode && a.id.modifiedNs == b.id.modifiedNs);
+}
+
+QByteArray turnContent(const QString& computer)
+{
+    // 53 random bits a draw: two turns never have the same bytes.
+    const auto draw = [] { return QByteArray::number(quint64(appRandom().next() * 9007199254740992.0), 16); };
+    return "[Turn]\r\nWorker=" + computer.toUtf8() + "\r\nProcess=" + QByteArray::number(qint64(::getpid()))
+           + "\r\nNonce=" + draw() + draw() + "\r\n";
+}
+
+// How often a turn that vanished between the create and the look (given back in that moment) is taken
+// again at once, before the waiter pauses.
+constexpr int TurnVanishedRetries = 100;
+
+} // namespace
+
+RemovalTurnCounts& removalTurnCounts()
+{
+    static RemovalTurnCounts counts;
+    return counts;
+}
+
+LockTurn::LockTurn(const QString& folder, const QString& computer)
+    : m_path(folder + RemovalTurnFile), m_content(turnContent(computer))
+{
+    FileRead watched;
+    int watchedMs = 0, waitedMs = 0, vanished = 0;
+    for (;;) {
+        bool complete = false;
+        QString error;
+        switch (lockfiles::createDirectly(m_path, m_content, complete, error)) {
+        case Created::Yes:
+            m_held = true;
+            if (complete) {
+                m_own = m_content;
+            } else {
+                // Taken all the same (a full disk must not keep a lock from being given back): the
+                // empty file is this turn, known by its identity.
+                const FileRead mine = lockfiles::readFile(m_path);
+                m_id = mine.id;
+            }
+            return;
+        case Created::Failed:
+            return;
+        case Created::Exists:
+            break;
+        }
+        const FileRead now = lockfiles::readFile(m_path);
+        if (now.state == FileRead::State::Unreadable)
+            return;
+        if (now.state == FileRead::State::Missing && ++vanished < TurnVanishedRetries)
+            continue;
+        vanished = 0;
+        if (!sameTurn(now, watched)) {
+            watched = now;
+            watchedMs = 0;
+        } else if (watchedMs >= RemovalTurnLeftBehindMs) {
+            switch (replace(watched)) {
+            case Replaced::Held:
+                m_held = true;
+                m_own = m_content;
+                return;
+            case Replaced::Failed:
+                return;
+            case Replaced::Changed:
+                watched = FileRead();
+                continue;
+            }
+        }
+        if (waitedMs >= RemovalTurnGiveUpMs)
+            return;
+        appSleeper().sleep(RemovalTurnPauseMs);
+        watchedMs += RemovalTurnPauseMs;
+        waitedMs += RemovalTurnPauseMs;
+    }
+}
+
+void LockTurn::giveBack()
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    const FileRead now = lockfiles::readFile(m_path);
+    if (now.state != FileRead::State::Read || now.bytes != m_own)
+        return;
+    if (m_own.isEmpty() && (now.id.device != m_id.device || now.id.inode != m_id.inode))
+        return;
+    lockfiles::removeFile(m_path);
+}
+
+LockTurn::Replaced LockTurn::replace(const FileRead& watched)
+{
+    const QString staged = stagingFileName(m_path);
+    bool complete = false;
+    QString error;
+    if (lockfiles::createDirectly(staged, m_content, complete, error) != Created::Yes)
+        return Replaced::Failed;
+    if (!complete) {
+        lockfiles::removeFile(staged);
+        return Replaced::Failed;
+    }
+    const int err = lockfiles::exchangeFiles(staged, m_path);
+    if (err == 0) {
+        if (sameTurn(lockfiles::readFile(staged), watched)) {
+            lockfiles::removeFile(staged);
+            ++removalTurnCounts().replaced;
+            return Replaced::Held;
+        }
+        // Not the turn watched: back in one step; what comes out is normally this waiter's own.
+        if (lockfiles::exchangeFiles(staged, m_path) == 0 && lockfiles::readFile(staged).bytes != m_content)
+            return Replaced::Changed;  // another waiter's, at the same moment: left for the sweep of temporaries
+        lockfiles::removeFile(staged);
+        return Replaced::Changed;
+    }
+    lockfiles::removeFile(staged);
+    if (err == ENOENT)
+        return Replaced::Changed;  // given back in this moment
+    if (!lockfiles::exchangeUnsupported(err))
+        return Replaced::Failed;
+    return replaceByMove(watched);
+}
+
+LockTurn::Replaced LockTurn::replaceByMove(const FileRead& watched)
+{
+    const QString moved = stagingFileName(m_path);
+    const int err = lockfiles::moveFile(m_path, moved);
+    if (err == ENOENT)
+        return Replaced::Changed;
+    if (err != 0)
+        return Replaced::Failed;
+    const FileRead out = lockfiles::readFile(moved);
+    if (sameTurn(out, watched) || out.state != FileRead::State::Read) {
+        // The turn left behind is gone; the name is taken as any turn is (another may be first).
+        lockfiles::removeFile(moved);
+        return Replaced::Changed;
+    }
+    // Another's turn, taken after the one watched went: back under its name with its bytes (its holder
+    // knows it by them), unless a third took the name meanwhile.
+    ++removalTurnCounts().putBack;
+    QString error;
+    if (lockfiles::createExclusively(m_path, out.bytes, error) == Created::Exists)
+        ++removalTurnCounts().putBackTaken;
+    lockfiles::removeFile(moved);
+    return Replaced::Changed;
+}
+
+namespace {
+std::function<void(LockRemover, const QString&)>& removalHook()
+{
+    static std::function<void(LockRemover, const QString&)> hook;
+    return hook;
+}
+} // namespace
+
+void lockRemovalMoment(LockRemover by, const QString& path)
+{
+    if (removalHook())
+        removalHook()(by, path);
+}
+
+void setLockRemovalHook(std::function<void(LockRemover by, const QString& path)> hook)
+{
+    removalHook() = std::move(hook);
+}
