@@ -1,6 +1,7 @@
 #include "core/store/LockTurn.h"
 #include "core/common/AtomicFile.h"
 #include "core/common/Seams.h"
+#include "core/store/LockHolder.h"
 
 #include <cerrno>
 #include <unistd.h>
@@ -47,11 +48,12 @@ bool sameTurn(const FileRead& a, const FileRead& b)
            || (a.id.device == b.id.device && a.id.inode == b.id.inode && a.id.modifiedNs == b.id.modifiedNs);
 }
 
+// The turn names its holder and the time as a lock does (a program of an older version judges a turn by
+// that time), and carries a random number: two turns never have the same bytes.
 QByteArray turnContent(const QString& computer)
 {
-    // 53 random bits a draw: two turns never have the same bytes.
     const auto draw = [] { return QByteArray::number(quint64(appRandom().next() * 9007199254740992.0), 16); };
-    return "[Turn]\r\nWorker=" + computer.toUtf8() + "\r\nProcess=" + QByteArray::number(qint64(::getpid()))
+    return lockFileContent(computer, appClock().now()) + "Process=" + QByteArray::number(qint64(::getpid()))
            + "\r\nNonce=" + draw() + draw() + "\r\n";
 }
 
@@ -93,7 +95,9 @@ LockTurn::LockTurn(const QString& folder, const QString& computer)
             break;
         }
         const FileRead now = lockfiles::readFile(m_path);
-        if (now.state == FileRead::State::Unreadable)
+        // A folder in its place is no turn that ends; a turn that cannot be read now (another computer's
+        // rights) is waited for as any turn, but never judged left behind.
+        if (now.state == FileRead::State::Unreadable && now.error == EISDIR)
             return;
         if (now.state == FileRead::State::Missing && ++vanished < TurnVanishedRetries)
             continue;

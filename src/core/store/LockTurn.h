@@ -43,7 +43,7 @@ private:
     Replaced replaceByMove(const lockfiles::FileRead& watched);
 
     QString m_path;
-    QByteArray m_content;  // what this turn writes: computer, process and a random number
+    QByteArray m_content;  // what this turn writes: computer and time as a lock, process, a random number
     QByteArray m_own;      // what the name holds while this turn is held (empty when the write failed)
     lockfiles::FileId m_id;  // the file's identity, compared when it holds no bytes
     bool m_held = false;

@@ -59,7 +59,8 @@ TEST(Crash, EveryFileIsOldOrNewAndWholeAfterManyKills)
     const QRegularExpression wholeLock(QStringLiteral("^\\[Worker\\]\\r\\nWorker=[^\\r\\n]*\\r\\nBlocked=[0-9]+(,[0-9]+)?\\r\\n$"));
     // The removal turn is written with one write: empty (killed right after its create) or whole.
     const QRegularExpression wholeTurn(
-        QStringLiteral("^(\\[Turn\\]\\r\\nWorker=[^\\r\\n]*\\r\\nProcess=[0-9]+\\r\\nNonce=[0-9a-f]+\\r\\n)?$"));
+        QStringLiteral("^(\\[Worker\\]\\r\\nWorker=[^\\r\\n]*\\r\\nBlocked=[0-9]+(,[0-9]+)?\\r\\nProcess=[0-9]+\\r\\n"
+                       "Nonce=[0-9a-f]+\\r\\n)?$"));
 
     QRandomGenerator rnd(4711);
     qint64 lastArticle[2] = {0, 0}, lastSettings = 0, lastA = 0, lastB = 0, lastC = 0;

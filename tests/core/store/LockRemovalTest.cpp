@@ -228,7 +228,7 @@ TEST_F(LockRemovalTest, GiveBackAndTakeDuringALiftLeaveNoLockOfNobody)
         share.name = ".BLOCKED.TXT.lift";
         setLockSystemCalls(&share);
         if (c.turnLeftBehind)
-            tmp.write(rel(kTurn), "[Turn]\r\nWorker=TOTER-PC\r\nProcess=4711\r\nNonce=1f2e3d\r\n");
+            tmp.write(rel(kTurn), "[Worker]\r\nWorker=TOTER-PC\r\nBlocked=45429,25\r\nProcess=4711\r\nNonce=1f2e3d\r\n");
         FolderLock owner(folder, kOwner, FolderLockTests, stale);
         ASSERT_TRUE(owner.held());
 
@@ -380,7 +380,7 @@ TEST_F(LockRemovalTest, ExchangeRefusedByTheShareMovesTheTurnAwayOnlyForErrorsOf
     };
     const Case cases[] = {{EINVAL, true},  {ENOSYS, true}, {EOPNOTSUPP, true}, {ENOTSUP, true},
                           {EACCES, false}, {EPERM, false}, {EIO, false},       {EBUSY, false}};
-    const QByteArray leftBehind = "[Turn]\r\nWorker=TOTER-PC\r\nProcess=4711\r\nNonce=1f2e3d\r\n";
+    const QByteArray leftBehind = "[Worker]\r\nWorker=TOTER-PC\r\nBlocked=45429,25\r\nProcess=4711\r\nNonce=1f2e3d\r\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(strerror(c.error));
         ShareCalls share;
@@ -420,8 +420,8 @@ TEST_F(LockRemovalTest, TurnIsGivenBackOnlyWhileItIsTheHoldersOwn)
     LockTurn stalled(folder, computer);
     ASSERT_TRUE(stalled.held());
     const QByteArray mine = tmp.read(rel(kTurn));
-    EXPECT_TRUE(mine.startsWith("[Turn]\r\nWorker=" + computer.toUtf8() + "\r\n"));
-    const QByteArray replacing = "[Turn]\r\nWorker=ANDERER-PC\r\nProcess=1\r\nNonce=abc\r\n";
+    EXPECT_TRUE(mine.startsWith(lockText(computer, clock.now()) + "Process=")) << mine.toStdString();
+    const QByteArray replacing = "[Worker]\r\nWorker=ANDERER-PC\r\nBlocked=45429,25\r\nProcess=1\r\nNonce=abc\r\n";
     tmp.write(rel(kTurn), replacing);
     stalled.giveBack();
     EXPECT_EQ(tmp.read(rel(kTurn)), replacing);
