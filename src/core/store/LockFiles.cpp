@@ -168,6 +168,20 @@ Created createExclusively(const QString& path, const QByteArray& content, QStrin
     return writeNewFile(dst, content, dst, false, error);
 }
 
+Created putBack(const QString& from, const QString& path, const QByteArray& bytes, QString& error)
+{
+    const int rc = sys().link(QFile::encodeName(from).constData(), QFile::encodeName(path).constData());
+    if (rc == 0)
+        return Created::Yes;
+    if (-rc == EEXIST)
+        return Created::Exists;
+    if (!linkUnsupported(-rc)) {
+        error = errorText(-rc);
+        return Created::Failed;
+    }
+    return createExclusively(path, bytes, error);
+}
+
 Created createDirectly(const QString& path, const QByteArray& content, bool& complete, QString& error)
 {
     complete = false;

@@ -85,6 +85,11 @@ struct FileRead {
 // lock file can be).
 FileRead readFile(const QString& path);
 
+// Puts the file under the name `from` back under `path`, unless `path` is taken meanwhile (Exists): in one
+// step by a hard link to the same file, without hard links (linkUnsupported) as createExclusively makes a
+// copy with its `bytes`. `from` stays (the caller removes it).
+Created putBack(const QString& from, const QString& path, const QByteArray& bytes, QString& error);
+
 // 0 or the error number.
 int removeFile(const QString& path);
 int exchangeFiles(const QString& a, const QString& b);

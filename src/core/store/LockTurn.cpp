@@ -14,18 +14,21 @@
 //     the name is taken: look at it every pause                 T           -
 //     T changes (given back, another's now): watch afresh       X           -
 //   T unchanged (the same bytes) across the whole wait:
-//     write N into S                                            T           N
+//     write N into S, look at the turn once more (still T)      T           N
 //     exchange S and turn in one step                           N           T
 //     T came out: remove S                                      N           -      held
-//     X came out instead (T was replaced or given back and
-//     the turn taken again meanwhile): exchange back            X           N
+//     X came out instead (another waiter replaced T in the
+//     same moment): exchange back                               X           N
 //     remove S when it holds N                                  X           -      wait again
-//   without the exchange (a network share):
-//     move the turn to S                                        (empty)     T
+//   without the exchange (a network share refuses it):
+//     look at the turn once more (still T), move it to S        (empty)     T
 //     T came out: remove S, take as above                       N or X      -
-//     X came out: put X back as a lock is taken, remove S       X           -      wait again
-//       (a third remover may take the empty name in that moment; X's holder and the third then hold
-//       the turn at once: the window that stays there, counted in putBackTaken)
+//     X came out: put X back (a hard link to it, or a copy      X           -      wait again
+//     with its bytes), remove S
+//       From the move to the put-back the name is empty: when another waiter replaced T in the very
+//       moment between this waiter's last look and its move, and a third remover creates its turn in
+//       that empty moment, X's holder and the third hold the turn at once. That window stays on file
+//       systems without the exchange; it is counted in putBackTaken.
 //   give back: read the turn; only while it holds N remove it   (empty)     -
 //
 // The turn is judged left behind only by what this computer saw (the same turn for its own whole wait),
@@ -150,6 +153,11 @@ LockTurn::Replaced LockTurn::replace(const FileRead& watched)
         lockfiles::removeFile(staged);
         return Replaced::Failed;
     }
+    // Looked at once more right before the exchange: another waiter may have replaced it just now.
+    if (!sameTurn(lockfiles::readFile(m_path), watched)) {
+        lockfiles::removeFile(staged);
+        return Replaced::Changed;
+    }
     const int err = lockfiles::exchangeFiles(staged, m_path);
     if (err == 0) {
         if (sameTurn(lockfiles::readFile(staged), watched)) {
@@ -173,6 +181,10 @@ LockTurn::Replaced LockTurn::replace(const FileRead& watched)
 
 LockTurn::Replaced LockTurn::replaceByMove(const FileRead& watched)
 {
+    // The name is empty from the move to the put-back: looked at once more right before the move, so that
+    // a turn replaced by another waiter just now is not moved.
+    if (!sameTurn(lockfiles::readFile(m_path), watched))
+        return Replaced::Changed;
     const QString moved = stagingFileName(m_path);
     const int err = lockfiles::moveFile(m_path, moved);
     if (err == ENOENT)
@@ -182,14 +194,15 @@ LockTurn::Replaced LockTurn::replaceByMove(const FileRead& watched)
     const FileRead out = lockfiles::readFile(moved);
     if (sameTurn(out, watched) || out.state != FileRead::State::Read) {
         // The turn left behind is gone; the name is taken as any turn is (another may be first).
-        lockfiles::removeFile(moved);
+        if (lockfiles::removeFile(moved) == 0 && out.state == FileRead::State::Read)
+            ++removalTurnCounts().replaced;
         return Replaced::Changed;
     }
-    // Another's turn, taken after the one watched went: back under its name with its bytes (its holder
-    // knows it by them), unless a third took the name meanwhile.
+    // Another's turn, taken after the one watched went: back under its name (its holder knows it by its
+    // bytes), unless a third took the name meanwhile.
     ++removalTurnCounts().putBack;
     QString error;
-    if (lockfiles::createExclusively(m_path, out.bytes, error) == Created::Exists)
+    if (lockfiles::putBack(moved, m_path, out.bytes, error) == Created::Exists)
         ++removalTurnCounts().putBackTaken;
     lockfiles::removeFile(moved);
     return Replaced::Changed;
