@@ -182,7 +182,7 @@ Created putBack(const QString& from, const QString& path, const QByteArray& byte
     return createExclusively(path, bytes, error);
 }
 
-Created createDirectly(const QString& path, const QByteArray& content, bool& complete, QString& error)
+Created createDirectly(const QString& path, const QByteArray& content, bool& complete, QString& error, int* openFd)
 {
     complete = false;
     const QByteArray name = QFile::encodeName(path);
@@ -194,29 +194,26 @@ Created createDirectly(const QString& path, const QByteArray& content, bool& com
     complete = writeAll(fd, content) == 0;
     if (!complete)
         sys().ftruncate(fd, 0);  // nothing half written: the file is empty or whole
-    if (sys().close(fd) < 0)
+    if (openFd)
+        *openFd = fd;
+    else if (sys().close(fd) < 0)
         complete = false;
     return Created::Yes;
 }
 
-FileRead readFile(const QString& path)
+namespace {
+
+// Reads the file open as `fd` (see readFile).
+FileRead readOpenFile(int fd, bool withId)
 {
     FileRead r;
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = sys().open(name.constData(), O_RDONLY | O_CLOEXEC, 0);
-    if (fd < 0) {
-        if (-fd != ENOENT && -fd != ENOTDIR) {
-            r.state = FileRead::State::Unreadable;
-            r.error = -fd;
-        }
-        return r;
-    }
     struct stat st {};
-    int err = -sys().fstat(fd, &st);
-    if (err == 0 && S_ISDIR(st.st_mode))
+    int err = withId ? -sys().fstat(fd, &st) : 0;
+    if (err == 0 && withId && S_ISDIR(st.st_mode))
         err = EISDIR;
     if (err == 0) {
-        r.id = {st.st_dev, st.st_ino, st.st_size, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+        if (withId)
+            r.id = {st.st_dev, st.st_ino, st.st_size, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
         // The size is a hint (the file may change meanwhile): read to the end.
         char buffer[4096];
         for (;;) {
@@ -232,12 +229,11 @@ FileRead readFile(const QString& path)
                 err = EFBIG;
                 break;
             }
-            // Less than asked, and all the size promised: the end.
-            if (size_t(n) < sizeof buffer && r.bytes.size() >= qsizetype(st.st_size))
+            // Less than asked (and, where known, all the size promised): the end.
+            if (size_t(n) < sizeof buffer && (!withId || r.bytes.size() >= qsizetype(st.st_size)))
                 break;
         }
     }
-    sys().close(fd);
     if (err != 0) {
         r.state = FileRead::State::Unreadable;
         r.error = err;
@@ -248,6 +244,59 @@ FileRead readFile(const QString& path)
     r.state = FileRead::State::Read;
     return r;
 }
+
+// Opens `path` for reading: the descriptor, or the negated error number.
+int openForReading(const QString& path)
+{
+    return sys().open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC, 0);
+}
+
+FileRead notOpened(int err)
+{
+    FileRead r;
+    if (err != ENOENT && err != ENOTDIR) {
+        r.state = FileRead::State::Unreadable;
+        r.error = err;
+    }
+    return r;
+}
+
+} // namespace
+
+FileRead readFile(const QString& path, bool withId)
+{
+    const int fd = openForReading(path);
+    if (fd < 0)
+        return notOpened(-fd);
+    FileRead r = readOpenFile(fd, withId);
+    sys().close(fd);
+    return r;
+}
+
+FileRead readFileKeptOpen(const QString& path, int& fd)
+{
+    fd = openForReading(path);
+    if (fd < 0) {
+        const FileRead r = notOpened(-fd);
+        fd = -1;
+        return r;
+    }
+    return readOpenFile(fd, false);
+}
+
+int linkFile(const QString& from, const QString& to)
+{
+    return -sys().link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData());
+}
+
+bool sameFile(int fd, const QString& path)
+{
+    struct stat open {}, named {};
+    return sys().fstat(fd, &open) == 0 && sys().stat(QFile::encodeName(path).constData(), &named) == 0
+           && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+void closeFile(int fd) { sys().close(fd); }
 
 int removeFile(const QString& path) { return -sys().unlink(QFile::encodeName(path).constData()); }
 

@@ -60,7 +60,9 @@ Created createExclusively(const QString& path, const QByteArray& content, QStrin
 
 // Creates `path` exclusively with one open and one write, without a temporary. When the write fails
 // (the disk is full) the file stays, emptied, and `complete` is false: the name is taken all the same.
-Created createDirectly(const QString& path, const QByteArray& content, bool& complete, QString& error);
+// With `openFd` the file stays open and its descriptor is handed back (for sameFile; the caller closes it).
+Created createDirectly(const QString& path, const QByteArray& content, bool& complete, QString& error,
+                       int* openFd = nullptr);
 
 // What stands under a name: the file's identity as the file system tells it.
 struct FileId {
@@ -80,10 +82,22 @@ struct FileRead {
     bool operator==(const FileRead&) const = default;
 };
 
-// Reads a (small) file whole through one open: its bytes and identity. Missing when there is no such
-// file (also ENOTDIR); Unreadable when it exists but cannot be read (a folder, an error, larger than a
-// lock file can be).
-FileRead readFile(const QString& path);
+// Reads a (small) file whole through one open: its bytes and, `withId`, its identity. Missing when there
+// is no such file (also ENOTDIR); Unreadable when it exists but cannot be read (a folder, an error, larger
+// than a lock file can be).
+FileRead readFile(const QString& path, bool withId = true);
+
+// Opens `path` for reading and reads it as readFile does; the file stays open as `fd` (-1 when it could
+// not be opened).
+FileRead readFileKeptOpen(const QString& path, int& fd);
+
+// link(2): 0 or the error number.
+int linkFile(const QString& from, const QString& to);
+
+// Whether `path` names the very file open as `fd` (the same device and inode).
+bool sameFile(int fd, const QString& path);
+// Closes a descriptor of createDirectly.
+void closeFile(int fd);
 
 // Puts the file under the name `from` back under `path`, unless `path` is taken meanwhile (Exists): in one
 // step by a hard link to the same file, without hard links (linkUnsupported) as createExclusively makes a

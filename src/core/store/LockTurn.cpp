@@ -29,7 +29,19 @@
 //       moment between this waiter's last look and its move, and a third remover creates its turn in
 //       that empty moment, X's holder and the third hold the turn at once. That window stays on file
 //       systems without the exchange; it is counted in putBackTaken.
-//   give back: read the turn; only while it holds N remove it   (empty)     -
+//   give back: only while the turn is still the file N          (empty)     -
+//   (that this holder keeps open) remove it
+//
+// A lock's owner giving it back takes the turn by linking its lock file L under the turn's name (no new
+// file, as a give-back comes with every save); that fails while another holds the turn, and the owner then
+// waits as above.
+//
+//   step                                                        lock        turn
+//   link the lock under the turn's name                         L           L      held
+//     the lock is gone (lifted): nothing to give back           (empty)     -
+//   read the turn: L is the owner's (its bytes): remove the     (empty)     L
+//   lock's name
+//   give back as above                                          (empty)     (empty)
 //
 // The turn is judged left behind only by what this computer saw (the same turn for its own whole wait),
 // never by a time: another computer's clock may be ahead or behind. What no file protocol closes: a
@@ -53,11 +65,11 @@ bool sameTurn(const FileRead& a, const FileRead& b)
 
 // The turn names its holder and the time as a lock does (a program of an older version judges a turn by
 // that time), and carries a random number: two turns never have the same bytes.
-QByteArray turnContent(const QString& computer)
+QByteArray turnContent(const QString& computer, const QByteArray& lockBytes)
 {
     const auto draw = [] { return QByteArray::number(quint64(appRandom().next() * 9007199254740992.0), 16); };
-    return lockFileContent(computer, appClock().now()) + "Process=" + QByteArray::number(qint64(::getpid()))
-           + "\r\nNonce=" + draw() + draw() + "\r\n";
+    return (lockBytes.isEmpty() ? lockFileContent(computer, appClock().now()) : lockBytes) + "Process="
+           + QByteArray::number(qint64(::getpid())) + "\r\nNonce=" + draw() + draw() + "\r\n";
 }
 
 // How often a turn that vanished between the create and the look (given back in that moment) is taken
@@ -72,25 +84,49 @@ RemovalTurnCounts& removalTurnCounts()
     return counts;
 }
 
-LockTurn::LockTurn(const QString& folder, const QString& computer)
-    : m_path(folder + RemovalTurnFile), m_content(turnContent(computer))
+LockTurn::LockTurn(const QString& folder, const QString& computer, const QByteArray& lockBytes)
+    : m_path(folder + RemovalTurnFile)
 {
+    take(computer, lockBytes);
+}
+
+LockTurn::LockTurn(const QString& folder, const QString& computer, const QByteArray& lockBytes,
+                   const QString& ownLock)
+    : m_path(folder + RemovalTurnFile)
+{
+    const int err = lockfiles::linkFile(ownLock, m_path);
+    if (err == ENOENT) {
+        m_ownLockGone = true;  // the lock is gone (lifted): nothing to give back
+        return;
+    }
+    if (err == 0) {
+        // The turn is the lock's own file: what it holds is what the lock's name holds (under the turn
+        // nobody else removes it, and no taker can put another file under an existing name).
+        m_ownLock = lockfiles::readFileKeptOpen(m_path, m_fd);
+        if (m_fd >= 0) {
+            m_held = true;
+            return;
+        }
+        lockfiles::removeFile(m_path);  // cannot be opened: not kept as the turn
+    }
+    take(computer, lockBytes);
+    if (m_held)
+        m_ownLock = lockfiles::readFile(ownLock, false);
+}
+
+void LockTurn::take(const QString& computer, const QByteArray& lockBytes)
+{
+    m_content = turnContent(computer, lockBytes);
     FileRead watched;
     int watchedMs = 0, waitedMs = 0, vanished = 0;
     for (;;) {
         bool complete = false;
         QString error;
-        switch (lockfiles::createDirectly(m_path, m_content, complete, error)) {
+        // Taken also when its write failed (a full disk must not keep a lock from being given back): the
+        // empty file is this turn as well.
+        switch (lockfiles::createDirectly(m_path, m_content, complete, error, &m_fd)) {
         case Created::Yes:
             m_held = true;
-            if (complete) {
-                m_own = m_content;
-            } else {
-                // Taken all the same (a full disk must not keep a lock from being given back): the
-                // empty file is this turn, known by its identity.
-                const FileRead mine = lockfiles::readFile(m_path);
-                m_id = mine.id;
-            }
             return;
         case Created::Failed:
             return;
@@ -112,7 +148,6 @@ LockTurn::LockTurn(const QString& folder, const QString& computer)
             switch (replace(watched)) {
             case Replaced::Held:
                 m_held = true;
-                m_own = m_content;
                 return;
             case Replaced::Failed:
                 return;
@@ -134,12 +169,10 @@ void LockTurn::giveBack()
     if (!m_held)
         return;
     m_held = false;
-    const FileRead now = lockfiles::readFile(m_path);
-    if (now.state != FileRead::State::Read || now.bytes != m_own)
-        return;
-    if (m_own.isEmpty() && (now.id.device != m_id.device || now.id.inode != m_id.inode))
-        return;
-    lockfiles::removeFile(m_path);
+    if (lockfiles::sameFile(m_fd, m_path))
+        lockfiles::removeFile(m_path);
+    lockfiles::closeFile(m_fd);
+    m_fd = -1;
 }
 
 LockTurn::Replaced LockTurn::replace(const FileRead& watched)
@@ -147,35 +180,38 @@ LockTurn::Replaced LockTurn::replace(const FileRead& watched)
     const QString staged = stagingFileName(m_path);
     bool complete = false;
     QString error;
-    if (lockfiles::createDirectly(staged, m_content, complete, error) != Created::Yes)
+    int fd = -1;
+    if (lockfiles::createDirectly(staged, m_content, complete, error, &fd) != Created::Yes)
         return Replaced::Failed;
-    if (!complete) {
-        lockfiles::removeFile(staged);
-        return Replaced::Failed;
-    }
+    const auto drop = [&](Replaced r) {
+        if (lockfiles::sameFile(fd, staged))
+            lockfiles::removeFile(staged);
+        lockfiles::closeFile(fd);
+        return r;
+    };
+    if (!complete)
+        return drop(Replaced::Failed);
     // Looked at once more right before the exchange: another waiter may have replaced it just now.
-    if (!sameTurn(lockfiles::readFile(m_path), watched)) {
-        lockfiles::removeFile(staged);
-        return Replaced::Changed;
-    }
+    if (!sameTurn(lockfiles::readFile(m_path), watched))
+        return drop(Replaced::Changed);
     const int err = lockfiles::exchangeFiles(staged, m_path);
     if (err == 0) {
         if (sameTurn(lockfiles::readFile(staged), watched)) {
             lockfiles::removeFile(staged);
             ++removalTurnCounts().replaced;
+            m_fd = fd;
             return Replaced::Held;
         }
-        // Not the turn watched: back in one step; what comes out is normally this waiter's own.
-        if (lockfiles::exchangeFiles(staged, m_path) == 0 && lockfiles::readFile(staged).bytes != m_content)
-            return Replaced::Changed;  // another waiter's, at the same moment: left for the sweep of temporaries
-        lockfiles::removeFile(staged);
-        return Replaced::Changed;
+        // Not the turn watched (another waiter replaced it in the same moment): back in one step. What
+        // comes out is this waiter's own, removed; anything else is left for the sweep of temporaries.
+        lockfiles::exchangeFiles(staged, m_path);
+        return drop(Replaced::Changed);
     }
-    lockfiles::removeFile(staged);
     if (err == ENOENT)
-        return Replaced::Changed;  // given back in this moment
+        return drop(Replaced::Changed);  // given back in this moment
     if (!lockfiles::exchangeUnsupported(err))
-        return Replaced::Failed;
+        return drop(Replaced::Failed);
+    drop(Replaced::Changed);
     return replaceByMove(watched);
 }
 

@@ -17,16 +17,25 @@ inline const QString RemovalTurnFile = QStringLiteral(".BLOCKED.TXT.lift");
 
 // A turn lasts a few file operations: a waiter looks again after this pause.
 constexpr int RemovalTurnPauseMs = 10;
-// A turn seen unchanged (the same bytes, which carry a random number) across this much of a waiter's
-// own pauses was left behind by a remover that broke off: the folder lock's whole wait.
+// A turn seen unchanged (the same bytes: a random number, or for an owner's give-back its lock's computer
+// and time to the millisecond) across this much of a waiter's own pauses was left behind by a remover that
+// broke off: the folder lock's whole wait.
 constexpr int RemovalTurnLeftBehindMs = FolderLockTests * LockPauseMs;
 // A waiter that meets ever new turns for this long gives up.
 constexpr int RemovalTurnGiveUpMs = 3 * RemovalTurnLeftBehindMs;
 
 class LockTurn {
 public:
-    // Takes the turn of `folder` (a record folder ending with "/"), waiting while another holds it.
-    LockTurn(const QString& folder, const QString& computer);
+    // Takes the turn of `folder` (a record folder ending with "/"), waiting while another holds it. The
+    // turn names `computer` and the time as a lock does; `lockBytes`, when given, are the bytes of a lock
+    // (its owner's) that name them already.
+    LockTurn(const QString& folder, const QString& computer, const QByteArray& lockBytes = QByteArray());
+    // The turn for the give-back of the lock file `ownLock` by its owner, who wrote `lockBytes` into it. A
+    // give-back comes with every save: the lock file itself is linked under the turn's name, which makes no
+    // new file. Where that does not work (the turn is held, no hard links) the turn is taken as above.
+    // ownLock() tells what the lock's name holds while the turn is held; when the lock is gone already,
+    // there is nothing to give back and the turn is not taken (held() false, ownLockGone() true).
+    LockTurn(const QString& folder, const QString& computer, const QByteArray& lockBytes, const QString& ownLock);
     ~LockTurn() { giveBack(); }
     LockTurn(const LockTurn&) = delete;
     LockTurn& operator=(const LockTurn&) = delete;
@@ -34,19 +43,24 @@ public:
     // False when the folder cannot be reached or written, when something else stands under the turn's
     // name, or when the wait was given up.
     bool held() const { return m_held; }
-    // Removes the turn, but only while its name still holds this turn.
+    const lockfiles::FileRead& ownLock() const { return m_ownLock; }
+    bool ownLockGone() const { return m_ownLockGone; }
+    // Removes the turn, but only while its name still holds this turn (the very file this turn wrote).
     void giveBack();
 
 private:
     enum class Replaced { Held, Changed, Failed };
+    void take(const QString& computer, const QByteArray& lockBytes);
     Replaced replace(const lockfiles::FileRead& watched);
     Replaced replaceByMove(const lockfiles::FileRead& watched);
 
     QString m_path;
     QByteArray m_content;  // what this turn writes: computer and time as a lock, process, a random number
-    QByteArray m_own;      // what the name holds while this turn is held (empty when the write failed)
-    lockfiles::FileId m_id;  // the file's identity, compared when it holds no bytes
+    int m_fd = -1;         // the turn's file, open while it is held: the name holds this turn while it
+                           // names this very file
     bool m_held = false;
+    lockfiles::FileRead m_ownLock;
+    bool m_ownLockGone = false;
 };
 
 // How often, in this process, a turn left behind was replaced, and how often the way without the

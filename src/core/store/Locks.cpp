@@ -168,10 +168,10 @@ GiveBack giveBackOwnLock(const QString& folder, const QString& computer, const Q
 {
     if (written.isEmpty())
         return GiveBack::NotOwn;
-    const LockTurn turn(folder, computer);
+    const LockTurn turn(folder, computer, written, path);
+    const FileRead& now = turn.ownLock();
     if (!turn.held())
-        return GiveBack::Failed;
-    const FileRead now = lockfiles::readFile(path);
+        return turn.ownLockGone() ? GiveBack::NotOwn : GiveBack::Failed;
     if (now.state != FileRead::State::Read || now.bytes != written)
         return GiveBack::NotOwn;
     lockRemovalMoment(LockRemover::Owner, path);

@@ -3,6 +3,7 @@
 // by a clock, and the ways a share without hard links or without the exchange is served are chosen on the
 // error numbers it answers.
 #include "support/StoreFixture.h"
+#include "core/common/AtomicFile.h"
 #include "core/common/Error.h"
 #include "core/store/LockFiles.h"
 #include "core/store/LockTurn.h"
@@ -72,12 +73,15 @@ public:
     int error = 0;
     const char* name = "";
     int failed = 0;
-    QStringList moved;  // "from -> to", file names only
+    QStringList moved;        // "from -> to", file names only
+    QStringList failedLinks;  // the names a link was refused for
 
     int link(const char* from, const char* to) override
     {
-        if (failing == Call::Link && endsWith(to, name))
+        if (failing == Call::Link && endsWith(to, name)) {
+            failedLinks << QFileInfo(QFile::decodeName(to)).fileName();
             return ++failed, -error;
+        }
         return LockSystemCalls::link(from, to);
     }
     int exchange(const char* a, const char* b) override
@@ -316,6 +320,7 @@ TEST_F(LockRemovalTest, TurnIsJudgedByWhatThisComputerSawNotByAClock)
         ShowFolderLockMessage(folder, kOwner, stale);
         sleeper.onSleep = nullptr;
         EXPECT_FALSE(disturbed);
+        EXPECT_EQ(givenBack, c.givenBackAfter > 0);  // the running turn lasted until its holder gave it back
         EXPECT_EQ(sleeper.totalMs, c.givenBackAfter > 0 ? c.givenBackAfter : wholeWait);
         EXPECT_EQ(user.infos, QStringList{"Blockierung aufgehoben."});
         EXPECT_FALSE(tmp.exists(rel("BLOCKED.TXT")));
@@ -324,10 +329,11 @@ TEST_F(LockRemovalTest, TurnIsJudgedByWhatThisComputerSawNotByAClock)
     }
 }
 
-// The choices on a share's answers. A lock is linked into place from a temporary; a file system without
-// hard links refuses the link (EPERM on FAT and many shares, EOPNOTSUPP/ENOTSUP, EMLINK, ENOSYS), and the
-// lock is then created with an exclusive open; any other error is a real failure (the folder cannot be
-// written), reported as such, with nothing left behind.
+// The choices on a share's answers. A lock is linked into place from a temporary, and its owner gives it
+// back under the removal turn that it takes by linking the lock under the turn's name. A file system
+// without hard links refuses the link (EPERM on FAT and many shares, EOPNOTSUPP/ENOTSUP, EMLINK, ENOSYS):
+// the lock is then created with an exclusive open, and the turn as a file of its own. Any other error is a
+// real failure (the folder cannot be written), reported as such, with nothing left behind.
 TEST_F(LockRemovalTest, LinkRefusedByTheShareFallsBackOnlyForErrorsOfAMissingLink)
 {
     struct Case {
@@ -341,21 +347,23 @@ TEST_F(LockRemovalTest, LinkRefusedByTheShareFallsBackOnlyForErrorsOfAMissingLin
         ShareCalls share;
         share.failing = ShareCalls::Call::Link;
         share.error = c.error;
-        share.name = "BLOCKED.TXT";
+        share.name = "";  // every link
         setLockSystemCalls(&share);
         {
             FolderLock lock(folder, computer);
             EXPECT_EQ(lock.held(), c.fallsBack);
-            EXPECT_EQ(share.failed, c.fallsBack ? 1 : 2);  // taken at once, or tried again after the wait
             if (c.fallsBack)
                 EXPECT_EQ(tmp.read(rel("BLOCKED.TXT")), lockText(computer, clock.now()));
             else
                 EXPECT_TRUE(lock.worker().isEmpty());  // reported as a folder that cannot be written
+            EXPECT_TRUE(!c.fallsBack || lock.release());
         }
+        // Taken at once and given back under a turn of its own, or tried again after the wait.
+        EXPECT_EQ(share.failedLinks, (c.fallsBack ? QStringList{"BLOCKED.TXT", ".BLOCKED.TXT.lift"}
+                                                  : QStringList{"BLOCKED.TXT", "BLOCKED.TXT"}));
         EXPECT_FALSE(tmp.exists(rel("BLOCKED.TXT")));
         EXPECT_EQ(leftOver(), QStringList());
         // Record files are created the same way.
-        share.name = "7.INI";
         if (c.fallsBack) {
             EXPECT_TRUE(CreateFileExclusively(folder + "7.INI", "[Data]\r\n"));
             EXPECT_EQ(tmp.read(rel("7.INI")), "[Data]\r\n");
@@ -413,7 +421,7 @@ TEST_F(LockRemovalTest, ExchangeRefusedByTheShareMovesTheTurnAwayOnlyForErrorsOf
     }
 }
 
-// The turn's holder removes it only while it holds this turn: a holder that stalled past the others' whole
+// The turn's holder removes it only while it is still its own: a holder that stalled past the others' whole
 // wait and had its turn replaced leaves the new holder's turn alone when it wakes.
 TEST_F(LockRemovalTest, TurnIsGivenBackOnlyWhileItIsTheHoldersOwn)
 {
@@ -422,7 +430,7 @@ TEST_F(LockRemovalTest, TurnIsGivenBackOnlyWhileItIsTheHoldersOwn)
     const QByteArray mine = tmp.read(rel(kTurn));
     EXPECT_TRUE(mine.startsWith(lockText(computer, clock.now()) + "Process=")) << mine.toStdString();
     const QByteArray replacing = "[Worker]\r\nWorker=ANDERER-PC\r\nBlocked=45429,25\r\nProcess=1\r\nNonce=abc\r\n";
-    tmp.write(rel(kTurn), replacing);
+    ASSERT_TRUE(writeFileAtomically(folder + kTurn, replacing));  // a new file in its place, as a replacement puts it
     stalled.giveBack();
     EXPECT_EQ(tmp.read(rel(kTurn)), replacing);
     QFile::remove(folder + kTurn);
