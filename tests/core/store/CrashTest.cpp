@@ -57,10 +57,11 @@ TEST(Crash, EveryFileIsOldOrNewAndWholeAfterManyKills)
     const int kills =
         qEnvironmentVariableIsSet("ZOLMAR_CRASH_KILLS") ? qEnvironmentVariableIntValue("ZOLMAR_CRASH_KILLS") : 400;
     const QRegularExpression wholeLock(QStringLiteral("^\\[Worker\\]\\r\\nWorker=[^\\r\\n]*\\r\\nBlocked=[0-9]+(,[0-9]+)?\\r\\n$"));
-    // The removal turn is written with one write: empty (killed right after its create) or whole.
+    // The removal turn is written with one write: empty (killed right after its create) or whole; a give-back
+    // takes it as a second name of its whole lock.
     const QRegularExpression wholeTurn(
-        QStringLiteral("^(\\[Worker\\]\\r\\nWorker=[^\\r\\n]*\\r\\nBlocked=[0-9]+(,[0-9]+)?\\r\\nProcess=[0-9]+\\r\\n"
-                       "Nonce=[0-9a-f]+\\r\\n)?$"));
+        QStringLiteral("^(\\[Worker\\]\\r\\nWorker=[^\\r\\n]*\\r\\nBlocked=[0-9]+(,[0-9]+)?\\r\\n"
+                       "(Process=[0-9]+\\r\\nNonce=[0-9a-f]+\\r\\n)?)?$"));
 
     QRandomGenerator rnd(4711);
     qint64 lastArticle[2] = {0, 0}, lastSettings = 0, lastA = 0, lastB = 0, lastC = 0;
