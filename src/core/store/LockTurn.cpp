@@ -28,7 +28,8 @@
 //       From the move to the put-back the name is empty: when another waiter replaced T in the very
 //       moment between this waiter's last look and its move, and a third remover creates its turn in
 //       that empty moment, X's holder and the third hold the turn at once. That window stays on file
-//       systems without the exchange; it is counted in putBackTaken.
+//       systems without the exchange; it is counted in putBack (and putBackTaken when the third is still
+//       there at the put-back).
 //   give back: only while the turn is still the file N          (empty)     -
 //   (that this holder keeps open) remove it
 //

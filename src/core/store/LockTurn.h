@@ -63,10 +63,10 @@ private:
     bool m_ownLockGone = false;
 };
 
-// How often, in this process, a turn left behind was replaced, and how often the way without the
-// exchange had to put another's turn back, and found its name taken meanwhile (a third remover then
-// holds the turn beside the one whose turn was put back: the window that stays on file systems without
-// the exchange). For the stress run that measures that window.
+// How often, in this process, a turn left behind was replaced, and how often the way without the exchange
+// moved another's running turn away and had to put it back (the window that stays on file systems without
+// the exchange: while its name is empty a third remover may take the turn beside the running one), and how
+// often it found the name taken by a third when it put it back. For the stress run that measures the window.
 struct RemovalTurnCounts {
     std::atomic<int> replaced{0};
     std::atomic<int> putBack{0};

@@ -7,7 +7,7 @@
 // The removal turn under stress (store_turn_stress, several removers in each of several folders, turns left
 // behind now and then): with the exchange no remover ever holds the turn beside another and every turn left
 // behind is replaced; on a share without the exchange two holders come only through the window that stays
-// there (a put-back that found the name taken), which is counted and printed.
+// there (a running turn moved away and put back), which is counted and printed.
 TEST(RemovalTurnStress, TwoHoldersOnlyThroughTheCountedWindow)
 {
     const QRegularExpression figures(QStringLiteral(
@@ -29,7 +29,7 @@ TEST(RemovalTurnStress, TwoHoldersOnlyThroughTheCountedWindow)
         EXPECT_GT(n(1), 1000);
         EXPECT_GT(n(2), 0);
         EXPECT_GE(n(3), n(2) - folders);  // the last one of a folder may come after the others stopped
-        EXPECT_LE(n(6), n(5));
+        EXPECT_LE(n(6), n(4));
         if (QByteArray(exchange) == "1") {
             EXPECT_EQ(n(4), 0);
         }

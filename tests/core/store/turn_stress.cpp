@@ -3,7 +3,8 @@
 // wait out and replace. While a remover holds the turn it creates a marker file beside it exclusively: a
 // remover that finds the marker there holds the turn beside another ("two holders"). With the exchange
 // refused (as a network share refuses it) the turn left behind is moved away to be replaced; the window that
-// stays there is counted where it opens: a put-back that finds the name taken.
+// stays there is counted where it opens: a running turn moved away and put back (and whether a third had
+// taken the name by then).
 // Prints one line:
 //   turnstress: <folders> folders x <removers> removers, <seconds> s, <with|without> the exchange: <n> turns
 //   taken, <n> left behind, <n> replaced, <n> put back, <n> put back with the name taken, <n> two holders,
