@@ -78,8 +78,8 @@ bool LockRecordFile(const QString& folder, const QString& computer, const QStrin
                     QString& worker, bool* recordHeld = nullptr);
 
 // Deletes the record lock "<id>.BLK", whoever holds it, under the folder lock and the removal turn. False
-// when the folder lock was not obtained (or the removal turn not had). Not for lifting a foreign lock (ShowRecordLockMessage lifts only the lock it
-// showed).
+// when the folder lock was not obtained (or the removal turn not had). Not for lifting a foreign lock
+// (ShowRecordLockMessage lifts only the lock it showed).
 bool UnlockRecordFile(const QString& folder, const QString& computer, const QString& id, QDateTime& since,
                       QString& worker);
 
