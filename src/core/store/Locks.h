@@ -20,13 +20,11 @@
 // not even one this computer left behind; only the user's explicit "Ja" lifts a foreign lock, and that
 // lift removes only the very lock its question showed (the same holder and time): a lock given back or
 // taken by another computer since is left alone, and the user is told about the lock there now.
-// - A record lock is lifted under the folder lock, as every record lock is taken.
-// - The folder lock has no lock above it: a lock in this computer's name is exchanged with it in one step
-//   (renameat2 RENAME_EXCHANGE), the lock that stood there is then removed only when it is the one shown,
-//   else exchanged back; the name is never empty. Lifts of one folder lock take turns through the file
-//   ".BLOCKED.TXT.lift" beside it. File systems without the exchange (network shares) move the lock away
-//   to look at it and put it back: there a computer taking the folder in that very moment can meet an
-//   empty name, and the user is told when that happened.
+// Every removal of a lock file in a record folder (a give-back by the lock's owner, a lift, UnlockFolder,
+// UnlockRecordFile) happens while the remover holds the folder's removal turn ".BLOCKED.TXT.lift"
+// (LockTurn.h): under it, reading a lock and removing it is one step, so that no give-back ever removes a
+// lock another computer took after a lift, and no lift ever removes a lock other than the one shown.
+// A record lock is lifted under the folder lock as well, as every record lock is taken.
 //
 // Folder arguments are record folders ending with "/". Since and Worker describe the lock that stood
 // in the way; "no lock" is day 0 (30.12.1899 00:00) and an empty Worker. An empty Worker on a failed
@@ -63,8 +61,8 @@ QString currentRecordFolder(RecordKind kind);
 // or the folder cannot be reached; Since and Worker then name the holder (empty when unreachable).
 bool TryLockFolder(const QString& folder, const QString& computer, bool doLock, QDateTime& since, QString& worker);
 
-// Removes the folder lock, whoever holds it; true when a file was deleted. Not for lifting a foreign
-// lock (ShowFolderLockMessage lifts only the lock it showed).
+// Removes the folder lock, whoever holds it (under the removal turn); true when a file was deleted. Not
+// for lifting a foreign lock (ShowFolderLockMessage lifts only the lock it showed).
 bool UnlockFolder(const QString& folder);
 
 // The store's wait for the folder lock: up to `tests` tests, each failed one followed by a pause of
@@ -79,9 +77,9 @@ bool AcquireFolderLock(const QString& folder, const QString& computer, QDateTime
 bool LockRecordFile(const QString& folder, const QString& computer, const QString& id, QDateTime& since,
                     QString& worker, bool* recordHeld = nullptr);
 
-// Deletes the record lock "<id>.BLK", whoever holds it, under the folder lock. False when the folder
-// lock was not obtained. Not for lifting a foreign lock (ShowRecordLockMessage lifts only the lock it
-// showed).
+// Deletes the record lock "<id>.BLK", whoever holds it, under the folder lock and the removal turn. False
+// when the folder lock was not obtained (or the removal turn not had). Not for lifting a foreign lock
+// (ShowRecordLockMessage lifts only the lock it showed).
 bool UnlockRecordFile(const QString& folder, const QString& computer, const QString& id, QDateTime& since,
                       QString& worker);
 
@@ -113,11 +111,12 @@ public:
     bool held() const { return m_held; }
     const QDateTime& since() const { return m_since; }
     const QString& worker() const { return m_worker; }
-    // Gives the lock back now; true when it was deleted.
+    // Gives the lock back now (under the removal turn); true when it was deleted.
     bool release();
 
 private:
     QString m_folder;
+    QString m_computer;
     bool m_held = false;
     QByteArray m_written;
     QDateTime m_since;
@@ -150,9 +149,9 @@ public:
     RecordLockBracket& operator=(const RecordLockBracket&) = delete;
 
     bool held() const { return m_held; }
-    // Gives the record lock back now, without waiting for the folder lock: only the lock file this
-    // bracket wrote is deleted. False when it could not be deleted (the lock stays marked as held so
-    // that a later call may try again).
+    // Gives the record lock back now, without waiting for the folder lock (under the removal turn): only
+    // the lock file this bracket wrote is deleted. False when it could not be deleted (the lock stays
+    // marked as held so that a later call may try again).
     bool release();
 
 private:
@@ -172,13 +171,11 @@ bool CreateFileExclusively(const QString& path, const QByteArray& content);
 // is read (a test may give the lock back in that moment). Empty: nothing.
 void setLockFoundHook(std::function<void(const QString& path)> hook);
 
-// Test seams of the lift after the user's "Ja". Checked: the lock was read and is the one the question
-// showed, just before it is taken away (folder and record lock). Moved: the folder lock's file has just
-// been exchanged with this computer's lock (or, without the exchange, moved away) and is read next.
-enum class LockLiftMoment { Checked, Moved };
-void setLockLiftHook(std::function<void(LockLiftMoment moment, const QString& path)> hook);
-// Makes the folder lock's lift take the way of file systems that refuse the exchange.
-void forceLockLiftByRename(bool force);
+// Test seam: the moment between a remover's read of a lock file and its removal, both under the
+// folder's removal turn: the lock's owner giving it back (FolderLock, RecordLockBracket) has found its
+// own bytes, or a lift has found the lock its question showed. Empty: nothing.
+enum class LockRemover { Owner, Lift };
+void setLockRemovalHook(std::function<void(LockRemover by, const QString& path)> hook);
 
 // Test seam: called with `held` true just after this process took a folder lock (FolderLock) and with
 // false just before it gives it back. Empty: nothing.

@@ -57,10 +57,15 @@ TEST(Crash, EveryFileIsOldOrNewAndWholeAfterManyKills)
     const int kills =
         qEnvironmentVariableIsSet("ZOLMAR_CRASH_KILLS") ? qEnvironmentVariableIntValue("ZOLMAR_CRASH_KILLS") : 400;
     const QRegularExpression wholeLock(QStringLiteral("^\\[Worker\\]\\r\\nWorker=[^\\r\\n]*\\r\\nBlocked=[0-9]+(,[0-9]+)?\\r\\n$"));
+    // The removal turn is written with one write: empty (killed right after its create) or whole; a give-back
+    // takes it as a second name of its whole lock.
+    const QRegularExpression wholeTurn(
+        QStringLiteral("^(\\[Worker\\]\\r\\nWorker=[^\\r\\n]*\\r\\nBlocked=[0-9]+(,[0-9]+)?\\r\\n"
+                       "(Process=[0-9]+\\r\\nNonce=[0-9a-f]+\\r\\n)?)?$"));
 
     QRandomGenerator rnd(4711);
     qint64 lastArticle[2] = {0, 0}, lastSettings = 0, lastA = 0, lastB = 0, lastC = 0;
-    int locksLeft = 0, generations = 0;
+    int locksLeft = 0, turnsLeft = 0, generations = 0;
     for (int k = 0; k < kills; ++k) {
         SCOPED_TRACE(k);
         const qint64 start = qint64(k + 1) * 1000000;
@@ -107,11 +112,19 @@ TEST(Crash, EveryFileIsOldOrNewAndWholeAfterManyKills)
             ASSERT_TRUE(QFile::remove(lock));  // a lock the killed process left behind: lifted by hand
             ++locksLeft;
         }
+        // A removal turn the killed process held: the next remover would wait its whole wait (ten seconds)
+        // before replacing it, longer than a worker lives here; removed by hand as well.
+        const QString turn = folder + QStringLiteral(".BLOCKED.TXT.lift");
+        if (QFileInfo::exists(turn)) {
+            ASSERT_TRUE(wholeTurn.match(QString::fromUtf8(readFile(turn))).hasMatch()) << "turn torn";
+            ASSERT_TRUE(QFile::remove(turn));
+            ++turnsLeft;
+        }
     }
     const QStringList left = hiddenFiles(folder) + hiddenFiles(sys);
-    std::printf("crash: %d kills, %d generations written whole, %d lock files and %lld temporaries left "
-                "behind\n",
-                kills, generations, locksLeft, static_cast<long long>(left.size()));
+    std::printf("crash: %d kills, %d generations written whole, %d lock files, %d removal turns and %lld "
+                "temporaries left behind\n",
+                kills, generations, locksLeft, turnsLeft, static_cast<long long>(left.size()));
     for (const QString& name : left)
         EXPECT_TRUE(isStagingFileName(name)) << name.toStdString();
 

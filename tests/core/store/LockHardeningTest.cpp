@@ -146,11 +146,7 @@ protected:
     enum class Kind { Folder, Record };
 
     LockLiftTest() { makeDataFolder(); }
-    ~LockLiftTest() override
-    {
-        setLockLiftHook(nullptr);
-        forceLockLiftByRename(false);
-    }
+    ~LockLiftTest() override { setLockRemovalHook(nullptr); }
 
     const QDateTime stale = clock.now().addSecs(-3 * 3600);  // older than both limits
     const QDateTime deadSince = clock.now().addSecs(-4 * 3600);
@@ -218,151 +214,96 @@ TEST_F(LockLiftTest, OnlyTheLockTheQuestionShowedIsLifted)
         const char* name;
         At at;
         Then then;
-        bool folderOnly;  // record locks are taken under the folder lock: none comes between check and removal
     };
     const Case cases[] = {
-        {"plain", At::Never, Then::Nothing, false},
-        {"given back before the Ja", At::Question, Then::GivenBack, false},
-        {"taken by a working computer before the Ja", At::Question, Then::TakenByWorking, false},
-        {"taken by a computer that died before the Ja", At::Question, Then::TakenByDead, false},
-        {"given back between check and removal", At::Check, Then::GivenBack, false},
-        {"taken by a working computer between check and removal", At::Check, Then::TakenByWorking, true},
+        {"plain", At::Never, Then::Nothing},
+        {"given back before the Ja", At::Question, Then::GivenBack},
+        {"taken by a working computer before the Ja", At::Question, Then::TakenByWorking},
+        {"taken by a computer that died before the Ja", At::Question, Then::TakenByDead},
+        // Removed without the removal turn, as a program of an older version gives its lock back.
+        {"given back between check and removal", At::Check, Then::GivenBack},
     };
-    for (const bool byRename : {false, true}) {
-        for (const Kind kind : {Kind::Folder, Kind::Record}) {
-            for (const Case& c : cases) {
-                if ((c.folderOnly || byRename) && kind == Kind::Record)
-                    continue;
-                SCOPED_TRACE(std::string(c.name) + (kind == Kind::Folder ? ", folder lock" : ", record lock")
-                             + (byRename ? ", without the exchange" : ""));
-                forceLockLiftByRename(byRename);
-                put(kind, kOther, stale);
-                auto happen = [&] {
-                    switch (c.then) {
-                    case Then::Nothing:
-                        break;
-                    case Then::GivenBack:
-                        QFile::remove(lockPath(kind));
-                        break;
-                    case Then::TakenByWorking:
-                        put(kind, kWorking, clock.now());
-                        break;
-                    case Then::TakenByDead:
-                        put(kind, kDead, deadSince);
-                        break;
-                    }
-                };
-                UserAtTheQuestion user;
-                user.answers = {ui::mrYes};  // the second question (a dead computer's lock) is answered "Nein"
-                if (c.at == At::Question)
-                    user.atQuestion = happen;
-                setLockLiftHook([&](LockLiftMoment moment, const QString& path) {
-                    EXPECT_EQ(path, lockPath(kind));
-                    if (moment == LockLiftMoment::Checked && c.at == At::Check)
-                        happen();
-                });
-                show(kind, kOther, stale);
-
-                QStringList expected{question(kind, kOther, stale)};
+    for (const Kind kind : {Kind::Folder, Kind::Record}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (kind == Kind::Folder ? ", folder lock" : ", record lock"));
+            put(kind, kOther, stale);
+            auto happen = [&] {
                 switch (c.then) {
                 case Then::Nothing:
-                    expected << "Blockierung aufgehoben.";
                     break;
                 case Then::GivenBack:
-                    expected << "Die Blockierung wurde inzwischen aufgehoben.";
+                    QFile::remove(lockPath(kind));
                     break;
                 case Then::TakenByWorking:
-                    expected << later(kind, kWorking, clock.now());
+                    put(kind, kWorking, clock.now());
                     break;
                 case Then::TakenByDead:
-                    expected << question(kind, kDead, deadSince);
+                    put(kind, kDead, deadSince);
                     break;
                 }
-                EXPECT_EQ(user.all, expected);
-                EXPECT_EQ(leftOver(), QStringList());
-                if (c.then == Then::TakenByWorking || c.then == Then::TakenByDead) {
-                    const QByteArray holder = c.then == Then::TakenByWorking ? lockText(kWorking, clock.now())
-                                                                               : lockText(kDead, deadSince);
-                    EXPECT_EQ(tmp.read(rel(lockName(kind))), holder);
-                    EXPECT_FALSE(thirdTakes(kind));
-                    EXPECT_EQ(tmp.read(rel(lockName(kind))), holder);
-                    QFile::remove(lockPath(kind));
-                } else {
-                    EXPECT_FALSE(tmp.exists(rel(lockName(kind))));
-                    EXPECT_TRUE(thirdTakes(kind));
-                }
-                setLockLiftHook(nullptr);
+            };
+            UserAtTheQuestion user;
+            user.answers = {ui::mrYes};  // the second question (a dead computer's lock) is answered "Nein"
+            if (c.at == At::Question)
+                user.atQuestion = happen;
+            setLockRemovalHook([&](LockRemover by, const QString& path) {
+                if (by != LockRemover::Lift)
+                    return;  // the folder lock a record lock's lift holds is given back
+                EXPECT_EQ(path, lockPath(kind));
+                if (c.at == At::Check)
+                    happen();
+            });
+            show(kind, kOther, stale);
+
+            QStringList expected{question(kind, kOther, stale)};
+            switch (c.then) {
+            case Then::Nothing:
+                expected << "Blockierung aufgehoben.";
+                break;
+            case Then::GivenBack:
+                expected << "Die Blockierung wurde inzwischen aufgehoben.";
+                break;
+            case Then::TakenByWorking:
+                expected << later(kind, kWorking, clock.now());
+                break;
+            case Then::TakenByDead:
+                expected << question(kind, kDead, deadSince);
+                break;
             }
+            EXPECT_EQ(user.all, expected);
+            EXPECT_EQ(leftOver(), QStringList());
+            if (c.then == Then::TakenByWorking || c.then == Then::TakenByDead) {
+                const QByteArray holder = c.then == Then::TakenByWorking ? lockText(kWorking, clock.now())
+                                                                           : lockText(kDead, deadSince);
+                EXPECT_EQ(tmp.read(rel(lockName(kind))), holder);
+                EXPECT_FALSE(thirdTakes(kind));
+                EXPECT_EQ(tmp.read(rel(lockName(kind))), holder);
+                QFile::remove(lockPath(kind));
+            } else {
+                EXPECT_FALSE(tmp.exists(rel(lockName(kind))));
+                EXPECT_TRUE(thirdTakes(kind));
+            }
+            setLockRemovalHook(nullptr);
         }
     }
 }
 
-// The moment the folder lock's file is away from its place (exchanged with this computer's lock, or moved
-// away without the exchange): the lock there is not S (a working computer took it after the check), and
-// its holder gives it back just then, deleting what is in its place; a third computer may take the folder
-// next.
-TEST_F(LockLiftTest, FolderLockChangingWhileItIsAwayKeepsTheNewHolder)
-{
-    const QString displaced = QStringLiteral("Der Rechner \"") + kWorking + "\" hatte den Ordner \"" + folder
-                              + "\" inzwischen blockiert. Diese Blockierung wurde beim Aufheben entfernt und ließ "
-                                "sich nicht wiederherstellen, weil der Rechner \""
-                              + kThird
-                              + "\" im selben Augenblick eine neue Blockierung gesetzt hat. Bitte informieren Sie "
-                                "den Systemadministrator!";
-    struct Case {
-        bool byRename;
-        bool thirdTakes;
-        QString message;
-    };
-    const Case cases[] = {
-        {false, false, "Die Blockierung wurde inzwischen aufgehoben."},
-        {false, true, later(Kind::Folder, kThird, clock.now())},
-        // Without the exchange the name is empty while the lock is away: a computer taking the folder then
-        // cannot be kept out, and the user is told.
-        {true, true, displaced},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.message.toStdString());
-        forceLockLiftByRename(c.byRename);
-        put(Kind::Folder, kOther, stale);
-        setLockLiftHook([&](LockLiftMoment moment, const QString&) {
-            if (moment == LockLiftMoment::Checked) {
-                put(Kind::Folder, kWorking, clock.now());
-                return;
-            }
-            QFile::remove(lockPath(Kind::Folder));
-            if (c.thirdTakes)
-                put(Kind::Folder, kThird, clock.now());
-        });
-        UserAtTheQuestion user;
-        user.answers = {ui::mrYes};
-        show(Kind::Folder, kOther, stale);
-        EXPECT_EQ(user.all, (QStringList{question(Kind::Folder, kOther, stale), c.message}));
-        if (c.thirdTakes)
-            EXPECT_EQ(tmp.read(rel("BLOCKED.TXT")), lockText(kThird, clock.now()));
-        else
-            EXPECT_FALSE(tmp.exists(rel("BLOCKED.TXT")));
-        EXPECT_EQ(leftOver(), QStringList());
-        setLockLiftHook(nullptr);
-        QFile::remove(lockPath(Kind::Folder));
-    }
-}
-
-// Lifts of one folder lock take turns: a lift waits while another one runs and lifts after it, and a
-// turn left behind by a lift that broke off (older than a minute) does not stop lifting for good.
+// Removers of one folder take turns: a lift waits while another remover holds the turn and lifts after it;
+// a turn that stays the same for the lift's whole wait was left behind by a remover that broke off and is
+// replaced, whatever time it names.
 TEST_F(LockLiftTest, FolderLockLiftsTakeTurns)
 {
     const QString turn = QStringLiteral(".BLOCKED.TXT.lift");
+    const int wholeWait = FolderLockTests * LockPauseMs / 10;  // pauses of 10 ms
     struct Case {
         QDateTime turnSince;
-        int givenBackAt;  // the sleep after which the other lift ends; 0: never
+        int givenBackAt;  // the pause after which the other remover gives its turn back; 0: never
         int sleeps;
-        bool lifted;
     };
     const Case cases[] = {
-        {clock.now(), 2, 2, true},
-        {clock.now(), 0, FolderLockTests, false},
-        {clock.now().addSecs(-61), 0, 0, true},
+        {clock.now(), 2, 2},
+        {clock.now(), 0, wholeWait},
+        {clock.now().addSecs(-61), 0, wholeWait},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sleeps);
@@ -377,14 +318,9 @@ TEST_F(LockLiftTest, FolderLockLiftsTakeTurns)
         user.answers = {ui::mrYes};
         show(Kind::Folder, kOther, stale);
         EXPECT_EQ(sleeper.calls, c.sleeps);
-        EXPECT_EQ(user.infos, QStringList{c.lifted ? QStringLiteral("Blockierung aufgehoben.")
-                                                   : QStringLiteral("Die Blockierung des Ordners \"") + folder
-                                                         + "\" konnte nicht aufgehoben werden, bitte informieren "
-                                                           "Sie den Systemadministrator!"});
-        EXPECT_EQ(tmp.exists(rel("BLOCKED.TXT")), !c.lifted);
-        EXPECT_EQ(tmp.exists(rel(turn)), !c.lifted);
-        QFile::remove(folder + turn);
-        QFile::remove(lockPath(Kind::Folder));
+        EXPECT_EQ(user.infos, QStringList{QStringLiteral("Blockierung aufgehoben.")});
+        EXPECT_FALSE(tmp.exists(rel("BLOCKED.TXT")));
+        EXPECT_FALSE(tmp.exists(rel(turn)));
         EXPECT_EQ(leftOver(), QStringList());
     }
 }

@@ -23,8 +23,13 @@
 // and a number that went out went out for one record only, which is the only one holding it.
 // Now and then a computer dies holding the folder lock or the record lock of record "1", which many pay
 // at once; six of the eight computers answer "Ja" when offered to lift such a stale lock, often several
-// at the same moment. Every dead lock is lifted exactly once, never a live one: no stretch under the
-// folder lock or a record lock ever has two holders (the workers check this with marker files).
+// at the same moment. Two computers run their clocks far behind now and then: the locks they take look
+// stale at once and are lifted while these computers give them back. Every lift removes a dead lock or a
+// late one that its owner did not give back, each exactly once: no give-back ever removes a lock another
+// computer took (each checks that its own lock is still there when it gives it back), no lock of nobody
+// is left, and no stretch under the folder lock or a record lock ever has two holders (the workers check
+// this with marker files). The first computer also dies holding the removal turn now and then: every such
+// turn is replaced once, and no running turn ever.
 TEST(Soak, ComputersSharingOneFolderLoseNothingAndShareNoNumber)
 {
     testsupport::TempFolder tmp;
@@ -47,15 +52,17 @@ TEST(Soak, ComputersSharingOneFolderLoseNothingAndShareNoNumber)
         proc->setProcessChannelMode(QProcess::SeparateChannels);
         proc->start(QStringLiteral(STORE_SOAK_WORKER),
                     {data, QStringLiteral("PC%1").arg(p + 1), QString::number(ms), QString::number(1000 + p),
-                     QString::number(p % 4 == 3 ? 0 : 1)});
+                     QString::number(p % 4 == 3 ? 0 : 1), QString::number(p % 4 == 3 ? 1 : 0)});
         ps.push_back(std::move(proc));
     }
     QStringList lines;
+    int twoHolders = 0;
     for (auto& p : ps) {
         ASSERT_TRUE(p->waitForStarted(30000));
         ASSERT_TRUE(p->waitForFinished(ms + 120000));
         EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+        twoHolders += p->exitCode() == 8 ? 1 : 0;
         lines << QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
@@ -72,8 +79,10 @@ TEST(Soak, ComputersSharingOneFolderLoseNothingAndShareNoNumber)
     outFor[seedNumber] << QStringLiteral("1");
     QSet<QString> seenNumbers{seedNumber};
     int adds = 0, pays = 0, reminders = 0, numbers = 0, outs = 0, draws = 0, keptDraws = 0, refusals = 0;
-    // The dead locks and the lifts, folder lock [0] and record lock [1].
-    int dead[2] = {0, 0};
+    // The dead locks, the late ones (taken, and given back by their owner) and the lifts, folder lock [0]
+    // and record lock [1]; own locks lost, dead turns and the turns replaced.
+    int dead[2] = {0, 0}, late[2] = {0, 0}, lateGivenBack[2] = {0, 0}, lost[2] = {0, 0};
+    int deadTurns = 0, turnsReplaced = 0, turnsPutBack = 0, turnsPutBackTaken = 0;
     QMap<QString, int> lifts[2];
     // The adds first (the lines come process by process), then what was done to the records.
     for (int pass = 0; pass < 2; ++pass) {
@@ -81,12 +90,26 @@ TEST(Soak, ComputersSharingOneFolderLoseNothingAndShareNoNumber)
             const QStringList f = line.split(QLatin1Char(' '));
             ASSERT_GE(f.size(), 2) << line.toStdString();
             const QString& id = f[1];
-            if (f[0] == "died" || f[0] == "deadrecord" || f[0] == "lift") {
+            if (f[0] == "died" || f[0] == "deadrecord" || f[0] == "lift" || f[0] == "late" || f[0] == "lost"
+                || f[0] == "deadturn" || f[0] == "turns") {
                 if (pass == 1)
                     continue;
                 if (f[0] == "lift") {
                     ASSERT_EQ(f.size(), 3) << line.toStdString();
                     ++lifts[f[1] == "folder" ? 0 : 1][f[2]];
+                } else if (f[0] == "late") {
+                    ASSERT_EQ(f.size(), 4) << line.toStdString();
+                    late[f[1] == "folder" ? 0 : 1] += f[2].toInt();
+                    lateGivenBack[f[1] == "folder" ? 0 : 1] += f[3].toInt();
+                } else if (f[0] == "lost") {
+                    ++lost[f[1] == "folder" ? 0 : 1];
+                } else if (f[0] == "deadturn") {
+                    ++deadTurns;
+                } else if (f[0] == "turns") {
+                    ASSERT_EQ(f.size(), 4) << line.toStdString();
+                    turnsReplaced += f[1].toInt();
+                    turnsPutBack += f[2].toInt();
+                    turnsPutBackTaken += f[3].toInt();
                 } else {
                     ++dead[f[0] == "died" ? 0 : 1];
                 }
@@ -133,13 +156,24 @@ TEST(Soak, ComputersSharingOneFolderLoseNothingAndShareNoNumber)
                 "old number had gone to another record), %d numberings refused with the folder-lock message\n",
                 computers, ms, adds, pays, reminders, numbers, outs, pastThousand, highest, draws, keptDraws, refusals);
     for (int k = 0; k < 2; ++k) {
-        std::printf("soak: %d dead %s locks: %d lifted, %d found gone, %d found changed, %d failed\n", dead[k],
-                    k == 0 ? "folder" : "record", lifts[k].value("lifted"), lifts[k].value("gone"),
-                    lifts[k].value("changed"), lifts[k].value("failed"));
-        // Only a dead lock is ever stale, and each is removed by one lift.
-        EXPECT_EQ(lifts[k].value("lifted"), dead[k]);
+        std::printf("soak: %d dead and %d late %s locks (%d of them given back by their late owner): %d lifted, %d "
+                    "found gone, %d found changed, %d failed; %d own locks lost\n",
+                    dead[k], late[k], k == 0 ? "folder" : "record", lateGivenBack[k], lifts[k].value("lifted"),
+                    lifts[k].value("gone"), lifts[k].value("changed"), lifts[k].value("failed"), lost[k]);
+        // Only a dead or a late lock is ever stale; each is removed once, by a lift or by its owner.
+        EXPECT_EQ(lifts[k].value("lifted"), dead[k] + late[k] - lateGivenBack[k]);
+        EXPECT_EQ(lost[k], 0) << "a give-back or a lift removed a lock that another computer held";
         EXPECT_GT(dead[k], 0);
+        EXPECT_GT(late[k] - lateGivenBack[k], 0);  // late locks were lifted while their owners gave back
     }
+    // A lock of nobody stays to the end (nobody gives it back, and a young one is never lifted).
+    const QStringList nobody = QDir(folder).entryList({"*.BLK", "BLOCKED.TXT"}, QDir::Files | QDir::Hidden);
+    std::printf("soak: %d wrong deletions, %lld locks of nobody, %d computers that met a second holder; %d dead "
+                "removal turns, %d turns replaced (%d put back by the way without the exchange, %d of them with "
+                "the name taken)\n",
+                lost[0] + lost[1], static_cast<long long>(nobody.size()), twoHolders, deadTurns, turnsReplaced,
+                turnsPutBack, turnsPutBackTaken);
+    EXPECT_EQ(turnsReplaced, deadTurns);  // every dead turn once, never a running one
     EXPECT_EQ(QDir(data).entryList({"*.holder"}, QDir::Files), QStringList());
     EXPECT_GT(adds, 10);
     EXPECT_GT(pays, 10);

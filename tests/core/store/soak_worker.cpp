@@ -20,13 +20,23 @@
 //   lift <folder|record> <how>  this computer's user answered "Ja" to lifting a stale lock; how: lifted,
 //                               gone (given back or lifted meanwhile), changed (another holder now),
 //                               failed
+//   late folder <taken> <given back>  a computer whose clock runs far behind (its locks look stale the
+//   late record <taken> <given back>  moment it takes them) took folder locks (or a record lock) and gave
+//                               them back after a moment of no work: how many it took, and how many of
+//                               those its give-back removed (the others were lifted meanwhile)
+//   lost <folder|record>        a computer's own lock (never stale) was removed or replaced while it held
+//                               it: a wrong deletion
+//   deadturn <computer>         a computer died holding the folder's removal turn
+//   turns <replaced> <put back> <put back, name taken>  at the end: the removal turns this computer
+//                               replaced as left behind, and what the way without the exchange did
 // Every store operation that meets a busy folder shows the folder-lock message, as the program does; a
 // computer started with lifts = 1 answers "Ja" when that message (or a record lock's) offers to lift a
 // stale lock, the others "Nein". Every stretch under the folder lock and under a record lock makes sure
 // that it is the only holder: it creates a marker file beside the data folder's "DataBase" exclusively on
 // entry and removes it on leaving.
-// Usage: store_soak_worker <data folder> <computer> <milliseconds> <seed> <lifts 0/1> (company "Firma",
-// invoices)
+// A computer started with late = 1 runs its clock far behind now and then (see "late" above).
+// Usage: store_soak_worker <data folder> <computer> <milliseconds> <seed> <lifts 0/1> <late 0/1> (company
+// "Firma", invoices)
 // Exit codes: 0 done, 2 usage, 4 gave up waiting for a lock, 5 error, 6 a busy folder reported as
 // unreachable or an unexpected message, 7 a list read that missed own records, 8 two holders of one lock
 // or a list read in which two records share a number.
@@ -41,6 +51,7 @@
 #include "core/common/UiPorts.h"
 #include "core/documents/DocumentRecord.h"
 #include "core/store/GridLayouts.h"
+#include "core/store/LockTurn.h"
 #include "core/store/Locks.h"
 #include "core/store/RecordIds.h"
 #include "core/store/RecordReaders.h"
@@ -66,6 +77,20 @@ namespace {
 QString g_folder, g_computer;
 int g_numbered = 0;
 bool g_lifts = false;
+bool g_lateComputer = false;
+// In a late stretch: the folder locks taken and those the give-back removed, the same of record locks.
+bool g_late = false;
+int g_lateTaken[2] = {0, 0}, g_lateRemoved[2] = {0, 0};
+// The bytes of the folder lock this computer holds (outside late stretches), read when it was taken.
+QByteArray g_folderLockBytes;
+
+// The store's pauses shortened: the folder lock's (250 ms) to 300 µs, the removal turn's (10 ms) to 2 ms,
+// so that a turn's whole wait (about two seconds here) stays far above the moments a turn is held, also on
+// a loaded machine.
+class SoakSleeper : public Sleeper {
+public:
+    void sleep(int ms) override { QThread::usleep(ms >= LockPauseMs ? 300 : ulong(ms) * 200); }
+};
 
 void say(const QString& line)
 {
@@ -153,6 +178,19 @@ void leave(const QString& what)
     }
 }
 
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A computer's own lock, which is never stale, is still what it was when it was taken.
+void checkOwnLock(const QString& what, const QByteArray& taken, const QString& path)
+{
+    if (taken.isEmpty() || fileBytes(path) != taken)
+        say(QStringLiteral("lost %1").arg(what));
+}
+
 QByteArray lockText(const QString& worker, const QDateTime& since)
 {
     return "[Worker]\r\nWorker=" + worker.toUtf8() + "\r\nBlocked="
@@ -221,12 +259,15 @@ void pay(const QString& id, bool dies = false)
                 return;
             }
             enter(QStringLiteral("record-") + id);
+            const QString lock = g_folder + id + RecordLockExtension;
+            const QByteArray mine = fileBytes(lock);
             const int paid = IniFile(g_folder + id + QStringLiteral(".INI")).readInteger("Data", "PayedValue", 0);
             QString state;
             retry([&](QDateTime& since, QString& worker) {
                 return WriteInvoicePayment(id, g_folder, g_computer, QStringLiteral("17.05.2024 10:00:00"),
                                            QString::number(paid + 1), 4, state, since, worker);
             });
+            checkOwnLock(QStringLiteral("record"), mine, lock);
             leave(QStringLiteral("record-") + id);
             say(QStringLiteral("pay %1").arg(id));
             return;
@@ -261,7 +302,10 @@ void underRecordLock(const QString& id, Work&& work)
         RecordLockBracket bracket(appState().dataPath, QStringLiteral("Invoice"), g_folder, id);
         if (bracket.held()) {
             enter(QStringLiteral("record-") + id);
+            const QString lock = g_folder + id + RecordLockExtension;
+            const QByteArray mine = fileBytes(lock);
             work();
+            checkOwnLock(QStringLiteral("record"), mine, lock);
             leave(QStringLiteral("record-") + id);
             return;
         }
@@ -380,6 +424,96 @@ void dieHoldingTheFolder()
         say(QStringLiteral("died %1").arg(dead));
 }
 
+// A computer that dies holding the folder's removal turn: every removal in the folder waits the whole wait
+// for it, and then one of them replaces it.
+void dieHoldingTheTurn()
+{
+    const QByteArray turn = lockText(QStringLiteral("TOT-") + g_computer, QDateTime::currentDateTime())
+                            + "Nonce=" + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + "\r\n";
+    if (CreateFileExclusively(g_folder + RemovalTurnFile, turn))
+        say(QStringLiteral("deadturn ") + g_computer);
+}
+
+// The clock of a computer that runs `behindSeconds` behind.
+class BehindClock : public Clock {
+public:
+    explicit BehindClock(int behindSeconds) : m_ms(qint64(behindSeconds) * 1000) {}
+    QDateTime now() const override { return QDateTime::currentDateTime().addMSecs(-m_ms); }
+    qint64 msecsSinceEpoch() const override { return QDateTime::currentMSecsSinceEpoch() - m_ms; }
+
+private:
+    qint64 m_ms;
+};
+
+// A stretch in which this computer's clock runs far behind: every lock it takes looks stale to the others
+// at once, and lifting computers may lift it while this computer is about to give it back. It does no
+// work that two holders could spoil, so that whatever goes wrong is a fault of the give-back or the lift.
+class LateStretch {
+public:
+    explicit LateStretch(int behindSeconds) : m_clock(behindSeconds)
+    {
+        setAppClock(&m_clock);
+        g_late = true;
+        g_lateTaken[0] = g_lateTaken[1] = g_lateRemoved[0] = g_lateRemoved[1] = 0;
+    }
+    ~LateStretch() { end(); }
+    void end()
+    {
+        if (!g_late)
+            return;
+        g_late = false;
+        setAppClock(nullptr);
+        say(QStringLiteral("late folder %1 %2").arg(g_lateTaken[0]).arg(g_lateRemoved[0]));
+    }
+
+private:
+    BehindClock m_clock;
+};
+
+// The folder lock taken with a clock ten minutes behind and given back after a moment (up to 20 ms, long
+// enough for the others to meet it, find it stale and lift it).
+void lateFolder(QRandomGenerator& rnd)
+{
+    for (int attempt = 0; attempt < 2000; ++attempt) {
+        QDateTime since;
+        QString worker;
+        {
+            LateStretch late(600);
+            FolderLock lock(g_folder, QStringLiteral("SPAET-") + g_computer);
+            if (lock.held()) {
+                QThread::usleep(rnd.bounded(20000));
+                lock.release();
+                return;
+            }
+            since = lock.since();
+            worker = lock.worker();
+        }
+        ShowFolderLockMessage(g_folder, worker, since);
+        QThread::usleep(200);
+    }
+    std::exit(4);
+}
+
+// A record lock taken with a clock three hours behind (the folder lock it is taken under looks stale as
+// well) and given back after a moment.
+void lateRecord(const QString& id, QRandomGenerator& rnd)
+{
+    for (int attempt = 0; attempt < 5000; ++attempt) {
+        {
+            LateStretch late(3 * 3600);
+            RecordLockBracket bracket(appState().dataPath, QStringLiteral("Invoice"), g_folder, id);
+            if (bracket.held()) {
+                QThread::usleep(rnd.bounded(20000));
+                bracket.release();
+                say(QStringLiteral("late record 1 %1").arg(g_lateRemoved[1]));
+                return;
+            }
+        }
+        QThread::usleep(300);
+    }
+    std::exit(4);
+}
+
 void list(const QStringList& mine)
 {
     StringGrid grid;
@@ -412,7 +546,7 @@ void list(const QStringList& mine)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 6)
+    if (argc != 7)
         return 2;
     appState().dataPath = QString::fromLocal8Bit(argv[1]);
     appState().currentCompany = QStringLiteral("Firma");
@@ -421,26 +555,55 @@ int main(int argc, char** argv)
     const int ms = atoi(argv[3]);
     QRandomGenerator rnd(quint32(atoi(argv[4])));
     g_lifts = atoi(argv[5]) == 1;
+    g_lateComputer = atoi(argv[6]) == 1;
     setFolderLockHeldHook([](const QString& folder, bool held) {
         if (folder != g_folder)
             return;
-        if (held)
+        if (g_late) {
+            g_lateTaken[0] += held ? 1 : 0;
+            return;
+        }
+        const QString lock = g_folder + FolderLockFile;
+        if (held) {
             enter(QStringLiteral("folder"));
-        else
+            g_folderLockBytes = fileBytes(lock);
+        } else {
+            checkOwnLock(QStringLiteral("folder"), g_folderLockBytes, lock);
             leave(QStringLiteral("folder"));
+        }
     });
-    ShortSleeper sleeper(300);
+    setLockRemovalHook([](LockRemover by, const QString& path) {
+        if (g_late && by == LockRemover::Owner)
+            ++g_lateRemoved[path.endsWith(FolderLockFile) ? 0 : 1];
+    });
+    SoakSleeper sleeper;
     setAppSleeper(&sleeper);
     ui::setMessages(&g_messages);
     QElapsedTimer clock;
     clock.start();
     QStringList mine;
+    qint64 nextDeadTurn = 2000;
     try {
         for (int n = 0; clock.elapsed() < ms; ++n) {
             // Computers die now and then, but not near the end: the lifting computers still run then.
             const bool mayDie = clock.elapsed() < ms - 3000;
             if (mayDie && rnd.bounded(40) == 0)
                 dieHoldingTheFolder();
+            // The first computer dies holding the removal turn after two seconds and every eight seconds
+            // after, but not near the end.
+            if (g_computer == QStringLiteral("PC1") && clock.elapsed() >= nextDeadTurn && clock.elapsed() < ms - 5000) {
+                dieHoldingTheTurn();
+                nextDeadTurn += 8000;
+            }
+            if (g_lateComputer && rnd.bounded(3) == 0) {
+                // Record "1" is the one many computers wait for.
+                const QString late = rnd.bounded(2) == 0 ? QStringLiteral("1") : randomRecord(rnd);
+                if (late.isEmpty() || rnd.bounded(2) == 0)
+                    lateFolder(rnd);
+                else
+                    lateRecord(late, rnd);
+                continue;
+            }
             const int op = int(rnd.bounded(100));
             const QString id = randomRecord(rnd);
             if (op < 30 || id.isEmpty())
@@ -461,6 +624,8 @@ int main(int argc, char** argv)
         // A record lock that died near the end is lifted by the last pay.
         if (g_lifts)
             pay(QStringLiteral("1"));
+        const RemovalTurnCounts& turns = removalTurnCounts();
+        say(QStringLiteral("turns %1 %2 %3").arg(turns.replaced.load()).arg(turns.putBack.load()).arg(turns.putBackTaken.load()));
     } catch (const ZError& e) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(g_computer), qPrintable(e.text()));
         return 5;

@@ -1,0 +1,462 @@
+// Removals of lock files take turns through the folder's removal turn: an owner's give-back and a lift
+// after the user's "Ja" never act in each other's gap, the turn is judged by what this computer saw and not
+// by a clock, and the ways a share without hard links or without the exchange is served are chosen on the
+// error numbers it answers.
+#include "support/StoreFixture.h"
+#include "core/common/AtomicFile.h"
+#include "core/common/Error.h"
+#include "core/store/LockFiles.h"
+#include "core/store/LockTurn.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <thread>
+
+using namespace testsupport;
+
+namespace {
+
+const QString kOwner = QStringLiteral("BESITZER-PC");  // its lock looks stale to the others
+const QString kWorking = QStringLiteral("ARBEITS-PC");
+const QString kThird = QStringLiteral("DRITTER-PC");
+const QString kTurn = QStringLiteral(".BLOCKED.TXT.lift");
+
+// A pause of the test's own thread costs nothing and is counted (as the fixture's sleeper counts); a pause
+// of any other thread really sleeps a millisecond and is counted apart, so that a thread waiting for the
+// removal turn lets the test go on, and the test sees that it waits.
+class ThreadSleeper : public Sleeper {
+public:
+    void sleep(int ms) override
+    {
+        if (std::this_thread::get_id() == m_main) {
+            ++mainPauses;
+            mainMs += ms;
+            return;
+        }
+        ++otherPauses;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // Waits until another thread has paused `pauses` times more (then true), or until `finished`.
+    bool otherWaits(const std::atomic<bool>& finished, int pauses = 3) const
+    {
+        const int start = otherPauses;
+        while (!finished && otherPauses - start < pauses)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        return otherPauses - start >= pauses;
+    }
+    std::atomic<int> mainPauses{0}, otherPauses{0};
+    std::atomic<qint64> mainMs{0};
+
+private:
+    std::thread::id m_main = std::this_thread::get_id();
+};
+
+bool endsWith(const char* path, const char* name)
+{
+    const size_t n = std::strlen(path), m = std::strlen(name);
+    return n >= m && std::strcmp(path + n - m, name) == 0;
+}
+
+// The system calls as a share answers them: one call on names ending with `name` fails with `error`;
+// the others go to the system. Records the moves it was asked for.
+class ShareCalls : public LockSystemCalls {
+public:
+    enum class Call { None, Link, Exchange };
+    Call failing = Call::None;
+    int error = 0;
+    const char* name = "";
+    int failed = 0;
+    QStringList moved;        // "from -> to", file names only
+    QStringList failedLinks;  // the names a link was refused for
+
+    int link(const char* from, const char* to) override
+    {
+        if (failing == Call::Link && endsWith(to, name)) {
+            failedLinks << QFileInfo(QFile::decodeName(to)).fileName();
+            return ++failed, -error;
+        }
+        return LockSystemCalls::link(from, to);
+    }
+    int exchange(const char* a, const char* b) override
+    {
+        if (failing == Call::Exchange && (endsWith(a, name) || endsWith(b, name)))
+            return ++failed, -error;
+        return LockSystemCalls::exchange(a, b);
+    }
+    int rename(const char* from, const char* to) override
+    {
+        moved << QFileInfo(QFile::decodeName(from)).fileName() + " -> " + QFileInfo(QFile::decodeName(to)).fileName();
+        return LockSystemCalls::rename(from, to);
+    }
+};
+
+} // namespace
+
+class LockRemovalTest : public StoreFixture {
+protected:
+    enum class Kind { Folder, Record };
+
+    LockRemovalTest()
+    {
+        makeDataFolder();
+        QDir().mkpath(folder);
+        setAppSleeper(&threads);
+    }
+    ~LockRemovalTest() override
+    {
+        setLockRemovalHook(nullptr);
+        setLockSystemCalls(nullptr);
+    }
+
+    static QString lockName(Kind kind) { return kind == Kind::Folder ? "BLOCKED.TXT" : "12.BLK"; }
+    QString lockPath(Kind kind) const { return folder + lockName(kind); }
+    void show(Kind kind, const QString& worker, const QDateTime& since) const
+    {
+        if (kind == Kind::Folder)
+            ShowFolderLockMessage(folder, worker, since);
+        else
+            ShowRecordLockMessage(appState().dataPath, "Invoice", "12", worker, since);
+    }
+    QString question(Kind kind, const QString& worker, const QDateTime& since) const
+    {
+        return QStringLiteral("Der Rechner \"") + worker + QStringLiteral("\" blockiert ")
+               + (kind == Kind::Folder ? QStringLiteral("den Ordner \"") + folder + "\""
+                                       : QStringLiteral("die Datei \"") + folder + "12.BLK\"")
+               + QStringLiteral(" seit ") + formatDateTime(since) + ". Das sind mehr als "
+               + (kind == Kind::Folder ? "fünf Minuten" : "zwei Stunden")
+               + ", eine ungewöhnlich lange Zeit. Soll die Blockierung aufgehoben werden?";
+    }
+    // Another computer takes the lock (and keeps it).
+    bool takes(Kind kind, const QString& who) const
+    {
+        QDateTime since;
+        QString worker;
+        return kind == Kind::Folder ? TryLockFolder(folder, who, true, since, worker)
+                                    : LockRecordFile(folder, who, "12", since, worker);
+    }
+    // What is left in the record folder besides the lock: nothing.
+    QStringList leftOver() const
+    {
+        QStringList l = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        l.removeAll(QStringLiteral("BLOCKED.TXT"));
+        l.removeAll(QStringLiteral("12.BLK"));
+        return l;
+    }
+
+    ThreadSleeper threads;
+    const QDateTime stale = clock.now().addSecs(-3 * 3600);  // older than both limits
+};
+
+// The owner gives its lock back: it has read the lock and found its own bytes, and removes it next. In
+// that gap another computer's user, whose question showed this lock (it looks stale: the owner's clock
+// is behind, or an editor has been open for hours), answers "Ja", and a third computer tries to take the
+// lock. The lift waits for the give-back, the third finds the lock held, and nobody ever holds the lock
+// beside another.
+TEST_F(LockRemovalTest, LiftAndTakeInTheGapOfAGiveBackWaitForIt)
+{
+    for (const Kind kind : {Kind::Folder, Kind::Record}) {
+        SCOPED_TRACE(kind == Kind::Folder ? "folder lock" : "record lock");
+        std::optional<FolderLock> folderLock;
+        std::optional<RecordLockBracket> recordLock;
+        const QDateTime now = clock.now();
+        clock.set(stale);  // the owner's clock is three hours behind
+        if (kind == Kind::Folder)
+            folderLock.emplace(folder, kOwner);
+        else
+            recordLock.emplace(appState().dataPath, "Invoice", folder, "12");
+        clock.set(now);
+        ASSERT_TRUE(kind == Kind::Folder ? folderLock->held() : recordLock->held());
+        const QString owner = kind == Kind::Folder ? kOwner : computer;
+
+        ScriptedMessages lifter;
+        lifter.answers = {ui::mrYes};
+        std::thread lift;
+        std::atomic<bool> liftDone{false};
+        bool liftWaited = false, thirdGot = false;
+        setLockRemovalHook([&](LockRemover by, const QString& path) {
+            if (by != LockRemover::Owner || path != lockPath(kind) || lift.joinable())
+                return;
+            lift = std::thread([&] {
+                show(kind, owner, stale);
+                liftDone = true;
+            });
+            liftWaited = threads.otherWaits(liftDone);
+            thirdGot = takes(kind, kThird);
+        });
+        EXPECT_TRUE(kind == Kind::Folder ? folderLock->release() : recordLock->release());
+        ASSERT_TRUE(lift.joinable());
+        lift.join();
+        setLockRemovalHook(nullptr);
+
+        EXPECT_TRUE(liftWaited);
+        EXPECT_FALSE(thirdGot);
+        if (thirdGot) {
+            // Its lock is intact, and nobody else gets in while it works.
+            EXPECT_EQ(tmp.read(rel(lockName(kind))), lockText(kThird, clock.now()));
+            EXPECT_FALSE(takes(kind, kWorking));
+        } else {
+            EXPECT_FALSE(tmp.exists(rel(lockName(kind))));
+        }
+        EXPECT_EQ(lifter.all,
+                  (QStringList{question(kind, owner, stale), "Die Blockierung wurde inzwischen aufgehoben."}));
+        EXPECT_EQ(leftOver(), QStringList());
+        QFile::remove(lockPath(kind));
+    }
+}
+
+// A lift has read the lock its question showed and found it, and removes it next. In that gap the lock's
+// owner (alive, its clock behind) gives it back, and a working computer takes the folder and gives it back
+// again: the give-back waits for the lift and finds its lock lifted, the working computer takes the folder
+// after the lift and gives it back, and no lock of nobody remains. The same when the lift first had to
+// replace a removal turn left behind, with the exchange and on a share without it.
+TEST_F(LockRemovalTest, GiveBackAndTakeDuringALiftLeaveNoLockOfNobody)
+{
+    struct Case {
+        const char* name;
+        bool turnLeftBehind;
+        bool withoutExchange;
+    };
+    for (const Case c : {Case{"turn free", false, false}, Case{"a turn left behind, replaced by the exchange", true, false},
+                         Case{"a turn left behind, replaced without the exchange", true, true}}) {
+        SCOPED_TRACE(c.name);
+        ShareCalls share;
+        share.failing = c.withoutExchange ? ShareCalls::Call::Exchange : ShareCalls::Call::None;
+        share.error = EINVAL;
+        share.name = ".BLOCKED.TXT.lift";
+        setLockSystemCalls(&share);
+        if (c.turnLeftBehind)
+            tmp.write(rel(kTurn), "[Worker]\r\nWorker=TOTER-PC\r\nBlocked=45429,25\r\nProcess=4711\r\nNonce=1f2e3d\r\n");
+        FolderLock owner(folder, kOwner, FolderLockTests, stale);
+        ASSERT_TRUE(owner.held());
+
+        std::thread others;
+        std::atomic<bool> othersDone{false};
+        bool othersWaited = false, ownerRemoved = true, workingHeld = false, workingRemoved = false;
+        setLockRemovalHook([&](LockRemover by, const QString&) {
+            if (by != LockRemover::Lift || others.joinable())
+                return;
+            others = std::thread([&] {
+                ownerRemoved = owner.release();
+                FolderLock working(folder, kWorking);
+                workingHeld = working.held();
+                workingRemoved = working.release();
+                othersDone = true;
+            });
+            othersWaited = threads.otherWaits(othersDone);
+        });
+        ScriptedMessages user;
+        user.answers = {ui::mrYes};
+        threads.mainMs = 0;
+        ShowFolderLockMessage(folder, kOwner, stale);
+        ASSERT_TRUE(others.joinable());
+        others.join();
+        setLockRemovalHook(nullptr);
+        setLockSystemCalls(nullptr);
+
+        EXPECT_EQ(user.all, (QStringList{question(Kind::Folder, kOwner, stale), "Blockierung aufgehoben."}));
+        EXPECT_TRUE(othersWaited);
+        EXPECT_FALSE(ownerRemoved);  // found lifted
+        EXPECT_TRUE(workingHeld);
+        EXPECT_TRUE(workingRemoved);
+        EXPECT_FALSE(tmp.exists(rel("BLOCKED.TXT")));
+        EXPECT_EQ(leftOver(), QStringList());
+        // The turn left behind was replaced after the lift's whole wait, on a share without the exchange
+        // by moving it away.
+        EXPECT_EQ(threads.mainMs, c.turnLeftBehind ? RemovalTurnLeftBehindMs : 0);
+        EXPECT_EQ(share.failed > 0, c.withoutExchange);
+        EXPECT_EQ(share.moved.filter(QRegularExpression("^\\.BLOCKED\\.TXT\\.lift -> ")).size(), c.withoutExchange ? 1 : 0);
+    }
+}
+
+// The removal turn is judged by what this computer saw, never by a time: a lifter whose clock runs two
+// minutes ahead (or behind) of the computer holding the turn waits for that running turn however old its
+// time looks, and replaces a turn left behind only when the same turn stayed for the lifter's whole wait
+// (the folder lock's: 41 pauses of 250 ms).
+TEST_F(LockRemovalTest, TurnIsJudgedByWhatThisComputerSawNotByAClock)
+{
+    setAppSleeper(&sleeper);  // single-threaded: the fixture's counting sleeper, which moves the clock
+    const qint64 wholeWait = FolderLockTests * LockPauseMs;
+    struct Case {
+        const char* name;
+        int aheadSeconds;      // the lifter's clock against the turn holder's
+        qint64 givenBackAfter;  // ms of the lifter's pauses after which the holder gives its turn back; 0: never
+    };
+    const Case cases[] = {
+        {"running turn, lifter's clock two minutes ahead", 120, 5000},
+        {"running turn, lifter's clock two minutes behind", -120, 5000},
+        {"turn left behind, lifter's clock two minutes ahead", 120, 0},
+        {"turn left behind, lifter's clock two minutes behind", -120, 0},
+    };
+    const QDateTime base = clock.now();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.set(base.addSecs(c.aheadSeconds));
+        sleeper.totalMs = 0;
+        tmp.write(rel("BLOCKED.TXT"), lockText(kOwner, stale));
+        // The turn as its holder wrote it (an older program wrote its time into it).
+        const QByteArray turn = lockText(kThird, base);
+        tmp.write(rel(kTurn), turn);
+        bool disturbed = false, givenBack = false;
+        sleeper.onSleep = [&](int) {
+            if (givenBack)
+                return;
+            // Until it is given back (or the whole wait is over), the holder's turn stays as it is.
+            if (tmp.read(rel(kTurn)) != turn && sleeper.totalMs <= wholeWait)
+                disturbed = true;
+            if (c.givenBackAfter > 0 && sleeper.totalMs >= c.givenBackAfter) {
+                QFile::remove(folder + kTurn);
+                givenBack = true;
+            }
+        };
+        ScriptedMessages user;
+        user.answers = {ui::mrYes};
+        ShowFolderLockMessage(folder, kOwner, stale);
+        sleeper.onSleep = nullptr;
+        EXPECT_FALSE(disturbed);
+        EXPECT_EQ(givenBack, c.givenBackAfter > 0);  // the running turn lasted until its holder gave it back
+        EXPECT_EQ(sleeper.totalMs, c.givenBackAfter > 0 ? c.givenBackAfter : wholeWait);
+        EXPECT_EQ(user.infos, QStringList{"Blockierung aufgehoben."});
+        EXPECT_FALSE(tmp.exists(rel("BLOCKED.TXT")));
+        EXPECT_FALSE(tmp.exists(rel(kTurn)));
+        QFile::remove(folder + kTurn);
+    }
+}
+
+// The choices on a share's answers. A lock is linked into place from a temporary, and its owner gives it
+// back under the removal turn that it takes by linking the lock under the turn's name. A file system
+// without hard links refuses the link (EPERM on FAT and many shares, EOPNOTSUPP/ENOTSUP, EMLINK, ENOSYS):
+// the lock is then created with an exclusive open, and the turn as a file of its own. Any other error is a
+// real failure (the folder cannot be written), reported as such, with nothing left behind.
+TEST_F(LockRemovalTest, LinkRefusedByTheShareFallsBackOnlyForErrorsOfAMissingLink)
+{
+    struct Case {
+        int error;
+        bool fallsBack;
+    };
+    const Case cases[] = {{EPERM, true},   {ENOTSUP, true}, {EOPNOTSUPP, true}, {EMLINK, true}, {ENOSYS, true},
+                          {EACCES, false}, {ENOSPC, false}, {EIO, false},        {EROFS, false}, {EXDEV, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(strerror(c.error));
+        ShareCalls share;
+        share.failing = ShareCalls::Call::Link;
+        share.error = c.error;
+        share.name = "";  // every link
+        setLockSystemCalls(&share);
+        {
+            FolderLock lock(folder, computer);
+            EXPECT_EQ(lock.held(), c.fallsBack);
+            if (c.fallsBack)
+                EXPECT_EQ(tmp.read(rel("BLOCKED.TXT")), lockText(computer, clock.now()));
+            else
+                EXPECT_TRUE(lock.worker().isEmpty());  // reported as a folder that cannot be written
+            EXPECT_TRUE(!c.fallsBack || lock.release());
+        }
+        // Taken at once and given back under a turn of its own, or tried again after the wait.
+        EXPECT_EQ(share.failedLinks, (c.fallsBack ? QStringList{"BLOCKED.TXT", ".BLOCKED.TXT.lift"}
+                                                  : QStringList{"BLOCKED.TXT", "BLOCKED.TXT"}));
+        EXPECT_FALSE(tmp.exists(rel("BLOCKED.TXT")));
+        EXPECT_EQ(leftOver(), QStringList());
+        // Record files are created the same way.
+        if (c.fallsBack) {
+            EXPECT_TRUE(CreateFileExclusively(folder + "7.INI", "[Data]\r\n"));
+            EXPECT_EQ(tmp.read(rel("7.INI")), "[Data]\r\n");
+            QFile::remove(folder + "7.INI");
+        } else {
+            EXPECT_THROW(CreateFileExclusively(folder + "7.INI", "[Data]\r\n"), ZError);
+        }
+        EXPECT_EQ(leftOver(), QStringList());
+        setLockSystemCalls(nullptr);
+    }
+}
+
+// A removal turn left behind is replaced by exchanging a new turn with it in one step; a share without the
+// exchange refuses it (EINVAL, and ENOSYS, EOPNOTSUPP, ENOTSUP) and the turn is moved away instead. Any other
+// error is a real failure: the turn stays as it is, and so does the lock the user wanted lifted.
+TEST_F(LockRemovalTest, ExchangeRefusedByTheShareMovesTheTurnAwayOnlyForErrorsOfAMissingExchange)
+{
+    setAppSleeper(&sleeper);
+    struct Case {
+        int error;
+        bool byMove;
+    };
+    const Case cases[] = {{EINVAL, true},  {ENOSYS, true}, {EOPNOTSUPP, true}, {ENOTSUP, true},
+                          {EACCES, false}, {EPERM, false}, {EIO, false},       {EBUSY, false}};
+    const QByteArray leftBehind = "[Worker]\r\nWorker=TOTER-PC\r\nBlocked=45429,25\r\nProcess=4711\r\nNonce=1f2e3d\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(strerror(c.error));
+        ShareCalls share;
+        share.failing = ShareCalls::Call::Exchange;
+        share.error = c.error;
+        share.name = ".BLOCKED.TXT.lift";
+        setLockSystemCalls(&share);
+        tmp.write(rel("BLOCKED.TXT"), lockText(kOwner, stale));
+        tmp.write(rel(kTurn), leftBehind);
+        ScriptedMessages user;
+        user.answers = {ui::mrYes};
+        ShowFolderLockMessage(folder, kOwner, stale);
+        setLockSystemCalls(nullptr);
+        EXPECT_EQ(share.failed, 1);
+        EXPECT_EQ(share.moved.filter(QRegularExpression("^\\.BLOCKED\\.TXT\\.lift -> ")).size(), c.byMove ? 1 : 0);
+        if (c.byMove) {
+            EXPECT_EQ(user.infos, QStringList{"Blockierung aufgehoben."});
+            EXPECT_FALSE(tmp.exists(rel("BLOCKED.TXT")));
+            EXPECT_FALSE(tmp.exists(rel(kTurn)));
+        } else {
+            EXPECT_EQ(user.infos, QStringList{QStringLiteral("Die Blockierung des Ordners \"") + folder
+                                              + "\" konnte nicht aufgehoben werden, bitte informieren Sie den "
+                                                "Systemadministrator!"});
+            EXPECT_EQ(tmp.read(rel("BLOCKED.TXT")), lockText(kOwner, stale));
+            EXPECT_EQ(tmp.read(rel(kTurn)), leftBehind);
+        }
+        EXPECT_EQ(leftOver(), c.byMove ? QStringList() : QStringList{kTurn});
+        QFile::remove(folder + kTurn);
+        QFile::remove(folder + "BLOCKED.TXT");
+    }
+}
+
+// The turn's holder removes it only while it is still its own: a holder that stalled past the others' whole
+// wait and had its turn replaced leaves the new holder's turn alone when it wakes.
+TEST_F(LockRemovalTest, TurnIsGivenBackOnlyWhileItIsTheHoldersOwn)
+{
+    LockTurn stalled(folder, computer);
+    ASSERT_TRUE(stalled.held());
+    const QByteArray mine = tmp.read(rel(kTurn));
+    EXPECT_TRUE(mine.startsWith(lockText(computer, clock.now()) + "Process=")) << mine.toStdString();
+    const QByteArray replacing = "[Worker]\r\nWorker=ANDERER-PC\r\nBlocked=45429,25\r\nProcess=1\r\nNonce=abc\r\n";
+    ASSERT_TRUE(writeFileAtomically(folder + kTurn, replacing));  // a new file in its place, as a replacement puts it
+    stalled.giveBack();
+    EXPECT_EQ(tmp.read(rel(kTurn)), replacing);
+    QFile::remove(folder + kTurn);
+
+    // Two turns never have the same bytes.
+    LockTurn a(folder, computer);
+    const QByteArray first = tmp.read(rel(kTurn));
+    a.giveBack();
+    LockTurn b(folder, computer);
+    EXPECT_NE(tmp.read(rel(kTurn)), first);
+}
+
+// A full disk must not keep a lock from being given back: the removal turn that cannot be written is taken
+// empty, and lock and turn are both removed.
+TEST_F(LockRemovalTest, LockIsGivenBackOnAFullDisk)
+{
+    std::optional<RecordLockBracket> recordLock(std::in_place, appState().dataPath, "Invoice", folder, "12");
+    std::optional<FolderLock> folderLock(std::in_place, folder, computer);
+    ASSERT_TRUE(folderLock->held());
+    ASSERT_TRUE(recordLock->held());
+    {
+        FileSizeLimit full(0);
+        EXPECT_TRUE(folderLock->release());
+        EXPECT_TRUE(recordLock->release());
+    }
+    EXPECT_FALSE(tmp.exists(rel("BLOCKED.TXT")));
+    EXPECT_FALSE(tmp.exists(rel("12.BLK")));
+    EXPECT_EQ(leftOver(), QStringList());
+}

@@ -1,0 +1,124 @@
+// Stress run of the removal turn (LockTurn): in each of several record folders, several removers take the
+// turn in a tight loop, and one of them now and then dies holding it (a turn left behind), which the others
+// wait out and replace. While a remover holds the turn it creates a marker file beside it exclusively: a
+// remover that finds the marker there holds the turn beside another ("two holders"). With the exchange
+// refused (as a network share refuses it) the turn left behind is moved away to be replaced; the window that
+// stays there is counted where it opens: a running turn moved away and put back (and whether a third had
+// taken the name by then).
+// Prints one line:
+//   turnstress: <folders> folders x <removers> removers, <seconds> s, <with|without> the exchange: <n> turns
+//   taken, <n> left behind, <n> replaced, <n> put back, <n> put back with the name taken, <n> two holders,
+//   <n> waits given up
+// Usage: store_turn_stress <folder> <seconds> <folders> <removers per folder> <exchange 0/1>
+// Exit codes: 0 done, 2 usage.
+
+#include "core/common/Seams.h"
+#include "core/store/LockFiles.h"
+#include "core/store/LockTurn.h"
+#include "core/store/Locks.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The turn's pauses (10 ms) shortened to 1 ms: its whole wait lasts about a second here, far longer than
+// a remover holds the turn.
+class StressSleeper : public Sleeper {
+public:
+    void sleep(int ms) override { QThread::usleep(ulong(ms) * 100); }
+};
+
+// A share without the exchange: renameat2 RENAME_EXCHANGE answers EINVAL.
+class NoExchange : public LockSystemCalls {
+public:
+    int exchange(const char*, const char*) override { return -EINVAL; }
+};
+
+std::atomic<int> g_taken{0}, g_leftBehind{0}, g_twoHolders{0}, g_givenUp{0};
+std::atomic<bool> g_stop{false};
+
+void remover(const QString& folder, int index, quint32 seed)
+{
+    QRandomGenerator rnd(seed);
+    const QString computer = QStringLiteral("PC%1").arg(index);
+    const QByteArray marker = QFile::encodeName(folder + QStringLiteral("holder"));
+    QElapsedTimer clock;
+    clock.start();
+    qint64 nextDeath = 500 + rnd.bounded(1000);
+    while (!g_stop) {
+        // The first remover of a folder dies holding the turn now and then.
+        if (index == 0 && clock.elapsed() >= nextDeath) {
+            const QByteArray dead = "[Worker]\r\nWorker=TOT\r\nBlocked=0\r\nNonce="
+                                    + QByteArray::number(rnd.generate64(), 16) + "\r\n";
+            if (CreateFileExclusively(folder + RemovalTurnFile, dead)) {
+                ++g_leftBehind;
+                nextDeath = clock.elapsed() + 1500 + rnd.bounded(1000);
+            }
+            continue;
+        }
+        {
+            LockTurn turn(folder, computer);
+            if (!turn.held()) {
+                ++g_givenUp;
+                continue;
+            }
+            ++g_taken;
+            const int fd = ::open(marker.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0) {
+                ++g_twoHolders;
+            } else {
+                QThread::usleep(rnd.bounded(50));
+                ::close(fd);
+                ::unlink(marker.constData());
+            }
+        }
+        QThread::usleep(rnd.bounded(2000));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 6)
+        return 2;
+    const QString root = QString::fromLocal8Bit(argv[1]);
+    const int seconds = atoi(argv[2]), folders = atoi(argv[3]), removers = atoi(argv[4]);
+    const bool exchange = atoi(argv[5]) == 1;
+    StressSleeper sleeper;
+    setAppSleeper(&sleeper);
+    NoExchange noExchange;
+    if (!exchange)
+        setLockSystemCalls(&noExchange);
+    std::vector<std::thread> threads;
+    for (int f = 0; f < folders; ++f) {
+        const QString folder = root + QStringLiteral("F%1/").arg(f);
+        QDir().mkpath(folder);
+        for (int r = 0; r < removers; ++r)
+            threads.emplace_back(remover, folder, r, quint32(4711 + f * 100 + r));
+    }
+    QThread::sleep(ulong(seconds));
+    g_stop = true;
+    for (std::thread& t : threads)
+        t.join();
+    const RemovalTurnCounts& c = removalTurnCounts();
+    std::printf("turnstress: %d folders x %d removers, %d s, %s the exchange: %d turns taken, %d left behind, %d "
+                "replaced, %d put back, %d put back with the name taken, %d two holders, %d waits given up\n",
+                folders, removers, seconds, exchange ? "with" : "without", g_taken.load(), g_leftBehind.load(),
+                c.replaced.load(), c.putBack.load(), c.putBackTaken.load(), g_twoHolders.load(), g_givenUp.load());
+    return 0;
+}
