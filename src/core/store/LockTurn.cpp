@@ -182,6 +182,8 @@ LockTurn::Replaced LockTurn::replace(const FileRead& watched)
     bool complete = false;
     QString error;
     int fd = -1;
+    // An empty new turn (its write failed: a full disk) replaces as well, as take() takes one: it is known by
+    // its file.
     if (lockfiles::createDirectly(staged, m_content, complete, error, &fd) != Created::Yes)
         return Replaced::Failed;
     const auto drop = [&](Replaced r) {
@@ -190,8 +192,6 @@ LockTurn::Replaced LockTurn::replace(const FileRead& watched)
         lockfiles::closeFile(fd);
         return r;
     };
-    if (!complete)
-        return drop(Replaced::Failed);
     // Looked at once more right before the exchange: another waiter may have replaced it just now.
     if (!sameTurn(lockfiles::readFile(m_path), watched))
         return drop(Replaced::Changed);

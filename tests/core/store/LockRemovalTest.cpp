@@ -444,19 +444,27 @@ TEST_F(LockRemovalTest, TurnIsGivenBackOnlyWhileItIsTheHoldersOwn)
 }
 
 // A full disk must not keep a lock from being given back: the removal turn that cannot be written is taken
-// empty, and lock and turn are both removed.
+// empty, and lock and turn are both removed. The same when a removal turn left behind stands in the way: it
+// is replaced by an empty turn after the whole wait.
 TEST_F(LockRemovalTest, LockIsGivenBackOnAFullDisk)
 {
-    std::optional<RecordLockBracket> recordLock(std::in_place, appState().dataPath, "Invoice", folder, "12");
-    std::optional<FolderLock> folderLock(std::in_place, folder, computer);
-    ASSERT_TRUE(folderLock->held());
-    ASSERT_TRUE(recordLock->held());
-    {
-        FileSizeLimit full(0);
-        EXPECT_TRUE(folderLock->release());
-        EXPECT_TRUE(recordLock->release());
+    for (const bool turnLeftBehind : {false, true}) {
+        SCOPED_TRACE(turnLeftBehind ? "a turn left behind" : "turn free");
+        std::optional<RecordLockBracket> recordLock(std::in_place, appState().dataPath, "Invoice", folder, "12");
+        std::optional<FolderLock> folderLock(std::in_place, folder, computer);
+        ASSERT_TRUE(folderLock->held());
+        ASSERT_TRUE(recordLock->held());
+        if (turnLeftBehind)
+            tmp.write(rel(kTurn), "[Worker]\r\nWorker=TOTER-PC\r\nBlocked=45429,25\r\nProcess=4711\r\nNonce=1f2e3d\r\n");
+        threads.mainMs = 0;
+        {
+            FileSizeLimit full(0);
+            EXPECT_TRUE(folderLock->release());
+            EXPECT_TRUE(recordLock->release());
+        }
+        EXPECT_FALSE(tmp.exists(rel("BLOCKED.TXT")));
+        EXPECT_FALSE(tmp.exists(rel("12.BLK")));
+        EXPECT_EQ(leftOver(), QStringList());
+        EXPECT_EQ(threads.mainMs, turnLeftBehind ? RemovalTurnLeftBehindMs : 0);
     }
-    EXPECT_FALSE(tmp.exists(rel("BLOCKED.TXT")));
-    EXPECT_FALSE(tmp.exists(rel("12.BLK")));
-    EXPECT_EQ(leftOver(), QStringList());
 }
