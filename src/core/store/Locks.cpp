@@ -17,6 +17,8 @@
 #include <QHash>
 #include <QMutex>
 
+#include <cerrno>
+
 namespace {
 
 using lockfiles::Created;
@@ -156,8 +158,10 @@ bool takeFolderLock(const QString& folder, const QString& computer, QDateTime& s
 
 enum class GiveBack {
     Removed,  // the lock held the bytes its owner wrote and is removed
-    NotOwn,   // it is gone (lifted) or holds another's bytes (lifted and taken since), or cannot be read
-    Failed,   // the removal turn was not had, or the removal failed: the lock is still there
+    NotOwn,   // it is gone (lifted) or holds another's bytes (lifted and taken since), or is no lock of its
+              // owner's (a folder, a file far larger than a lock)
+    Failed,   // the removal turn was not had, the lock could not be read (it may still be the owner's), or
+              // the removal failed: the lock is still there
 };
 
 // The owner's give-back: under the removal turn, the lock file is removed only while it holds the bytes
@@ -172,6 +176,8 @@ GiveBack giveBackOwnLock(const QString& folder, const QString& computer, const Q
     const FileRead& now = turn.ownLock();
     if (!turn.held())
         return turn.ownLockGone() ? GiveBack::NotOwn : GiveBack::Failed;
+    if (now.state == FileRead::State::Unreadable && now.error != EISDIR && now.error != EFBIG)
+        return GiveBack::Failed;
     if (now.state != FileRead::State::Read || now.bytes != written)
         return GiveBack::NotOwn;
     lockRemovalMoment(LockRemover::Owner, path);

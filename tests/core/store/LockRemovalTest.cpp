@@ -16,7 +16,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
+#include <set>
 #include <thread>
 
 using namespace testsupport;
@@ -95,6 +97,53 @@ public:
         moved << QFileInfo(QFile::decodeName(from)).fileName() + " -> " + QFileInfo(QFile::decodeName(to)).fileName();
         return LockSystemCalls::rename(from, to);
     }
+};
+
+// The system calls of a share whose reads or writes of some files fail: a read (or a write) of a file opened
+// under a name ending with `readName` (`writeName`) answers `error`. With `noLinks` every link is refused as
+// a file system without hard links refuses it (EPERM).
+class FailingIo : public LockSystemCalls {
+public:
+    const char* readName = nullptr;
+    const char* writeName = nullptr;
+    int error = EIO;
+    bool noLinks = false;
+    int failed = 0;
+
+    int open(const char* path, int flags, mode_t mode) override
+    {
+        const int fd = LockSystemCalls::open(path, flags, mode);
+        const bool reading = (flags & O_ACCMODE) == O_RDONLY;
+        const char* name = reading ? readName : writeName;
+        if (fd >= 0 && name && endsWith(path, name))
+            (reading ? m_readFails : m_writeFails).insert(fd);
+        return fd;
+    }
+    ssize_t read(int fd, void* buffer, size_t size) override
+    {
+        if (m_readFails.count(fd))
+            return ++failed, -ssize_t(error);
+        return LockSystemCalls::read(fd, buffer, size);
+    }
+    ssize_t write(int fd, const void* buffer, size_t size) override
+    {
+        if (m_writeFails.count(fd))
+            return ++failed, -ssize_t(error);
+        return LockSystemCalls::write(fd, buffer, size);
+    }
+    int close(int fd) override
+    {
+        m_readFails.erase(fd);
+        m_writeFails.erase(fd);
+        return LockSystemCalls::close(fd);
+    }
+    int link(const char* from, const char* to) override
+    {
+        return noLinks ? -EPERM : LockSystemCalls::link(from, to);
+    }
+
+private:
+    std::set<int> m_readFails, m_writeFails;
 };
 
 } // namespace
@@ -466,5 +515,34 @@ TEST_F(LockRemovalTest, LockIsGivenBackOnAFullDisk)
         EXPECT_FALSE(tmp.exists(rel("12.BLK")));
         EXPECT_EQ(leftOver(), QStringList());
         EXPECT_EQ(threads.mainMs, turnLeftBehind ? RemovalTurnLeftBehindMs : 0);
+    }
+}
+
+// The owner giving its record lock back cannot read the lock (the share answers EIO): it cannot tell whether
+// the lock is still its own, so the lock is not counted as given back and stays marked as held; a later call
+// gives it back. Counted as given back, it would stay on the share as a lock of nobody and keep everyone,
+// its owner too, from the record for two hours.
+TEST_F(LockRemovalTest, OwnLockThatCannotBeReadIsNotCountedAsGivenBack)
+{
+    for (const bool noLinks : {false, true}) {
+        SCOPED_TRACE(noLinks ? "share without hard links" : "turn linked to the lock");
+        RecordLockBracket lock(appState().dataPath, "Invoice", folder, "12");
+        ASSERT_TRUE(lock.held());
+        const QByteArray mine = tmp.read(rel("12.BLK"));
+        FailingIo share;
+        share.noLinks = noLinks;
+        share.readName = "";  // every read
+        share.error = EIO;
+        setLockSystemCalls(&share);
+        EXPECT_FALSE(lock.release());
+        EXPECT_GT(share.failed, 0);
+        EXPECT_TRUE(lock.held());
+        EXPECT_EQ(tmp.read(rel("12.BLK")), mine);
+        EXPECT_EQ(leftOver(), QStringList());
+        setLockSystemCalls(nullptr);
+        EXPECT_TRUE(lock.release());
+        EXPECT_FALSE(lock.held());
+        EXPECT_FALSE(tmp.exists(rel("12.BLK")));
+        QFile::remove(lockPath(Kind::Record));
     }
 }
