@@ -114,9 +114,9 @@ int writeAll(int fd, const QByteArray& content)
 
 // Creates `file` exclusively and writes `content`. Exists is told only when the name `lockPath` is
 // there (the name of the lock, also when `file` is a temporary beside it). A file whose write failed is
-// removed when `removeIncomplete`.
+// removed when `removeIncomplete`; else `left` (when given) receives its identity.
 Created writeNewFile(const QByteArray& file, const QByteArray& content, const QByteArray& lockPath,
-                     bool removeIncomplete, QString& error)
+                     bool removeIncomplete, QString& error, FileId* left = nullptr)
 {
     const int fd = sys().open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -125,6 +125,9 @@ Created writeNewFile(const QByteArray& file, const QByteArray& content, const QB
         return sys().stat(lockPath.constData(), &st) == 0 ? Created::Exists : Created::Failed;
     }
     int err = writeAll(fd, content);
+    // Known while the file is open: a close can fail as well (a share writes at the close).
+    struct stat st {};
+    const bool known = left && sys().fstat(fd, &st) == 0;
     const int closed = sys().close(fd);
     if (err == 0 && closed < 0)
         err = -closed;
@@ -132,6 +135,8 @@ Created writeNewFile(const QByteArray& file, const QByteArray& content, const QB
         error = errorText(err);
         if (removeIncomplete)
             sys().unlink(file.constData());
+        else if (known)
+            *left = {st.st_dev, st.st_ino, st.st_size, 0};
         return Created::Failed;
     }
     return Created::Yes;
@@ -146,7 +151,7 @@ bool linkUnsupported(int err)
 
 bool exchangeUnsupported(int err) { return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == ENOTSUP; }
 
-Created createExclusively(const QString& path, const QByteArray& content, QString& error)
+Created createExclusively(const QString& path, const QByteArray& content, QString& error, FileId* left)
 {
     const QByteArray dst = QFile::encodeName(path);
     const QByteArray tmp = QFile::encodeName(stagingFileName(path));
@@ -164,8 +169,9 @@ Created createExclusively(const QString& path, const QByteArray& content, QStrin
         error = errorText(err);
         return Created::Failed;
     }
-    // The lock's own name is not removed when its write fails: it may already be another's.
-    return writeNewFile(dst, content, dst, false, error);
+    // The lock's own name is not removed here when its write fails: only under the removal turn (the caller,
+    // with `left`) may a lock file be removed.
+    return writeNewFile(dst, content, dst, false, error, left);
 }
 
 Created putBack(const QString& from, const QString& path, const QByteArray& bytes, QString& error)
@@ -294,6 +300,13 @@ bool sameFile(int fd, const QString& path)
     struct stat open {}, named {};
     return sys().fstat(fd, &open) == 0 && sys().stat(QFile::encodeName(path).constData(), &named) == 0
            && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+bool sameFile(const FileId& id, const QString& path)
+{
+    struct stat named {};
+    return id.inode != 0 && sys().stat(QFile::encodeName(path).constData(), &named) == 0
+           && named.st_dev == id.device && named.st_ino == id.inode;
 }
 
 void closeFile(int fd) { sys().close(fd); }

@@ -52,18 +52,6 @@ bool exchangeUnsupported(int err);
 
 enum class Created { Yes, Exists, Failed };
 
-// Creates `path` with `content` exclusively and complete: the content is written into a temporary file
-// of the same folder (stagingFileName), which is then hard-linked under the name (the link fails when the
-// name exists); without hard links (linkUnsupported) by an exclusive open and one write. Exists: the
-// name is taken. Failed: `error` names the reason; nothing is left behind.
-Created createExclusively(const QString& path, const QByteArray& content, QString& error);
-
-// Creates `path` exclusively with one open and one write, without a temporary. When the write fails
-// (the disk is full) the file stays, emptied, and `complete` is false: the name is taken all the same.
-// With `openFd` the file stays open and its descriptor is handed back (for sameFile; the caller closes it).
-Created createDirectly(const QString& path, const QByteArray& content, bool& complete, QString& error,
-                       int* openFd = nullptr);
-
 // What stands under a name: the file's identity as the file system tells it.
 struct FileId {
     dev_t device = 0;
@@ -72,6 +60,20 @@ struct FileId {
     qint64 modifiedNs = 0;
     bool operator==(const FileId&) const = default;
 };
+
+// Creates `path` with `content` exclusively and complete: the content is written into a temporary file
+// of the same folder (stagingFileName), which is then hard-linked under the name (the link fails when the
+// name exists); without hard links (linkUnsupported) by an exclusive open and one write. Exists: the
+// name is taken. Failed: `error` names the reason; nothing is left behind, except without hard links when
+// the write under the name itself failed (a full disk): that file stays, empty or half written, and `left`
+// (when given) receives its identity, for the caller to remove it while the name still holds it.
+Created createExclusively(const QString& path, const QByteArray& content, QString& error, FileId* left = nullptr);
+
+// Creates `path` exclusively with one open and one write, without a temporary. When the write fails
+// (the disk is full) the file stays, emptied, and `complete` is false: the name is taken all the same.
+// With `openFd` the file stays open and its descriptor is handed back (for sameFile; the caller closes it).
+Created createDirectly(const QString& path, const QByteArray& content, bool& complete, QString& error,
+                       int* openFd = nullptr);
 
 struct FileRead {
     enum class State { Missing, Read, Unreadable };
@@ -96,6 +98,8 @@ int linkFile(const QString& from, const QString& to);
 
 // Whether `path` names the very file open as `fd` (the same device and inode).
 bool sameFile(int fd, const QString& path);
+// Whether `path` names the file `id` (the same device and inode).
+bool sameFile(const FileId& id, const QString& path);
 // Closes a descriptor of createDirectly.
 void closeFile(int fd);
 

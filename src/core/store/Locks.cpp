@@ -42,9 +42,18 @@ Created takeLockFile(const QString& path, const QString& computer, QByteArray* w
                      const QDateTime& now)
 {
     const QByteArray content = lockFileContent(computer, now.isValid() ? now : appClock().now());
-    const Created created = lockfiles::createExclusively(path, content, error);
+    lockfiles::FileId left;
+    const Created created = lockfiles::createExclusively(path, content, error, &left);
     if (created == Created::Yes && written)
         *written = content;
+    if (created == Created::Failed && left.inode != 0) {
+        // Without hard links the lock was written under its own name, and that write failed (a full disk):
+        // empty or half written, it names no holder that anyone could be told about or could lift. It is
+        // removed as every lock file is, under the removal turn, while the name still holds that very file.
+        const LockTurn turn(path.left(path.lastIndexOf(QLatin1Char('/')) + 1), computer);
+        if (turn.held() && lockfiles::sameFile(left, path))
+            lockfiles::removeFile(path);
+    }
     return created;
 }
 

@@ -518,6 +518,38 @@ TEST_F(LockRemovalTest, LockIsGivenBackOnAFullDisk)
     }
 }
 
+// Where a share has no hard links, a lock is written under its own name. When that write fails (the disk is
+// full), the file is not left there empty or half written: such a lock names no holder, so that every
+// computer would be told that the folder cannot be reached (or, for a record lock, that this computer holds
+// it since now) for good, and nobody could ever lift it. Once there is room, the lock is taken whole.
+TEST_F(LockRemovalTest, LockThatCannotBeWrittenIsNotLeftBehindOnAShareWithoutHardLinks)
+{
+    for (const Kind kind : {Kind::Folder, Kind::Record}) {
+        SCOPED_TRACE(kind == Kind::Folder ? "folder lock" : "record lock");
+        FailingIo share;
+        share.noLinks = true;
+        share.writeName = kind == Kind::Folder ? "/BLOCKED.TXT" : "/12.BLK";
+        share.error = ENOSPC;
+        setLockSystemCalls(&share);
+        if (kind == Kind::Folder) {
+            FolderLock lock(folder, computer);
+            EXPECT_FALSE(lock.held());
+            EXPECT_TRUE(lock.worker().isEmpty());  // reported as a folder that cannot be written
+        } else {
+            EXPECT_THROW(takes(kind, computer), ZError);
+        }
+        EXPECT_GT(share.failed, 0);
+        EXPECT_FALSE(tmp.exists(rel(lockName(kind))));
+        EXPECT_EQ(leftOver(), QStringList());
+
+        share.writeName = nullptr;  // room again
+        EXPECT_TRUE(takes(kind, computer));
+        EXPECT_EQ(tmp.read(rel(lockName(kind))), lockText(computer, clock.now()));
+        setLockSystemCalls(nullptr);
+        QFile::remove(lockPath(kind));
+    }
+}
+
 // The owner giving its record lock back cannot read the lock (the share answers EIO): it cannot tell whether
 // the lock is still its own, so the lock is not counted as given back and stays marked as held; a later call
 // gives it back. Counted as given back, it would stay on the share as a lock of nobody and keep everyone,
