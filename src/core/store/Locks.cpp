@@ -169,8 +169,9 @@ enum class GiveBack {
     Removed,  // the lock held the bytes its owner wrote and is removed
     NotOwn,   // it is gone (lifted) or holds another's bytes (lifted and taken since), or is no lock of its
               // owner's (a folder, a file far larger than a lock)
-    Failed,   // the removal turn was not had, the lock could not be read (it may still be the owner's), or
-              // the removal failed: the lock is still there
+    Failed,   // the lock could not be read (it may still be the owner's), or the removal failed: the lock
+              // is still there
+    NoTurn,   // the removal turn was not had after its whole wait: the lock is still there
 };
 
 // The owner's give-back: under the removal turn, the lock file is removed only while it holds the bytes
@@ -184,7 +185,7 @@ GiveBack giveBackOwnLock(const QString& folder, const QString& computer, const Q
     const LockTurn turn(folder, computer, written, path);
     const FileRead& now = turn.ownLock();
     if (!turn.held())
-        return turn.ownLockGone() ? GiveBack::NotOwn : GiveBack::Failed;
+        return turn.ownLockGone() ? GiveBack::NotOwn : GiveBack::NoTurn;
     if (now.state == FileRead::State::Unreadable && now.error != EISDIR && now.error != EFBIG)
         return GiveBack::Failed;
     if (now.state != FileRead::State::Read || now.bytes != written)
@@ -387,9 +388,15 @@ bool RecordLockBracket::release()
     // for everyone.
     const QString path = m_folder + m_id + RecordLockExtension;
     for (int attempt = 0; attempt < FolderLockTests; ++attempt) {
-        if (giveBackOwnLock(m_folder, m_computer, path, m_written) != GiveBack::Failed) {
+        switch (giveBackOwnLock(m_folder, m_computer, path, m_written)) {
+        case GiveBack::Removed:
+        case GiveBack::NotOwn:
             m_held = false;
             return true;
+        case GiveBack::NoTurn:
+            return false;  // the turn's own wait was the wait: the window is not held up longer
+        case GiveBack::Failed:
+            break;
         }
         appSleeper().sleep(LockPauseMs);
     }

@@ -578,3 +578,27 @@ TEST_F(LockRemovalTest, OwnLockThatCannotBeReadIsNotCountedAsGivenBack)
         QFile::remove(lockPath(Kind::Record));
     }
 }
+
+// A removal turn that cannot be read (another computer's file rights) is waited for, never judged left
+// behind; the owner giving its record lock back then gives up after the turn's own wait and does not
+// try again and again (the editor's window would hang for many minutes). The lock stays held, and a
+// later call gives it back once the turn can be had.
+TEST_F(LockRemovalTest, RecordLockGiveBackWaitsForAnUnreadableTurnOnlyOnce)
+{
+    RecordLockBracket lock(appState().dataPath, "Invoice", folder, "12");
+    ASSERT_TRUE(lock.held());
+    tmp.write(rel(kTurn), lockText("ANDERER", clock.now()));
+    FailingIo share;
+    share.readName = "/.BLOCKED.TXT.lift";
+    share.error = EACCES;
+    setLockSystemCalls(&share);
+    const qint64 before = threads.mainMs;
+    EXPECT_FALSE(lock.release());
+    EXPECT_LE(threads.mainMs - before, RemovalTurnGiveUpMs + LockPauseMs);
+    EXPECT_TRUE(lock.held());
+    EXPECT_TRUE(tmp.exists(rel("12.BLK")));
+    setLockSystemCalls(nullptr);
+    QFile::remove(folder + kTurn);
+    EXPECT_TRUE(lock.release());
+    EXPECT_FALSE(tmp.exists(rel("12.BLK")));
+}
