@@ -38,10 +38,12 @@
 // waits as above.
 //
 //   step                                                        lock        turn
-//   link the lock under the turn's name                         L           L      held
+//   link the lock under the turn's name                         L           L
 //     the lock is gone (lifted): nothing to give back           (empty)     -
-//   read the turn: L is the owner's (its bytes): remove the     (empty)     L
-//   lock's name
+//   open the lock's name; the turn's name names that file       L           L      held
+//     (another waiter swapped the link away for a moment:       L           X
+//     looked at again; away for good: wait as above)
+//   L holds the owner's bytes: remove the lock's name           (empty)     L
 //   give back as above                                          (empty)     (empty)
 //
 // The turn is judged left behind only by what this computer saw (the same turn for its own whole wait),
@@ -73,6 +75,9 @@ QByteArray turnContent(const QString& computer, const QByteArray& lockBytes)
            + QByteArray::number(qint64(::getpid())) + "\r\nNonce=" + draw() + draw() + "\r\n";
 }
 
+// How often the turn's name is looked at for the link of a give-back before the link counts as away.
+constexpr int LinkedTurnLooks = 3;
+
 // How often a turn that vanished between the create and the look (given back in that moment) is taken
 // again at once, before the waiter pauses.
 constexpr int TurnVanishedRetries = 100;
@@ -101,14 +106,26 @@ LockTurn::LockTurn(const QString& folder, const QString& computer, const QByteAr
         return;
     }
     if (err == 0) {
-        // The turn is the lock's own file: what it holds is what the lock's name holds (under the turn
-        // nobody else removes it, and no taker can put another file under an existing name).
-        m_ownLock = lockfiles::readFileKeptOpen(m_path, m_fd);
+        // The turn is the lock's own file. It is read through the lock's own name, and the turn is held
+        // while the turn's name names that very file (under the turn nobody else removes the lock, and no
+        // taker can put another file under an existing name). Two waiters replacing a turn left behind at
+        // the same moment may have swapped the link away for a few file operations: looked at again.
+        m_ownLock = lockfiles::readFileKeptOpen(ownLock, m_fd);
         if (m_fd >= 0) {
-            m_held = true;
-            return;
+            for (int look = 0; look < LinkedTurnLooks; ++look) {
+                if (lockfiles::sameFile(m_fd, m_path)) {
+                    m_held = true;
+                    return;
+                }
+                appSleeper().sleep(RemovalTurnPauseMs);
+            }
+            // Away for good: the link stands elsewhere or comes back as a turn nobody holds, which the
+            // wait below judges left behind.
+            lockfiles::closeFile(m_fd);
+            m_fd = -1;
+        } else {
+            lockfiles::removeFile(m_path);  // cannot be opened: not kept as the turn
         }
-        lockfiles::removeFile(m_path);  // cannot be opened: not kept as the turn
     }
     take(computer, lockBytes);
     if (m_held)

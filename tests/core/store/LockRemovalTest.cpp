@@ -602,3 +602,61 @@ TEST_F(LockRemovalTest, RecordLockGiveBackWaitsForAnUnreadableTurnOnlyOnce)
     EXPECT_TRUE(lock.release());
     EXPECT_FALSE(tmp.exists(rel("12.BLK")));
 }
+
+// Two waiters replace a turn left behind at the same moment, and one of them has the owner's freshly
+// linked turn away for a few file operations (it swaps it back when it sees that the turn is not the
+// one it watched). The owner reads its lock through the lock's own name and holds the turn only while
+// the turn's name names that file: it gives its lock back. Read through the turn's name it would find
+// the other waiter's turn, take its lock for another's, and leave it behind as a lock of nobody.
+TEST_F(LockRemovalTest, LinkedTurnSwappedAwayForAMomentIsLookedAtAgain)
+{
+    // The other waiter: right after the owner's link it swaps its own turn in, and swaps back after the
+    // owner's first look at the turn's name.
+    class SwappingWaiter : public LockSystemCalls {
+    public:
+        QString folder;
+        bool away = false, done = false;
+        int link(const char* from, const char* to) override
+        {
+            const int r = LockSystemCalls::link(from, to);
+            if (r == 0 && !done && endsWith(to, "/.BLOCKED.TXT.lift")) {
+                const QByteArray decoy = QFile::encodeName(folder + ".BLOCKED.TXT.lift.waiter.tmp");
+                QFile f(QFile::decodeName(decoy));
+                f.open(QIODevice::WriteOnly);
+                f.write(lockText("WARTENDER", QDateTime(QDate(2024, 5, 17), QTime(9, 0))));
+                f.close();
+                away = LockSystemCalls::exchange(decoy.constData(), to) == 0;
+                done = true;
+            }
+            return r;
+        }
+        int stat(const char* path, struct stat* st) override
+        {
+            const int r = LockSystemCalls::stat(path, st);
+            if (away && endsWith(path, "/.BLOCKED.TXT.lift")) {
+                const QByteArray decoy = QFile::encodeName(folder + ".BLOCKED.TXT.lift.waiter.tmp");
+                LockSystemCalls::exchange(decoy.constData(), path);
+                LockSystemCalls::unlink(decoy.constData());
+                away = false;
+            }
+            return r;
+        }
+    } waiter;
+    waiter.folder = folder;
+    for (const Kind kind : {Kind::Folder, Kind::Record}) {
+        SCOPED_TRACE(kind == Kind::Folder ? "folder lock" : "record lock");
+        waiter.done = false;
+        std::optional<FolderLock> folderLock;
+        std::optional<RecordLockBracket> recordLock;
+        if (kind == Kind::Folder)
+            ASSERT_TRUE(folderLock.emplace(folder, computer).held());
+        else
+            ASSERT_TRUE(recordLock.emplace(appState().dataPath, "Invoice", folder, "12").held());
+        setLockSystemCalls(&waiter);
+        EXPECT_TRUE(kind == Kind::Folder ? folderLock->release() : recordLock->release());
+        setLockSystemCalls(nullptr);
+        EXPECT_TRUE(waiter.done);
+        EXPECT_FALSE(tmp.exists(rel(lockName(kind))));
+        EXPECT_EQ(leftOver(), QStringList());
+    }
+}
