@@ -1,5 +1,6 @@
 // Locks under many computers and after crashes: what once left records blocked, reported a busy
 // folder as unreachable or filled the share with temporaries.
+#include "LockFixture.h"
 #include "support/StoreFixture.h"
 #include "core/common/AtomicFile.h"
 #include "core/common/IniFile.h"
@@ -141,48 +142,14 @@ const QString kThird = QStringLiteral("DRITTER-PC");
 
 } // namespace
 
-class LockLiftTest : public StoreFixture {
+class LockLiftTest : public LockFixture {
 protected:
-    enum class Kind { Folder, Record };
-
     LockLiftTest() { makeDataFolder(); }
     ~LockLiftTest() override { setLockRemovalHook(nullptr); }
 
     const QDateTime stale = clock.now().addSecs(-3 * 3600);  // older than both limits
     const QDateTime deadSince = clock.now().addSecs(-4 * 3600);
 
-    static QString lockName(Kind kind) { return kind == Kind::Folder ? "BLOCKED.TXT" : "12.BLK"; }
-    QString lockPath(Kind kind) const { return folder + lockName(kind); }
-    void put(Kind kind, const QString& worker, const QDateTime& since) const
-    {
-        tmp.write(rel(lockName(kind)), lockText(worker, since));
-    }
-    void show(Kind kind, const QString& worker, const QDateTime& since) const
-    {
-        if (kind == Kind::Folder)
-            ShowFolderLockMessage(folder, worker, since);
-        else
-            ShowRecordLockMessage(appState().dataPath, "Invoice", "12", worker, since);
-    }
-    QString head(Kind kind, const QString& worker, const QDateTime& since) const
-    {
-        return QStringLiteral("Der Rechner \"") + worker + QStringLiteral("\" blockiert ")
-               + (kind == Kind::Folder ? QStringLiteral("den Ordner \"") + folder + "\""
-                                       : QStringLiteral("die Datei \"") + folder + "12.BLK\"")
-               + QStringLiteral(" seit ") + formatDateTime(since) + ". ";
-    }
-    QString limit(Kind kind) const { return kind == Kind::Folder ? "fünf Minuten" : "zwei Stunden"; }
-    QString question(Kind kind, const QString& worker, const QDateTime& since) const
-    {
-        return head(kind, worker, since) + "Das sind mehr als " + limit(kind)
-               + ", eine ungewöhnlich lange Zeit. Soll die Blockierung aufgehoben werden?";
-    }
-    QString later(Kind kind, const QString& worker, const QDateTime& since) const
-    {
-        return head(kind, worker, since) + "Bitte versuchen Sie es zu einem späteren Zeitpunkt erneut. Falls die "
-               + "Blockierung länger als " + limit(kind)
-               + " bestehen sollte, haben Sie die Möglichkeit, diese aufzuheben.";
-    }
     // A third computer tries to take the lock; when it gets it, it gives it back.
     bool thirdTakes(Kind kind) const
     {

@@ -2,6 +2,7 @@
 // after the user's "Ja" never act in each other's gap, the turn is judged by what this computer saw and not
 // by a clock, and the ways a share without hard links or without the exchange is served are chosen on the
 // error numbers it answers.
+#include "LockFixture.h"
 #include "support/StoreFixture.h"
 #include "core/common/AtomicFile.h"
 #include "core/common/Error.h"
@@ -148,10 +149,8 @@ private:
 
 } // namespace
 
-class LockRemovalTest : public StoreFixture {
+class LockRemovalTest : public LockFixture {
 protected:
-    enum class Kind { Folder, Record };
-
     LockRemovalTest()
     {
         makeDataFolder();
@@ -164,24 +163,6 @@ protected:
         setLockSystemCalls(nullptr);
     }
 
-    static QString lockName(Kind kind) { return kind == Kind::Folder ? "BLOCKED.TXT" : "12.BLK"; }
-    QString lockPath(Kind kind) const { return folder + lockName(kind); }
-    void show(Kind kind, const QString& worker, const QDateTime& since) const
-    {
-        if (kind == Kind::Folder)
-            ShowFolderLockMessage(folder, worker, since);
-        else
-            ShowRecordLockMessage(appState().dataPath, "Invoice", "12", worker, since);
-    }
-    QString question(Kind kind, const QString& worker, const QDateTime& since) const
-    {
-        return QStringLiteral("Der Rechner \"") + worker + QStringLiteral("\" blockiert ")
-               + (kind == Kind::Folder ? QStringLiteral("den Ordner \"") + folder + "\""
-                                       : QStringLiteral("die Datei \"") + folder + "12.BLK\"")
-               + QStringLiteral(" seit ") + formatDateTime(since) + ". Das sind mehr als "
-               + (kind == Kind::Folder ? "fünf Minuten" : "zwei Stunden")
-               + ", eine ungewöhnlich lange Zeit. Soll die Blockierung aufgehoben werden?";
-    }
     // Another computer takes the lock (and keeps it).
     bool takes(Kind kind, const QString& who) const
     {

@@ -1,0 +1,51 @@
+#pragma once
+#include "core/common/AppState.h"
+#include "core/common/Formats.h"
+#include "core/store/Locks.h"
+#include "support/StoreFixture.h"
+
+#include <QString>
+
+// The two locks a test asks the same of: the invoice folder's lock "BLOCKED.TXT" and the lock of record
+// "12", with the lock messages as the user reads them.
+class LockFixture : public StoreFixture {
+protected:
+    enum class Kind { Folder, Record };
+
+    static QString lockName(Kind kind) { return kind == Kind::Folder ? "BLOCKED.TXT" : "12.BLK"; }
+    QString lockPath(Kind kind) const { return folder + lockName(kind); }
+    // Another computer's lock, written as it writes it.
+    void put(Kind kind, const QString& worker, const QDateTime& since) const
+    {
+        tmp.write(rel(lockName(kind)), lockText(worker, since));
+    }
+    // The message or question about the lock, as the program shows it.
+    void show(Kind kind, const QString& worker, const QDateTime& since) const
+    {
+        if (kind == Kind::Folder)
+            ShowFolderLockMessage(folder, worker, since);
+        else
+            ShowRecordLockMessage(appState().dataPath, "Invoice", "12", worker, since);
+    }
+    QString head(Kind kind, const QString& worker, const QDateTime& since) const
+    {
+        return QStringLiteral("Der Rechner \"") + worker + QStringLiteral("\" blockiert ")
+               + (kind == Kind::Folder ? QStringLiteral("den Ordner \"") + folder + "\""
+                                       : QStringLiteral("die Datei \"") + folder + "12.BLK\"")
+               + QStringLiteral(" seit ") + formatDateTime(since) + ". ";
+    }
+    static QString limit(Kind kind) { return kind == Kind::Folder ? "fünf Minuten" : "zwei Stunden"; }
+    // The question offering to lift a lock older than its limit.
+    QString question(Kind kind, const QString& worker, const QDateTime& since) const
+    {
+        return head(kind, worker, since) + "Das sind mehr als " + limit(kind)
+               + ", eine ungewöhnlich lange Zeit. Soll die Blockierung aufgehoben werden?";
+    }
+    // The message about a younger lock.
+    QString later(Kind kind, const QString& worker, const QDateTime& since) const
+    {
+        return head(kind, worker, since) + "Bitte versuchen Sie es zu einem späteren Zeitpunkt erneut. Falls die "
+               + "Blockierung länger als " + limit(kind)
+               + " bestehen sollte, haben Sie die Möglichkeit, diese aufzuheben.";
+    }
+};
