@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -82,7 +83,6 @@ LockSystemCalls g_systemCalls;
 LockSystemCalls* g_calls = &g_systemCalls;
 } // namespace
 
-LockSystemCalls& lockSystemCalls() { return *g_calls; }
 void setLockSystemCalls(LockSystemCalls* calls) { g_calls = calls ? calls : &g_systemCalls; }
 
 // ---- The operations ----

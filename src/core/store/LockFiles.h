@@ -36,7 +36,6 @@ public:
     virtual int listFolder(const char* path, std::vector<std::string>& names);
 };
 
-LockSystemCalls& lockSystemCalls();
 // nullptr restores the system's calls.
 void setLockSystemCalls(LockSystemCalls* calls);
 

@@ -20,7 +20,7 @@ QByteArray lockFileContent(const QString& computer, const QDateTime& now)
 LockHolder readLockHolder(const QString& path, const QString& defWorker, const QDateTime& defSince)
 {
     LockHolder h;
-    lockfiles::FileRead file = lockfiles::readFile(path);
+    const lockfiles::FileRead file = lockfiles::readFile(path);
     switch (file.state) {
     case lockfiles::FileRead::State::Missing:
         return h;
@@ -37,7 +37,6 @@ LockHolder readLockHolder(const QString& path, const QString& defWorker, const Q
     h.state = LockHolder::State::Read;
     h.worker = found[0] ? values[0] : defWorker;
     h.since = found[1] ? dayNumberToDateTime(parseStoredFloat(values[1], dateTimeToDayNumber(defSince))) : defSince;
-    h.bytes = std::move(file.bytes);
     return h;
 }
 

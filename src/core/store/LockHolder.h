@@ -14,7 +14,6 @@ struct LockHolder {
     State state = State::Missing;
     QString worker;
     QDateTime since;
-    QByteArray bytes;  // Read: the file's bytes
 
     bool missing() const { return state == State::Missing; }
     bool read() const { return state == State::Read; }
