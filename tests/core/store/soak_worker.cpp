@@ -69,6 +69,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -353,16 +354,25 @@ void leaveUnsaved(const QString& id, const documents::UnsavedLeave& leave)
     std::exit(4);
 }
 
-// The document as the editor shows it when it goes out with `number`: the record's own customer and
-// state (nothing else of it is looked at here).
-documents::WentOutRecord wentOut(const QString& id, const QString& number)
+// The record as the editor opens it (under the record lock): its customer and state, which the editor
+// writes again when the document goes out (nothing else of it is looked at here). None while the
+// computer that adds it has only claimed its id and not filled it yet: no list offers that to open.
+std::optional<documents::WentOutRecord> opened(const QString& id)
 {
     const IniFile ini(g_folder + id + QStringLiteral(".INI"));
     documents::WentOutRecord r;
     r.fields.customerId = ini.readString("Data", "CustomerID", "");
+    if (r.fields.customerId.isEmpty())
+        return std::nullopt;
     r.fields.state = storedStateBits(ini).value_or(1);
-    r.controls.append({QStringLiteral("edtClientTopOrderNumber"), documents::ControlKind::Edit, {}, number});
     return r;
+}
+
+// The document as it goes out with `number`.
+documents::WentOutRecord wentOut(documents::WentOutRecord doc, const QString& number)
+{
+    doc.controls.append({QStringLiteral("edtClientTopOrderNumber"), documents::ControlKind::Edit, {}, number});
+    return doc;
 }
 
 // The record's number as the editor shows it when it opens the record; every fourth time the
@@ -370,6 +380,9 @@ documents::WentOutRecord wentOut(const QString& id, const QString& number)
 void number(const QString& id, QRandomGenerator& rnd)
 {
     underRecordLock(id, [&] {
+        const std::optional<documents::WentOutRecord> doc = opened(id);
+        if (!doc)
+            return;
         const QString n = takeNumber(id, false);
         if (rnd.bounded(4) != 0) {
             say(QStringLiteral("number %1 %2").arg(id, n));
@@ -377,7 +390,7 @@ void number(const QString& id, QRandomGenerator& rnd)
         }
         documents::UnsavedLeave leave;
         leave.recordNumber = n;
-        leave.wentOut = wentOut(id, n);
+        leave.wentOut = wentOut(*doc, n);
         leaveUnsaved(id, leave);
         say(QStringLiteral("out %1 %2").arg(id, n));
     });
@@ -388,6 +401,9 @@ void number(const QString& id, QRandomGenerator& rnd)
 void draw(const QString& id, QRandomGenerator& rnd)
 {
     underRecordLock(id, [&] {
+        const std::optional<documents::WentOutRecord> doc = opened(id);
+        if (!doc)
+            return;
         const QString before = IniFile(g_folder + id + QStringLiteral(".INI")).readString("TEdit", "OrderNumber", "");
         const QString n = takeNumber(id, true);
         say(QStringLiteral("drew %1 %2").arg(id, n));
@@ -396,7 +412,7 @@ void draw(const QString& id, QRandomGenerator& rnd)
         leave.recordNumber = n;
         switch (rnd.bounded(4)) {
         case 0:
-            leave.wentOut = wentOut(id, n);
+            leave.wentOut = wentOut(*doc, n);
             leaveUnsaved(id, leave);
             say(QStringLiteral("out %1 %2").arg(id, n));
             break;
