@@ -316,9 +316,10 @@ bool DocumentCreation::run(Road road, Trigger trigger)
     });
     // Not had: a record held by another computer keeps the new row (the message named it); a folder
     // that could not be locked, or a lock that could not be written, drops it again, and the record
-    // file with it when the folder lock is there at once (no second wait after the message).
+    // file with it once the folder lock is had (two computers creating at once: the other one's moment
+    // in the folder passes); a folder that stays locked keeps the file whole.
     if (!opened && !QFileInfo::exists(folder + id + RecordLockExtension))
-        tab.takeBackNewRecord(id, created, 0);
+        tab.takeBackNewRecord(id, created);
     return opened;
 }
 

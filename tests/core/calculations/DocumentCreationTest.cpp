@@ -452,7 +452,7 @@ TEST_F(DocumentCreationTest, ARowDroppedForAFolderLockedAfterTheCreateTakesItsRe
     loadAll();
     // Another computer takes the invoice folder right after the new record was written, before the
     // record lock, and is done with it by the time the user has read the folder-lock message: the new
-    // row goes, and so does the record file (under the folder lock, without a second wait).
+    // row goes, and so does the record file (under the folder lock).
     struct GivingBackWhenTold : testsupport::ScriptedMessages {
         QString blocked;
         int showMessage(const QString& text) override
