@@ -5,10 +5,12 @@
 #include "core/common/IniFile.h"
 #include "core/store/Locks.h"
 
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace measuring {
 
@@ -115,8 +117,8 @@ void saveLines(const QString& dataFolder, const std::vector<Line>& lines)
         bare.chop(1);
     if (QFileInfo(bare).isSymLink())
         throw ZError(QStringLiteral("Der Aufmaß-Ordner \"%1\" ist ein Verweis und wird nicht beschrieben.").arg(bare));
-    if (!QFileInfo(bare).isDir() && !QDir().mkdir(bare))
-        throw ZError(QStringLiteral("Der Ordner \"%1\" konnte nicht angelegt werden.").arg(dataFolder));
+    if (!QFileInfo(bare).isDir() && ::mkdir(QFile::encodeName(bare).constData(), 0777) != 0)
+        throw ZError(QStringLiteral("Der Ordner \"%1\" konnte nicht angelegt werden: %2").arg(dataFolder, systemErrorText(errno)));
     if (QFileInfo(dataFolder + LinesFile).isSymLink())
         throw ZError(linkedFileText(dataFolder + LinesFile));
     IniFile ini(dataFolder + LinesFile, IniFile::Mode::Cached);

@@ -1,4 +1,5 @@
 #include "veltmail/MailMessage.h"
+#include "core/common/Error.h"
 
 #include <QLocale>
 #include <QRandomGenerator>
@@ -141,7 +142,7 @@ bool writeMessage(QIODevice& out, const siblings::MailHandOver& mail, const Atta
             continue;
         if (n < 0) {
             if (error)
-                *error = QString::fromLocal8Bit(std::strerror(errno));
+                *error = systemErrorText(errno);
             return false;
         }
         filled += n;

@@ -6,6 +6,7 @@
 // Outbox: $VELTMAIL_OUTBOX when set, else the per-user folder + "Postausgang/" (in portable mode the
 // folder "Zolmar64/" beside the program).
 // Exit codes: 0 written, 2 bad argument, 3 bad attachment, 4 write error.
+#include "core/common/AtomicFile.h"
 #include "core/siblings/SiblingPrograms.h"
 #include "core/startup/StartupLogic.h"
 #include "veltmail/MailMessage.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -83,7 +83,7 @@ QString openAttachment(const QString& path, veltmail::Attachment& attachment)
         return errno == ELOOP || errno == ENOTDIR
                    ? QStringLiteral("der Anhang \"%1\" wird über einen Verweis erreicht und nicht angehängt").arg(path)
                    : QStringLiteral("der Anhang \"%1\" kann nicht gelesen werden: %2")
-                         .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+                         .arg(path, systemErrorText(errno));
     struct stat st {};
     char head[5] = {};
     ssize_t got = 0;
@@ -160,14 +160,19 @@ int main(int argc, char** argv)
     });
     if (!plainFrom)
         from = QStringLiteral("Zolmar64 <zolmar64@localhost>");
-    QSaveFile out(path);
-    out.setDirectWriteFallback(false);
+    // Written beside its name and put in place whole; every failing call keeps its error number, so
+    // that the reason names the real cause.
+    AtomicFileWriter out(path);
     QString reason;
-    const bool written =
-        out.open(QIODevice::WriteOnly) && veltmail::writeMessage(out, mail, attachment, from, now, messageId, &reason);
+    bool written = out.open(QIODevice::WriteOnly)
+                   && veltmail::writeMessage(out, mail, attachment, from, now, messageId, &reason);
     if (attachment.fd >= 0)
         ::close(attachment.fd);
-    if (!written || !out.commit())
+    if (written && !out.commit())
+        written = false;
+    if (!written && reason.isEmpty())
+        reason = out.errorString();
+    if (!written)
         return fail(siblings::MailExitWriteError,
                     QStringLiteral("die Nachricht \"%1\" kann nicht geschrieben werden%2")
                         .arg(path, reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 
 namespace testsupport {
@@ -57,6 +58,16 @@ FileSizeLimit::~FileSizeLimit()
     getrlimit(RLIMIT_FSIZE, &l);
     l.rlim_cur = m_oldCur;
     setrlimit(RLIMIT_FSIZE, &l);
+}
+
+QString englishSystemTextIn(const QString& text)
+{
+    for (int e = 1; e <= 140; ++e) {
+        const QString english = QString::fromLocal8Bit(std::strerror(e));
+        if (text.contains(english, Qt::CaseInsensitive))
+            return english;
+    }
+    return QString();
 }
 
 int ScriptedMessages::messageDlg(const QString& msg, ui::MsgKind, ui::MsgButtons)

@@ -68,6 +68,10 @@ private:
     unsigned long long m_oldCur;
 };
 
+// The first of the system's own (English) error texts that `text` holds, as strerror gives them for
+// the error numbers 1 to 140; empty when it holds none.
+QString englishSystemTextIn(const QString& text);
+
 // Records every message and answers questions from a script (default: "Nein").
 class ScriptedMessages : public ui::MessagePort {
 public:

@@ -32,7 +32,7 @@ GrossPrice grossPriceOnLeave(const QString& net, const QString& vat)
 }
 
 ArticleEditor::ArticleEditor(StringGrid& grid, ArticleStore& store)
-    : m_grid(grid), m_rows(grid, store, ArticleFieldCount, ColArticleId)
+    : m_grid(grid), m_rows(grid, store, ArticleFieldCount, ColArticleId, QStringLiteral("Der neue Artikel wurde nicht angelegt."))
 {
 }
 

@@ -1,6 +1,7 @@
 #include "core/calculations/DocumentCreation.h"
 
 #include "core/common/AppState.h"
+#include "core/common/Error.h"
 #include "core/common/SafePath.h"
 #include "core/common/StringGrid.h"
 #include "core/common/TextUtils.h"
@@ -221,9 +222,22 @@ bool DocumentCreation::run(Road road, Trigger trigger)
         req.remark.clear();
     }
 
-    // 3. The new record: its id tested and its file created under one folder lock.
+    // 3. The new record: its id tested and its file created under one folder lock, then written.
+    // A record that cannot be written whole is not left behind: the file that reserved its id and its
+    // row go again, and the user reads why.
     lists::ListTab& tab = invoiceRoad ? *m_hooks.invoiceTab : *m_hooks.calculationTab;
-    const QString id = tab.newRecordRow();
+    const auto notMade = [&](const std::exception& e) {
+        msg.plainMessage((invoiceRoad ? QStringLiteral("Die neue Rechnung wurde nicht angelegt.")
+                                      : QStringLiteral("Das neue Angebot wurde nicht angelegt."))
+                         + QStringLiteral("\r\n") + errorText(e));
+        return false;
+    };
+    QString id;
+    try {
+        id = tab.newRecordRow();
+    } catch (const std::exception& e) {
+        return notMade(e);  // the row is dropped, no file was made
+    }
     if (id.isEmpty())
         return false;
     req.targetId = id;
@@ -231,13 +245,19 @@ bool DocumentCreation::run(Road road, Trigger trigger)
     const QString computer = GetLocalComputerName();
     QDateTime since;
     QString worker;
-    const bool written =
-        invoiceRoad ? CreateInvoiceRecord(id, folder, computer, req.customerId, offerId, req.firma, req.name, req.partner,
-                                          req.adressOne, req.adressTwo, req.city, req.country, req.eMail, req.number,
-                                          req.salutation, since, worker)
-                    : CreateCalculationRecord(id, folder, computer, req.customerId, req.firma, req.name, req.partner,
-                                              req.adressOne, req.adressTwo, req.city, req.country, req.eMail,
-                                              req.number, req.salutation, since, worker);
+    bool written = false;
+    try {
+        written = invoiceRoad
+                      ? CreateInvoiceRecord(id, folder, computer, req.customerId, offerId, req.firma, req.name,
+                                            req.partner, req.adressOne, req.adressTwo, req.city, req.country,
+                                            req.eMail, req.number, req.salutation, since, worker)
+                      : CreateCalculationRecord(id, folder, computer, req.customerId, req.firma, req.name, req.partner,
+                                                req.adressOne, req.adressTwo, req.city, req.country, req.eMail,
+                                                req.number, req.salutation, since, worker);
+    } catch (const std::exception& e) {
+        tab.takeBackNewRecord(id);
+        return notMade(e);
+    }
     const QString file = folder + checkedPathPart(id) + QStringLiteral(".INI");
     if (!written) {
         ShowFolderLockMessage(folder, worker, since);
@@ -247,15 +267,14 @@ bool DocumentCreation::run(Road road, Trigger trigger)
             QFile::remove(file);
         return false;
     }
-    // A row that goes again takes the record file along while that still holds no more than what
-    // this road wrote into it (empty, or the creation data only).
-    const qint64 createdSize = QFileInfo(file).size();
-    const auto dropNewRow = [&] {
-        const qint64 size = QFileInfo(file).size();
-        if (size == 0 || size == createdSize)
-            QFile::remove(file);
-        tab.dropCurrentRow();
-    };
+    // What this road wrote: a row that goes again takes the record file along while the file holds
+    // no more than that (or nothing).
+    QByteArray created;
+    {
+        QFile f(file);
+        if (f.open(QIODevice::ReadOnly))
+            created = f.readAll();
+    }
 
     // A new document left without saving goes again, record and row, under its record lock (held by
     // the caller) and the folder lock. Without the folder lock the record stays and says so.
@@ -291,14 +310,16 @@ bool DocumentCreation::run(Road road, Trigger trigger)
         StringGrid& g = tab.grid();
         const int row = g.currentRow();
         if (row >= 1 && row < g.rowCount() && !RowHasText(g, row, tab.spec().lastChangedCol))
-            dropNewRow();
+            tab.takeBackNewRecord(id, created);
         else if (tab.hooks().afterSelection)
             tab.hooks().afterSelection(g.currentRow());
     });
     // Not had: a record held by another computer keeps the new row (the message named it); a folder
-    // that could not be locked drops it again.
+    // that could not be locked, or a lock that could not be written, drops it again, and the record
+    // file with it once the folder lock is had (two computers creating at once: the other one's moment
+    // in the folder passes); a folder that stays locked keeps the file whole.
     if (!opened && !QFileInfo::exists(folder + id + RecordLockExtension))
-        dropNewRow();
+        tab.takeBackNewRecord(id, created);
     return opened;
 }
 

@@ -48,7 +48,6 @@ bool isStagingFileName(const QString& name)
 }
 
 namespace {
-QString errnoText(int err) { return QString::fromLocal8Bit(strerror(err)); }
 
 // The final file a link leads to, following every link on the way; for a link to a file that does not
 // exist yet, the canonical folder of the last target and its name.
@@ -70,7 +69,8 @@ bool isWithin(const QString& path, const QString& folder)
 }
 } // namespace
 
-bool writeFileAtomically(const QString& fileName, const QByteArray& data, QString* error, const QString& linkBoundary)
+bool writeFileAtomically(const QString& fileName, const QByteArray& data, QString* error, const QString& linkBoundary,
+                         int* errorNumber)
 {
     // A link is written through: the file it points to gets the new content, the link stays.
     QString target = fileName;
@@ -85,6 +85,8 @@ bool writeFileAtomically(const QString& fileName, const QByteArray& data, QStrin
                     *error = QStringLiteral("die Datei ist ein Verweis auf \"%1\" außerhalb des Datenordners und "
                                             "wird nicht über den Verweis beschrieben")
                                  .arg(destination.isEmpty() ? fi.symLinkTarget() : destination);
+                if (errorNumber)
+                    *errorNumber = 0;
                 return false;
             }
         }
@@ -93,39 +95,104 @@ bool writeFileAtomically(const QString& fileName, const QByteArray& data, QStrin
         else if (!fi.symLinkTarget().isEmpty())
             target = fi.symLinkTarget();
     }
-    const QByteArray targetName = QFile::encodeName(target);
-    const QByteArray tmpName = QFile::encodeName(stagingFileName(target));
-    struct stat st {};
-    const mode_t mode = ::stat(targetName.constData(), &st) == 0 ? (st.st_mode & 07777) : 0666;
-    const int fd = ::open(tmpName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0) {
+    AtomicFileWriter out(target);
+    const bool written = out.open(QIODevice::WriteOnly) && out.write(data) == data.size() && out.commit();
+    if (!written) {
         if (error)
-            *error = errnoText(errno);
+            *error = out.errorString();
+        if (errorNumber)
+            *errorNumber = out.errorNumber();
+    }
+    return written;
+}
+
+AtomicFileWriter::AtomicFileWriter(const QString& fileName) : m_fileName(fileName) {}
+
+AtomicFileWriter::~AtomicFileWriter() { discard(); }
+
+bool AtomicFileWriter::fail(int err)
+{
+    m_errno = err;
+    setErrorString(systemErrorText(err));
+    return false;
+}
+
+void AtomicFileWriter::discard()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    if (!m_tempName.isEmpty())
+        ::unlink(m_tempName.constData());
+    m_tempName.clear();
+    if (isOpen())
+        QIODevice::close();
+}
+
+bool AtomicFileWriter::open(OpenMode mode)
+{
+    if (isOpen() || (mode & ReadOnly) || !(mode & WriteOnly))
+        return fail(EINVAL);
+    const QByteArray targetName = QFile::encodeName(m_fileName);
+    const QByteArray tmpName = QFile::encodeName(stagingFileName(m_fileName));
+    struct stat st {};
+    const mode_t fileMode = ::stat(targetName.constData(), &st) == 0 ? (st.st_mode & 07777) : 0666;
+    int fd;
+    do
+        fd = ::open(tmpName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, fileMode);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return fail(errno);
+    m_fd = fd;
+    m_tempName = tmpName;
+    m_errno = 0;
+    return QIODevice::open(WriteOnly | Unbuffered);
+}
+
+qint64 AtomicFileWriter::writeData(const char* data, qint64 size)
+{
+    if (m_fd < 0) {
+        fail(EBADF);
+        return -1;
+    }
+    // Every byte must be written here: a write that fails (no space left) must not let the rename put
+    // a half-written file in place of the old one.
+    for (qint64 done = 0; done < size;) {
+        const ssize_t n = ::write(m_fd, data + done, size_t(size - done));
+        if (n > 0)
+            done += n;
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else {
+            fail(n < 0 ? errno : EIO);
+            return -1;
+        }
+    }
+    return size;
+}
+
+bool AtomicFileWriter::commit()
+{
+    if (m_fd < 0 || m_errno != 0) {
+        if (m_errno == 0)
+            fail(EBADF);
+        discard();
         return false;
     }
     int err = 0;
-    // Every byte must be written here: a write that fails (no space left) must not let the rename put
-    // a half-written file in place of the old one.
-    for (qsizetype done = 0; done < data.size() && !err;) {
-        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
-        if (n > 0)
-            done += n;
-        else if (n < 0 && errno != EINTR)
-            err = errno;
-        else if (n == 0)
-            err = EIO;
-    }
-    if (!err && ::fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS)
+    if (::fdatasync(m_fd) != 0 && errno != EINVAL && errno != EROFS)
         err = errno;
-    if (::close(fd) != 0 && !err && errno != EINTR)
+    if (::close(m_fd) != 0 && !err && errno != EINTR)
         err = errno;
-    if (!err && ::rename(tmpName.constData(), targetName.constData()) != 0)
+    m_fd = -1;
+    if (!err && ::rename(m_tempName.constData(), QFile::encodeName(m_fileName).constData()) != 0)
         err = errno;
     if (err) {
-        ::unlink(tmpName.constData());
-        if (error)
-            *error = errnoText(err);
+        fail(err);
+        discard();
         return false;
     }
+    m_tempName.clear();
+    QIODevice::close();
     return true;
 }

@@ -865,7 +865,7 @@ void IniFile::updateFile()
             throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: der Ordner fehlt.").arg(native));
     }
     if (fi.isDir())
-        throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden.").arg(native));
+        throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(native, systemErrorText(EISDIR)));
     QString reason;
     // A file of the data folder that is a link to a place outside it is never written through.
     if (!writeFileAtomically(m_fileName, serialize(), &reason, appState().dataPath))
@@ -1313,7 +1313,7 @@ void IniRewrite::writeText(const QString& fileName, const QByteArray& text)
     if (!QFileInfo(fi.absolutePath()).isDir())
         throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: der Ordner fehlt.").arg(native));
     if (fi.isDir())
-        throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden.").arg(native));
+        throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(native, systemErrorText(EISDIR)));
     throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(native, reason));
 }
 

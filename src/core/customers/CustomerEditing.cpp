@@ -8,7 +8,7 @@
 #include "core/store/GridLayouts.h"
 
 CustomerEditor::CustomerEditor(StringGrid& grid, CustomerStore& store)
-    : m_grid(grid), m_store(store), m_rows(grid, store, CustomerFieldCount, ColCustomerId)
+    : m_grid(grid), m_store(store), m_rows(grid, store, CustomerFieldCount, ColCustomerId, QStringLiteral("Der neue Kunde wurde nicht angelegt."))
 {
 }
 

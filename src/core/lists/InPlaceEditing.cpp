@@ -1,5 +1,6 @@
 #include "core/lists/InPlaceEditing.h"
 
+#include "core/common/Error.h"
 #include "core/common/Formats.h"
 #include "core/common/IniFile.h"
 #include "core/common/SafePath.h"
@@ -58,8 +59,9 @@ bool writeNewRecordFile(const QString& folder, QString& id, const std::function<
     });
 }
 
-InPlaceEditor::InPlaceEditor(StringGrid& grid, InPlaceRecordStore& store, int fieldCount, int idCol)
-    : m_grid(grid), m_store(store), m_fieldCount(fieldCount), m_idCol(idCol)
+InPlaceEditor::InPlaceEditor(StringGrid& grid, InPlaceRecordStore& store, int fieldCount, int idCol,
+                             QString notCreated)
+    : m_grid(grid), m_store(store), m_fieldCount(fieldCount), m_idCol(idCol), m_notCreated(std::move(notCreated))
 {
 }
 
@@ -102,7 +104,18 @@ InPlaceEditor::SaveResult InPlaceEditor::saveOnLeave(QStringList& values)
     bool ok;
     if (m_newIds.contains(id)) {
         QString written = id;
-        ok = m_store.writeNew(written, values, lock);
+        try {
+            ok = m_store.writeNew(written, values, lock);
+        } catch (const std::exception& e) {
+            // The first write is whole or not at all: no file was left. Nor is the row, which would be
+            // counted and shown as a record.
+            m_newIds.remove(id);
+            m_unsavedIds.remove(id);
+            dropRow(id, row);
+            ui::messages().plainMessage(m_notCreated + QStringLiteral(" Die Eingaben sind nicht gespeichert.\r\n")
+                                        + errorText(e));
+            return SaveResult::NotCreated;
+        }
         if (ok) {
             m_newIds.remove(id);
             m_unsavedIds.remove(id);
@@ -150,6 +163,12 @@ bool InPlaceEditor::removeRecord(const QString& id, int row)
     }
     m_newIds.remove(id);
     m_unsavedIds.remove(id);
+    dropRow(id, row);
+    return true;
+}
+
+void InPlaceEditor::dropRow(const QString& id, int row)
+{
     // The row follows the file (work between the question and the delete may have reordered rows).
     int at = row;
     if (at < 1 || at >= m_grid.rowCount() || m_grid.cell(m_idCol, at) != id)
@@ -164,5 +183,4 @@ bool InPlaceEditor::removeRecord(const QString& id, int row)
         m_grid.setCurrentRow(at);
         m_grid.deleteRow(at);
     }
-    return true;
 }

@@ -68,17 +68,23 @@ bool writeNewRecordFile(const QString& folder, QString& id, const std::function<
 // Saving and dropping rows of one in-place list, without any widget.
 class InPlaceEditor {
 public:
-    InPlaceEditor(StringGrid& grid, InPlaceRecordStore& store, int fieldCount, int idCol);
+    // `notCreated` is the sentence the user reads when a new record could not be written, for example
+    // "Der neue Kunde wurde nicht angelegt."
+    InPlaceEditor(StringGrid& grid, InPlaceRecordStore& store, int fieldCount, int idCol,
+                  QString notCreated = QStringLiteral("Der neue Datensatz wurde nicht angelegt."));
 
     enum class SaveResult {
         Unchanged,  // all values equal the row: nothing written
         Saved,      // the row holds the values with a new LastChanged, the record is written
         NotSaved,   // the folder lock was not had: message shown, the row keeps the new values
         NoId,       // "Interner Fehler - Keine ID gefunden!!": nothing changed, nothing written
+        NotCreated, // the first write of a new record failed (a full disk, no rights): nothing of it is
+                    // left, neither a file nor its row; the message has been shown
     };
     // Leaving a detail field with the panel's values. On a change the row gets the values with a new
     // LastChanged (handed back in `values`) and the record is written; a new row's first write raises
-    // its id past existing files. A row whose last save failed is written again even when nothing
+    // its id past existing files. When that first write fails, the row goes again (a record that was
+    // never stored is neither shown nor counted) and the user reads why, with the values not stored. A row whose last save failed is written again even when nothing
     // differs from it. Row 1 without an id becomes "1"; another row without one is refused.
     SaveResult saveOnLeave(QStringList& values);
 
@@ -97,10 +103,14 @@ public:
     QStringList rowValues(int row) const;
 
 private:
+    // Drops the row of record `id` (`row` first; with fewer than three rows row 1 is emptied).
+    void dropRow(const QString& id, int row);
+
     StringGrid& m_grid;
     InPlaceRecordStore& m_store;
     int m_fieldCount;
     int m_idCol;
+    QString m_notCreated;
     QSet<QString> m_newIds;      // rows made by an insert whose record was never written
     QSet<QString> m_unsavedIds;  // rows whose last save failed
 };

@@ -15,7 +15,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <optional>
+#include <unistd.h>
 
 namespace lists {
 
@@ -318,13 +321,57 @@ QString ListTab::newRecordRow()
     while (taken(id))
         id = QString::number(++n);
     m_grid.setCell(idCol, cur, id);
-    QFile file(dir + checkedPathPart(id) + QStringLiteral(".INI"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    const QString file = dir + checkedPathPart(id) + QStringLiteral(".INI");
+    int fd;
+    do
+        fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int err = errno;
         dropCurrentRow();
-        throw ZError(QStringLiteral("Die Datei \"%1\" konnte nicht angelegt werden.").arg(file.fileName()));
+        throw ZError(QStringLiteral("Die Datei \"%1\" konnte nicht angelegt werden: %2").arg(file, systemErrorText(err)));
     }
-    file.close();
+    ::close(fd);
     return id;
+}
+
+bool ListTab::takeBackNewRecord(const QString& id, const QByteArray& created, int lockTests)
+{
+    const QString dir = folder();
+    const QString file = dir + checkedPathPart(id) + QStringLiteral(".INI");
+    bool locked = false;
+    bool kept = false;  // a file that holds another's work
+    {
+        FolderLock lock(dir, GetLocalComputerName(), lockTests < 0 ? FolderLockTests : lockTests);
+        locked = lock.held();
+        // Only what this road made goes: a file still empty or holding just what the road wrote into it.
+        const QFileInfo fi(file);
+        if (locked && (fi.exists() || fi.isSymLink())) {
+            kept = true;
+            QFile f(file);
+            if (fi.isFile() && !fi.isSymLink() && f.open(QIODevice::ReadOnly)) {
+                const QByteArray now = f.read(created.size() + 1);
+                f.close();
+                kept = !(now.isEmpty() || now == created) || !QFile::remove(file);
+            }
+        }
+        // A data folder of the id (a measurement's) that holds nothing was made on this road, if at all.
+        const QFileInfo data(dir + id);
+        if (locked && !kept && data.isDir() && !data.isSymLink())
+            ::rmdir(QFile::encodeName(dir + id).constData());
+    }
+    const int row = rowOfRecord(id);
+    if (row >= 1)
+        m_grid.setCurrentRow(row);
+    if (kept) {
+        if (row >= 1)
+            rereadRecord(row);
+    } else if (row >= 1) {
+        dropCurrentRow();
+    } else {
+        updateCaption();
+    }
+    return locked;
 }
 
 bool ListTab::rereadCurrentRecord()

@@ -144,6 +144,14 @@ public:
     // the road ends (no id, or the folder lock not had: the message is shown and the row dropped).
     QString newRecordRow();
 
+    // Takes back a new record that a road of this list made and could not complete (its first write
+    // failed, or nothing was kept of it): under the folder lock (`lockTests` tests of it; -1: the store's
+    // usual wait) the record file goes while it is still empty or holds exactly `created`, what the road
+    // wrote into it, and so does an empty data folder of the id. The record's row is dropped and the
+    // caption follows, unless the file holds anything else: that is another's work, it stays, and its
+    // row is read again. False when the folder lock was not had: the file stays, the row goes.
+    bool takeBackNewRecord(const QString& id, const QByteArray& created = QByteArray(), int lockTests = -1);
+
     // Re-reads the current row's record from its file (after the editor, measuring or a payment).
     // The caption follows.
     bool rereadCurrentRecord();

@@ -1,6 +1,7 @@
 #include "core/measurements/MeasuringActions.h"
 
 #include "core/common/AppState.h"
+#include "core/common/Error.h"
 #include "core/common/Formats.h"
 #include "core/common/SafePath.h"
 #include "core/common/Seams.h"
@@ -15,6 +16,7 @@
 #include "core/store/RecordWriters.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <filesystem>
 #include <system_error>
@@ -105,7 +107,18 @@ void MeasuringActions::newMeasurement(bool ask)
     for (int i = 0; i < 10; ++i)
         address[i] = customers->cell(ColCustomerFirma + i, custRow);
 
-    const QString id = m_tab.newRecordRow();
+    // A measurement that cannot be written whole is not left behind: the file that reserved its id and
+    // its row go again, and the user reads why.
+    const auto notMade = [](const std::exception& e) {
+        ui::messages().plainMessage(QStringLiteral("Das neue Aufmaß wurde nicht angelegt.\r\n") + errorText(e));
+    };
+    QString id;
+    try {
+        id = m_tab.newRecordRow();
+    } catch (const std::exception& e) {
+        notMade(e);  // the row is dropped, no file was made
+        return;
+    }
     if (id.isEmpty())
         return;
     const QString folder = m_tab.folder();
@@ -113,10 +126,23 @@ void MeasuringActions::newMeasurement(bool ask)
     QString number;
     QDateTime since;
     QString worker;
-    if (!WriteMeasuringRecord(QString(), id, folder, GetLocalComputerName(), custId, address[0], address[1], address[2],
-                              address[3], address[4], address[5], address[6], address[7], address[8], address[9],
-                              formatDateTime(appClock().now()), since, worker, &number)) {
+    bool written = false;
+    try {
+        written = WriteMeasuringRecord(QString(), id, folder, GetLocalComputerName(), custId, address[0], address[1],
+                                       address[2], address[3], address[4], address[5], address[6], address[7],
+                                       address[8], address[9], formatDateTime(appClock().now()), since, worker, &number);
+    } catch (const std::exception& e) {
+        m_tab.takeBackNewRecord(id);
+        notMade(e);
+        return;
+    }
+    if (!written) {
         ShowFolderLockMessage(folder, worker, since);
+        // The row keeps its id; the file that only reserved the id goes again, as on the document roads,
+        // so that the next refresh shows no empty record.
+        const QString file = folder + checkedPathPart(id) + QStringLiteral(".INI");
+        if (QFileInfo(file).isFile() && QFileInfo(file).size() == 0)
+            QFile::remove(file);
         return;
     }
     const bool locked = m_tab.withRecordLock(id, [&] {

@@ -1,5 +1,6 @@
 #include "core/pdf/OstraPdf.h"
 
+#include "core/common/Error.h"
 #include "core/common/Seams.h"
 #include "core/pdf/ImageCodecs.h"
 
@@ -39,29 +40,13 @@ std::string escapeText(const std::string& s)
     return r;
 }
 
+// The system's cause as a sentence of its own.
 std::string reasonText(int err)
 {
-    switch (err) {
-    case ENOENT:
-    case ENOTDIR:
-        return "Der Ordner existiert nicht.";
-    case ENOSPC:
-    case EDQUOT:
-        return "Auf dem Datenträger ist nicht genug Platz.";
-    case EFBIG:
-        return "Die Datei ist zu groß.";
-    case EACCES:
-    case EPERM:
-        return "Zugriff verweigert.";
-    case EISDIR:
-        return "Unter diesem Namen besteht ein Ordner.";
-    case EROFS:
-        return "Der Datenträger ist schreibgeschützt.";
-    case ENAMETOOLONG:
-        return "Der Dateiname ist zu lang.";
-    default:
-        return "Systemfehler " + std::to_string(err) + " (" + std::strerror(err) + ").";
-    }
+    QString text = systemErrorText(err);
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return (text + QLatin1Char('.')).toStdString();
 }
 
 [[noreturn]] void throwFileError(const std::string& fileName, int err)

@@ -1,5 +1,6 @@
 #include "core/pdf/PdfExport.h"
 
+#include "core/common/Error.h"
 #include "core/common/UiPorts.h"
 #include "core/pdf/ImageCodecs.h"
 #include "core/pdf/OstraPdf.h"
@@ -54,7 +55,7 @@ bool writePdf(int quality, const QString& fileName, AddPages addPages)
         pdf.SaveToFile(target);
         return true;
     } catch (const std::exception& e) {
-        ui::messages().showMessage(QString::fromUtf8(e.what()));
+        ui::messages().showMessage(errorText(e));
         return false;
     }
 }

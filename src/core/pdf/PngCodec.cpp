@@ -7,7 +7,11 @@
 #include "core/common/AtomicFile.h"
 #include <png.h>
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace pngcodec {
 
@@ -25,10 +29,10 @@ RgbPicture decodePng(const QByteArray& data, const QString& nameForMessages)
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
+    // The library's own messages are English: the user reads what they come to.
     if (!png_image_begin_read_from_memory(&image, data.constData(), size_t(data.size()))) {
-        const QString why = QString::fromLatin1(image.message);
         png_image_free(&image);
-        throw ZError(damaged(nameForMessages, why.isEmpty() ? QStringLiteral("keine PNG-Grafik") : why));
+        throw ZError(damaged(nameForMessages, QStringLiteral("keine PNG-Grafik oder eine beschädigte")));
     }
     if (image.width == 0 || image.height == 0 || image.width > png_uint_32(MaxSide) ||
         image.height > png_uint_32(MaxSide) || qint64(image.width) * qint64(image.height) > MaxPixels) {
@@ -43,9 +47,8 @@ RgbPicture decodePng(const QByteArray& data, const QString& nameForMessages)
     pic.rgb.resize(qsizetype(pic.width) * 3 * pic.height);
     png_color white{255, 255, 255};
     if (!png_image_finish_read(&image, &white, pic.rgb.data(), png_int_32(pic.width * 3), nullptr)) {
-        const QString why = QString::fromLatin1(image.message);
         png_image_free(&image);
-        throw ZError(damaged(nameForMessages, why));
+        throw ZError(damaged(nameForMessages, QStringLiteral("die Bilddaten sind beschädigt")));
     }
     png_image_free(&image);
     return pic;
@@ -53,12 +56,35 @@ RgbPicture decodePng(const QByteArray& data, const QString& nameForMessages)
 
 RgbPicture readPngFile(const QString& fileName)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw ZError(damaged(fileName, f.errorString()));
-    if (f.size() > MaxFileBytes)
+    // Plain system calls: a failing one keeps its error number for the message.
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw ZError(damaged(fileName, systemErrorText(errno)));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        throw ZError(damaged(fileName, systemErrorText(errno)));
+    if (S_ISDIR(st.st_mode))
+        throw ZError(damaged(fileName, systemErrorText(EISDIR)));
+    if (st.st_size > MaxFileBytes)
         throw ZError(damaged(fileName, QStringLiteral("die Datei ist zu groß")));
-    const QByteArray data = f.readAll();
+    QByteArray data;
+    data.resize(qsizetype(st.st_size));
+    qsizetype got = 0;
+    while (got < data.size()) {
+        const ssize_t n = ::read(fd, data.data() + got, size_t(data.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw ZError(damaged(fileName, systemErrorText(errno)));
+        if (n == 0)
+            break;
+        got += n;
+    }
+    data.resize(got);
     return decodePng(data, fileName);
 }
 
@@ -75,17 +101,15 @@ QByteArray encodePng(const RgbPicture& picture)
     png_alloc_size_t size = 0;
     if (!png_image_write_get_memory_size(image, size, 0, picture.rgb.constData(), png_int_32(picture.width * 3),
                                          nullptr)) {
-        const QString why = QString::fromLatin1(image.message);
         png_image_free(&image);
-        throw ZError(QStringLiteral("Die Grafik kann nicht als PNG geschrieben werden: ") + why);
+        throw ZError(QStringLiteral("Die Grafik kann nicht als PNG geschrieben werden."));
     }
     QByteArray out;
     out.resize(qsizetype(size));
     if (!png_image_write_to_memory(&image, out.data(), &size, 0, picture.rgb.constData(),
                                    png_int_32(picture.width * 3), nullptr)) {
-        const QString why = QString::fromLatin1(image.message);
         png_image_free(&image);
-        throw ZError(QStringLiteral("Die Grafik kann nicht als PNG geschrieben werden: ") + why);
+        throw ZError(QStringLiteral("Die Grafik kann nicht als PNG geschrieben werden."));
     }
     out.resize(qsizetype(size));
     png_image_free(&image);

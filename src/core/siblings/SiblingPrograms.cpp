@@ -89,7 +89,7 @@ int runAndWait(const QString& program, const QStringList& arguments, const QStri
         return ZError(QStringLiteral("Das Programm %1 konnte nicht gestartet werden.\r\nSystemfehler %2: %3")
                           .arg(shownCommand)
                           .arg(err)
-                          .arg(QString::fromLocal8Bit(std::strerror(err))));
+                          .arg(systemErrorText(err)));
     };
     if (!QDir::isAbsolutePath(program))
         throw fail(EINVAL);

@@ -93,7 +93,7 @@ namespace {
 
 LockSystemCalls& sys() { return *g_calls; }
 
-QString errorText(int err) { return qt_error_string(err); }
+QString errorText(int err) { return systemErrorText(err); }
 
 // A lock file is a few dozen bytes; a file larger than this is no lock of ours.
 constexpr qsizetype MaxLockFileBytes = 64 * 1024;

@@ -72,17 +72,18 @@ void ArticleDetailPanel::onFocusChanged(QWidget* old, QWidget* now)
         ui::guarded([this, left] { leave(left); });
 }
 
-void ArticleDetailPanel::commitFocused()
+bool ArticleDetailPanel::commitFocused()
 {
     if (QWidget* left = detailControlOf(QApplication::focusWidget()))
-        leave(left);
+        return leave(left);
+    return true;
 }
 
-void ArticleDetailPanel::leave(QWidget* left)
+bool ArticleDetailPanel::leave(QWidget* left)
 {
     const int row = m_grid.currentRow();
     if (m_inLeave || row < 1 || row >= m_grid.rowCount())
-        return;
+        return true;
     // A modal message during the save moves the focus: that must not save again.
     m_inLeave = true;
     struct Reset {
@@ -98,6 +99,13 @@ void ArticleDetailPanel::leave(QWidget* left)
     }
     QStringList v = values();
     const auto result = m_editor.saveOnLeave(v);
+    if (result == ArticleEditor::SaveResult::NotCreated) {
+        // The new article could not be stored: its row is gone, the panel shows the row now current.
+        if (afterSave)
+            afterSave();
+        showCurrentRow();
+        return false;
+    }
     if (result == ArticleEditor::SaveResult::Saved || result == ArticleEditor::SaveResult::NotSaved) {
         m_lastChange->setText(v[ColArticleLastChanged]);
         if (afterSave)
@@ -109,6 +117,7 @@ void ArticleDetailPanel::leave(QWidget* left)
         if (isTypedNoNumber(typed))
             ui::messages().showMessage(notANumberMessage(typed));
     }
+    return true;
 }
 
 void decorateArticleListButtons(QWidget* scope)

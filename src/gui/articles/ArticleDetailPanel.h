@@ -26,15 +26,18 @@ public:
     // The six values as the row would hold them (memo texts with their line breaks escaped).
     QStringList values() const;
     // Leaving a detail control: the gross price when `left` is the net or VAT field, then the save.
-    void leave(QWidget* left);
+    // False when the row was a new article that could not be stored and is gone again (the message has
+    // been shown; the current row is another one now).
+    bool leave(QWidget* left);
     // Saves the detail control that has the focus, as leaving it would (a button that takes no focus
-    // runs this first, so that a typed text is not lost).
-    void commitFocused();
+    // runs this first, so that a typed text is not lost); false as for leave().
+    bool commitFocused();
     // The detail control that a widget is or belongs to; nullptr when it is none of the six.
     QWidget* detailControlOf(QWidget* w) const;
     QPlainTextEdit* nameMemo() const { return m_name; }
 
-    // Runs after a save changed the row (caption, grid view).
+    // Runs after a save changed the row, or dropped a new one that could not be stored (caption, grid
+    // view).
     std::function<void()> afterSave;
 
 private:

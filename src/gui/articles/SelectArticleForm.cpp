@@ -230,8 +230,10 @@ void TfrmSelectArticleForm::btnTopArticleClientClientTopRefreshClick()
 
 void TfrmSelectArticleForm::btnTopArticleClientClientTopOKClick()
 {
-    // Return presses OK without moving the focus: the field being edited is saved first.
-    m_panel->commitFocused();
+    // Return presses OK without moving the focus: the field being edited is saved first. A new article
+    // that could not be stored is gone again: no other article is handed over in its place.
+    if (!m_panel->commitFocused())
+        return;
     accept();
 }
 

@@ -159,8 +159,9 @@ void TfrmSaveToForm::btnClientBottomClientClientGOClick()
                     ui::messages().showMessage(
                         QStringLiteral("Dateiname fehlt! Bitte geben Sie einen gültigen Namen ein!"));
                 } else {
-                    if (!writeFileAtomically(fileName, text->toUtf8()))
-                        throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden.").arg(fileName));
+                    QString reason;
+                    if (!writeFileAtomically(fileName, text->toUtf8(), &reason))
+                        throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(fileName, reason));
                     ui::messages().showMessage(QStringLiteral("%1 Zeilen in die Datei geschrieben!").arg(rows));
                     result = ui::mrOk;
                 }

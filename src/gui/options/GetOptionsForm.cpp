@@ -18,12 +18,17 @@
 #include <QRegularExpression>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 #include <QScopeGuard>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 static void initOptionsResources() { Q_INIT_RESOURCE(OptionsPictures); }
 
@@ -715,6 +720,29 @@ void TfrmGetOptionsForm::cbxClientTopIICalcHelpShowRespiteTextChange()
 
 // ---- loading a picture (debug mode)
 
+namespace {
+
+// Why a picture could not be read, in German: the reader's own texts are English. A file that cannot be
+// opened is opened once more here, so that the system's error number names the cause.
+QString pictureReadError(const QString& file, const QImageReader& reader)
+{
+    switch (reader.error()) {
+    case QImageReader::FileNotFoundError:
+    case QImageReader::DeviceError: {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return systemErrorText(errno);
+        ::close(fd);
+        return QStringLiteral("die Datei lässt sich nicht lesen");
+    }
+    case QImageReader::UnsupportedFormatError: return QStringLiteral("die Datei ist keine Grafik eines bekannten Formats");
+    case QImageReader::InvalidDataError: return QStringLiteral("die Bilddaten sind beschädigt");
+    default: return QStringLiteral("die Grafik lässt sich nicht lesen");
+    }
+}
+
+} // namespace
+
 void TfrmGetOptionsForm::loadPictureClick(int page, bool bill)
 {
     const QString chosen = m_pictureChooser ? m_pictureChooser() : QString();
@@ -731,7 +759,7 @@ void TfrmGetOptionsForm::loadPictureClick(int page, bool bill)
                              .arg(size.height()));
         QImage loaded = reader.read();
         if (loaded.isNull())
-            throw ZError(QStringLiteral("Die Grafik \"%1\" kann nicht gelesen werden: %2").arg(chosen, reader.errorString()));
+            throw ZError(QStringLiteral("Die Grafik \"%1\" kann nicht gelesen werden: %2").arg(chosen, pictureReadError(chosen, reader)));
         const QImage pic = stretchToRaster(onWhite(loaded)).convertToFormat(QImage::Format_RGB888);
         image(bill, page)->setPicture(pic);
 

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 // Two computers make invoices at once, each from an invoice list read before the other's new ones:
-// every road makes its own record, none overwrites another's, and no lock or empty file is left.
+// every road makes its own record, none overwrites another's, and no lock or empty file is left. A road
+// whose record lock could not be had for the busy folder drops its new row; its record file goes once
+// the folder lock is had again, and stays whole (its creation data) when the other computer keeps the
+// folder past that wait: nothing is removed without the folder lock.
 TEST(CreationRace, TwoComputersMakeTwoRecords)
 {
     testsupport::TempFolder tmp;
@@ -29,15 +32,20 @@ TEST(CreationRace, TwoComputersMakeTwoRecords)
     }
     const QString folder = data + QStringLiteral("DataBase/Firma/Invoice/");
     const QStringList records = QDir(folder).entryList({"*.INI"});
-    EXPECT_EQ(records.size(), 2 * count);
     QSet<QString> makers;
+    int made = 0;
     for (const QString& r : records) {
         IniFile ini(folder + r);
-        makers.insert(ini.readString("Data", "Maker", ""));
+        const QString maker = ini.readString("Data", "Maker", "");
+        if (!maker.isEmpty()) {
+            ++made;
+            makers.insert(maker);
+        }
         EXPECT_EQ(ini.readString("Data", "Firma", ""), "Bau GmbH") << qPrintable(r);
+        EXPECT_EQ(ini.readString("Data", "CustomerID", ""), "3") << qPrintable(r);
         EXPECT_FALSE(ini.readString("Data", "CreateDate", "").isEmpty()) << qPrintable(r);
     }
+    EXPECT_EQ(made, 2 * count);
     EXPECT_EQ(makers.size(), 2 * count);
-    EXPECT_FALSE(makers.contains(QString()));
     EXPECT_EQ(QDir(folder).entryList({"*.BLK", "BLOCKED.TXT"}), QStringList());
 }

@@ -451,14 +451,39 @@ TEST_F(DocumentCreationTest, ARowDroppedForAFolderLockedAfterTheCreateTakesItsRe
     tmp.write(kindRel("Customer", "3.INI"), kCustomer);
     loadAll();
     // Another computer takes the invoice folder right after the new record was written, before the
-    // record lock: the folder-lock message, the new row goes, and so does the record file.
+    // record lock, and is done with it by the time the user has read the folder-lock message: the new
+    // row goes, and so does the record file (under the folder lock).
+    struct GivingBackWhenTold : testsupport::ScriptedMessages {
+        QString blocked;
+        int showMessage(const QString& text) override
+        {
+            QFile::remove(blocked);
+            return ScriptedMessages::showMessage(text);
+        }
+    } told;
+    told.blocked = tmp.file(kindRel("Invoice", "BLOCKED.TXT"));
     EXPECT_FALSE(runWhileFolderTaken(false));
     EXPECT_TRUE(editor.empty());
-    ASSERT_FALSE(messages.infos.isEmpty());
-    EXPECT_TRUE(messages.infos.last().contains("PC-BUERO"));
+    ASSERT_FALSE(told.infos.isEmpty());
+    EXPECT_TRUE(told.infos.last().contains("PC-BUERO"));
     EXPECT_EQ(invoices.rowCount(), 2);
     EXPECT_EQ(invoices.cell(ColInvoiceId, 1), "");
     EXPECT_EQ(QDir(tmp.file(kindRel("Invoice", ""))).entryList({"*.INI"}), QStringList());
+}
+
+TEST_F(DocumentCreationTest, ARowDroppedForAFolderStillLockedKeepsItsRecordFileAsWritten)
+{
+    tmp.write(kindRel("Customer", "3.INI"), kCustomer);
+    loadAll();
+    // The other computer still holds the folder: nothing is removed without the folder lock. The
+    // row goes (the folder-lock message named the holder); the record file stays whole, with its
+    // creation data, for the next refresh.
+    EXPECT_FALSE(runWhileFolderTaken(false));
+    EXPECT_TRUE(editor.empty());
+    EXPECT_EQ(invoices.rowCount(), 2);
+    EXPECT_EQ(invoices.cell(ColInvoiceId, 1), "");
+    EXPECT_EQ(stored("Invoice", "1", "Data", "Firma"), "Bau GmbH");
+    EXPECT_EQ(stored("Invoice", "1", "Data", "CustomerID"), "3");
 }
 
 TEST_F(DocumentCreationTest, ACreateThatFindsTheFolderLockedLeavesNoEmptyRecordFile)

@@ -389,6 +389,65 @@ TEST_F(ListTabTest, NewRecordRowOnALockedFolderDropsTheRowAndWritesNothing)
     EXPECT_TRUE(messages.infos[0].contains("blockiert den Ordner"));
 }
 
+// A new record that its road could not complete goes again under the folder lock, but only what the
+// road made: a file still empty or holding exactly what the road wrote, and an empty data folder of its
+// id. A file holding anything else is another's work: it stays, and its row shows it.
+TEST_F(ListTabTest, TakingBackANewRecordRemovesOnlyWhatItsRoadMade)
+{
+    const QByteArray created = "[Data]\r\nCreateDate=17.05.2024 10:00:00\r\nFirma=Neu\r\n";
+    const struct {
+        const char* what;
+        QByteArray inFile;    // the file's bytes at the take-back
+        bool emptyDataFolder; // a data folder of the id, empty (else: none, or one holding a file)
+        bool dataFolderWithFile;
+        bool folderLocked;    // another computer holds the folder lock
+        bool fileGoes;
+    } cases[] = {
+        {"still empty", "", false, false, false, true},
+        {"the creation data only", created, true, false, false, true},
+        {"another computer's record", "[Data]\r\nFirma=Fremd\r\n[TEdit]\r\nOrderNumber=R1\r\n", false, false,
+         false, false},
+        {"the creation data and more", created + "Netto=5,00\r\n", false, false, false, false},
+        {"a data folder holding a file", created, false, true, false, true},
+        {"folder locked", "", false, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(tmp.file("data")).removeRecursively();
+        invoice("1", "R20240101001", "Alpha", "10,00", InvoiceStatePrinted);
+        grid.setRowCount(2);
+        grid.clearRow(1);
+        messages.infos.clear();
+        ListTab tab = makeTab();
+        tab.refresh();
+        const QString id = tab.newRecordRow();
+        ASSERT_EQ(id, "2");
+        tmp.write(rel("2.INI"), c.inFile);
+        if (c.emptyDataFolder)
+            QDir().mkpath(tmp.file(rel("2")));
+        if (c.dataFolderWithFile)
+            tmp.write(rel("2/Aufmass.ini"), "[Lines]\r\nCount=1\r\n");
+        if (c.folderLocked)
+            tmp.write(rel("BLOCKED.TXT"), lockText("OTHERPC", clock.now()));
+
+        EXPECT_EQ(tab.takeBackNewRecord(id, created, 0), !c.folderLocked);
+        EXPECT_EQ(tmp.exists(rel("2.INI")), !c.fileGoes);
+        if (!c.fileGoes) {
+            EXPECT_EQ(tmp.read(rel("2.INI")), c.inFile);
+        }
+        EXPECT_EQ(tmp.exists(rel("2")), c.dataFolderWithFile);
+        if (c.fileGoes || c.folderLocked) {
+            EXPECT_EQ(column(ColInvoiceId), QStringList{"1"});
+            EXPECT_EQ(caption, "1 Rechnungen mit einem Nettowert von 10,00");
+        } else {
+            EXPECT_EQ(column(ColInvoiceId), QStringList({"1", "2"}));
+            EXPECT_FALSE(grid.cell(ColInvoiceFirma, 2).isEmpty());  // read again: the record as it is
+        }
+        EXPECT_TRUE(tmp.exists(rel("BLOCKED.TXT")) == c.folderLocked);
+        EXPECT_TRUE(messages.infos.isEmpty()) << messages.infos.join('|').toStdString();
+    }
+}
+
 // The caption follows every add, save and delete of its list, without a refresh.
 TEST_F(ListTabTest, CaptionFollowsNewSavedAndDeletedRecords)
 {

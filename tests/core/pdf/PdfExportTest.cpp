@@ -161,7 +161,7 @@ TEST(SaveBitmapAsPdf, FailuresLeaveTheFolderAsItWas)
         {"folder where the file should be", tmp.file("taken.pdf"),
          "Die Datei \"" + tmp.file("taken.pdf") + "\" konnte nicht geschrieben werden: Unter diesem Namen besteht ein Ordner."},
         {"missing folder", tmp.file("nowhere/doc.pdf"),
-         "Die Datei \"" + tmp.file("nowhere/doc.pdf") + "\" konnte nicht geschrieben werden: Der Ordner existiert nicht."},
+         "Die Datei \"" + tmp.file("nowhere/doc.pdf") + "\" konnte nicht geschrieben werden: Die Datei oder der Ordner ist nicht vorhanden."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,7 +180,8 @@ TEST(SaveBitmapAsPdf, FailuresLeaveTheFolderAsItWas)
         EXPECT_FALSE(SaveBitmapAsPdf(87, doc.view(), tmp.file("doc.pdf"), kH));
     }
     EXPECT_EQ(messages.infos,
-              QStringList{"Die temporäre Bilddatei konnte nicht geschrieben werden: Die Datei ist zu groß."});
+              QStringList{"Die temporäre Bilddatei konnte nicht geschrieben werden: Die Datei wird größer, als das System "
+                          "erlaubt."});
     EXPECT_EQ(tmp.read("doc.pdf"), QByteArray("old contents"));
     EXPECT_EQ(leftovers(tmp.path()), (QStringList{"doc.pdf", "taken.pdf"}));
 
@@ -200,7 +201,7 @@ TEST(SaveBitmapAsPdf, FailuresLeaveTheFolderAsItWas)
         }
     }
     EXPECT_EQ(QString::fromStdString(error), "Die Datei \"" + tmp.file("doc.pdf") +
-                                                 "\" konnte nicht geschrieben werden: Die Datei ist zu groß.");
+                                                 "\" konnte nicht geschrieben werden: Die Datei wird größer, als das System erlaubt.");
     EXPECT_EQ(tmp.read("doc.pdf"), QByteArray("old contents"));
     EXPECT_EQ(leftovers(tmp.path()), (QStringList{"doc.pdf", "taken.pdf"}));
     // Once there is room again the same document is written and replaces the old file.

@@ -7,6 +7,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstring>
 
 using namespace pngcodec;
@@ -82,15 +83,21 @@ TEST(PngCodec, DamagedOrOversizedPicturesGiveAMessageNamingTheFile)
     putBigEndian(huge, 29, quint32(crc32(0, reinterpret_cast<const Bytef*>(huge.constData() + 12), 17)));
     t.write("huge.png", huge);
 
-    for (const char* name : {"truncated.png", "text.png", "huge.png", "missing.png"}) {
+    QDir().mkpath(t.file("folder.png"));
+    // Each with its cause in German: neither the picture library's English nor the system's.
+    const std::pair<const char*, QString> cases[] = {
+        {"truncated.png", "die Bilddaten sind beschädigt"},
+        {"text.png", "keine PNG-Grafik oder eine beschädigte"},
+        {"huge.png", "die Größe 30000 x 30000 Pixel ist zu groß"},  // refused before any pixel is allocated
+        {"missing.png", systemErrorText(ENOENT)},
+        {"folder.png", systemErrorText(EISDIR)},
+    };
+    for (const auto& [name, cause] : cases) {
         try {
             readPngFile(t.file(name));
             ADD_FAILURE() << name << " was read";
         } catch (const ZError& e) {
-            EXPECT_TRUE(e.text().startsWith("Die Grafik \"" + t.file(name) + "\" kann nicht gelesen werden")) << e.text().toStdString();
-            if (QByteArray(name) == "huge.png") {  // refused by its size before any pixel is allocated
-                EXPECT_TRUE(e.text().endsWith("die Größe 30000 x 30000 Pixel ist zu groß")) << e.text().toStdString();
-            }
+            EXPECT_EQ(e.text(), "Die Grafik \"" + t.file(name) + "\" kann nicht gelesen werden: " + cause);
         }
     }
 }

@@ -7,7 +7,10 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -96,7 +99,8 @@ TEST(RunProgram, MissingOrRelativeProgramGivesAnErrorNamingTheCommand)
         FAIL() << "no error";
     } catch (const ZError& e) {
         EXPECT_TRUE(e.text().contains("\"" + missing + "\" \"a b\" c")) << e.text().toStdString();
-        EXPECT_TRUE(e.text().contains("Systemfehler 2")) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains("Systemfehler 2: " + systemErrorText(ENOENT))) << e.text().toStdString();
+        EXPECT_EQ(testsupport::englishSystemTextIn(e.text()), QString()) << e.text().toStdString();
     }
     EXPECT_THROW(RunProgramAndWait("Veltmail", {}), ZError);
 }
@@ -408,6 +412,50 @@ TEST_F(Measuring, RefusedIdStartsNothingAndMissingProgramNamesIt)
     } catch (const ZError& e) {
         EXPECT_TRUE(e.text().contains(tmp.file("fehlt/Zolmar64Measuring"))) << e.text().toStdString();
     }
+}
+
+// --- The sibling programs on a full disk ---------------------------------------------------------
+
+// On a disk that takes no more bytes (the tests' size limit, which the programs inherit) the mail
+// program cannot write its message and the measuring program cannot store its lines: each ends with
+// its write error and names the cause in German, not in the system's English.
+TEST(SiblingPrograms, AFullDiskIsNamedInGermanWithItsCause)
+{
+    TempFolder tmp;
+    SiblingEnvironment sib(tmp);
+    tmp.write("Angebot.pdf", pdfBytes() + QByteArray(4000, 'x'));  // larger than the room left
+    tmp.write("data/DataBase/Firma/Measuring/12.INI", "[TEdit]\r\nOrderNumber=M20240517001\r\n");
+    QString lines = QStringLiteral("Action=OK\r\nLines=60\r\n");
+    for (int i = 1; i <= 60; ++i)
+        lines += QStringLiteral("Line%1=Wand Nummer %1 im Erdgeschoss|4|2,5||1\r\n").arg(i);
+    sib.measuringScript(lines);
+    const struct {
+        const char* what;
+        QString program;
+        QStringList args;
+        int exitCode;
+    } cases[] = {
+        {"mail program", program(MailProgramName),
+         {MailHandOverArgument({"a@b.de", "Ihr Angebot", "Anbei.", tmp.file("Angebot.pdf")})}, MailExitWriteError},
+        {"measuring program", program(MeasuringProgramName),
+         {MeasuringCommand, tmp.file("data/DataBase/Firma/Measuring/"), tmp.file("local/Firma/"), "12"},
+         4 /* lock or file error */},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcess p;
+        {
+            testsupport::FileSizeLimit full(2000);
+            p.start(c.program, c.args);
+            ASSERT_TRUE(p.waitForFinished(30000));
+        }
+        EXPECT_EQ(p.exitCode(), c.exitCode);
+        const QString said = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_TRUE(said.contains(systemErrorText(EFBIG))) << said.toStdString();
+        EXPECT_EQ(testsupport::englishSystemTextIn(said), QString()) << said.toStdString();
+    }
+    EXPECT_TRUE(sib.messages().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(tmp.file("data/DataBase/Firma/Measuring/12/Aufmass.ini")));
 }
 
 // --- Version information -----------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "core/common/AppState.h"
+#include "core/common/Error.h"
 #include "core/common/IniFile.h"
 #include "core/common/Seams.h"
 #include "core/settings/CommonSettings.h"
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 
 using testsupport::ScriptedMessages;
@@ -503,6 +505,8 @@ TEST_F(OptionsForm, LoadedPictureIsSavedAtRasterSizeAndStaysAfterCancel)
 
         chosen = t.file("bad.jpg");
         get<QPushButton>("btnPrintClientSide2ClientLoad")->click();
+        chosen = t.file("fehlt.png");  // gone since it was chosen
+        get<QPushButton>("btnPrintClientSide2ClientLoad")->click();
         chosen.clear();  // the dialog cancelled
         get<QPushButton>("btnPrintClientSide1ClientLoad")->click();
     });
@@ -515,8 +519,12 @@ TEST_F(OptionsForm, LoadedPictureIsSavedAtRasterSizeAndStaysAfterCancel)
     EXPECT_EQ(saved.height, 1748);
     EXPECT_EQ(saved.rgb.mid(0, 3), QByteArray("\xFF\xFF\xFF", 3));                       // transparent became white
     EXPECT_EQ(saved.rgb.mid((1000 * 1240 + 1200) * 3, 3), QByteArray("\x00\x80\x00", 3));  // stretched, not cut
-    ASSERT_EQ(msgs.plain.size(), 1);
-    EXPECT_TRUE(msgs.plain[0].contains(t.file("bad.jpg")));
+    // Each names its cause in German (the picture reader's own texts are English).
+    EXPECT_EQ(msgs.plain, QStringList({"Die Grafik \"" + t.file("bad.jpg") + "\" kann nicht gelesen werden: die "
+                                       "Datei ist keine Grafik eines bekannten Formats",
+                                       "Die Grafik \"" + t.file("fehlt.png") + "\" kann nicht gelesen werden: "
+                                           + systemErrorText(ENOENT)}))
+        << msgs.plain.join(" | ").toStdString();
     EXPECT_TRUE(shown(false, 1) == TfrmGetOptionsForm::builtInPicture(false, 1));
 
     // The built-in picture is untouched: another company gets it, and the next opening of the

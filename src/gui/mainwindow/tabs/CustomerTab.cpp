@@ -242,6 +242,14 @@ void CustomerTab::edtTopCustomerClientExit(QWidget* left)
 
     QStringList values = panelValues();
     const auto result = m_editor->saveOnLeave(values, left == m_ui->edtTopCustomerClientEMail);
+    if (result == CustomerEditor::SaveResult::NotCreated) {
+        // The new customer could not be stored: its row is gone, the panel shows the row now current.
+        m_ui->stgTopCustomerClientClientClientClient->syncFromGrid();
+        if (m_hooks.updateCaption)
+            m_hooks.updateCaption();
+        stgTopCustomerClientClientClientClientAfterSelection();
+        return;
+    }
     if (result == CustomerEditor::SaveResult::Saved || result == CustomerEditor::SaveResult::NotSaved)
         m_ui->edtTopCustomerClientLastChange->setText(values[ColCustomerLastChanged]);
     if (result == CustomerEditor::SaveResult::Saved) {
