@@ -2,11 +2,11 @@
 #include "core/dialogs/MessageLogic.h"
 #include "ui_MyMessageDLGForm.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QMessageBox>
-#include <QAbstractTextDocumentLayout>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -152,11 +152,6 @@ void TfrmMyMessageDLGForm::prepare(const QString& caption, const QString& msg, u
     }
     if (prev && m_checkBox)
         setTabOrder(prev, m_checkBox);
-}
-
-int TfrmMyMessageDLGForm::lineHeight() const
-{
-    return QFontMetrics(m_ui->Memo->font()).lineSpacing();
 }
 
 int TfrmMyMessageDLGForm::memoLineCount() const

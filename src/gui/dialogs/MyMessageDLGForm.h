@@ -34,8 +34,6 @@ public:
     // pixels high, growing by 19 while the text does not fit and the window is lower than 450; a
     // scroll bar from 450 on. Runs as the window is shown.
     void growToText();
-    // The pixel height of a text line in the memo (line spacing of its font).
-    int lineHeight() const;
     // Lines the message takes in the memo at its current width (wrapped lines count).
     int memoLineCount() const;
     // The pixel height the message takes in the memo at its current width, as the memo lays it
