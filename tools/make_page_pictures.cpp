@@ -1,12 +1,17 @@
 // Draws the six built-in page pictures of the options window: sample letterheads of a made-up
 // firm on the 1240 x 1748 page raster (A4 at about 150 dpi). Every page carries a visible
-// "MUSTER" mark, and the bank block says that it is to be replaced, so that no customer takes the
-// sample for a real letterhead or bank account. Run once; the PNG files it writes are kept as
-// resources in src/gui/options/pictures/.
+// "MUSTER" mark and, at its top, how to load one's own letterhead instead; the bank block says that
+// it is to be replaced, so that no customer takes the sample for a real letterhead or bank account.
+// The words come from src/gui/options/PageSampleTexts.h and go into each PNG's description as well.
+// Run it again when they change; the PNG files it writes are kept as resources in
+// src/gui/options/pictures/. A line that does not fit its place stops it with an error.
 //
 //   make_page_pictures <output folder>
 
+#include "gui/options/PageSampleTexts.h"
+
 #include <QDir>
+#include <QFontMetricsF>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -32,6 +37,19 @@ QFont font(int pixelSize, bool bold = false, bool italic = false)
     f.setBold(bold);
     f.setItalic(italic);
     return f;
+}
+
+bool g_overflow = false;
+
+// One line of text, left-aligned and centred in height in `box`; a line wider than its box is an error.
+void drawLine(QPainter& p, const QFont& f, const QRectF& box, const QString& text)
+{
+    if (QFontMetricsF(f).horizontalAdvance(text) > box.width()) {
+        std::fprintf(stderr, "does not fit (%g pixels): %s\n", box.width(), qPrintable(text));
+        g_overflow = true;
+    }
+    p.setFont(f);
+    p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text);
 }
 
 void drawLogo(QPainter& p, QPointF centre, double radius, QColor fill, QColor letters)
@@ -63,10 +81,9 @@ void drawSampleMark(QPainter& p)
     p.drawText(QRectF(-W, -200, 2 * W, 400), Qt::AlignCenter, QStringLiteral("MUSTER"));
     p.restore();
 
-    p.setFont(font(17, true));
     p.setPen(QColor(190, 40, 40));
-    p.drawText(QRectF(118, 30, W - 236, 30), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("MUSTER-BRIEFKOPF – bitte unter „Optionen“ durch den eigenen ersetzen"));
+    drawLine(p, font(17, true), QRectF(118, 28, W - 236, 22), pagesamples::headLine());
+    drawLine(p, font(16), QRectF(118, 50, W - 236, 22), pagesamples::wayLine());
 }
 
 void drawHead(QPainter& p)
@@ -84,7 +101,7 @@ void drawHead(QPainter& p)
     p.drawText(QPointF(118, 172), QStringLiteral("Am Erlengrund 7 · 12345 Lindental"));
     p.drawText(QPointF(118, 199), QStringLiteral("Telefon 01234 567890 · info@birkenhain.example"));
 
-    drawLogo(p, QPointF(1060, 150), 85, QColor(150, 150, 150), Qt::white);
+    drawLogo(p, QPointF(1060, 175), 85, QColor(150, 150, 150), Qt::white);  // below the sample's lines
 
     // Footer on every page.
     p.setPen(QPen(QColor(170, 170, 170), 2));
@@ -157,10 +174,10 @@ void drawBankBlock(QPainter& p, double top)
     p.setPen(QColor(60, 60, 60));
     p.setFont(font(18, true));
     p.drawText(QPointF(135, top + 32), QStringLiteral("Bankverbindung (MUSTER)"));
-    p.setFont(font(18));
     p.setPen(QColor(190, 40, 40));
-    p.drawText(QPointF(135, top + 62), QStringLiteral("Keine echte Bankverbindung: bitte durch die eigene"));
-    p.drawText(QPointF(135, top + 88), QStringLiteral("ersetzen (eigener Briefkopf unter „Optionen“)."));
+    drawLine(p, font(18), QRectF(135, top + 44, 640 - 2 * 17, 24), pagesamples::bankLine1());
+    drawLine(p, font(18), QRectF(135, top + 70, 640 - 2 * 17, 24), pagesamples::bankLine2());
+    p.setFont(font(18));
     p.setPen(QColor(60, 60, 60));
     p.drawText(QPointF(135, top + 114), QStringLiteral("Bank: ……………   IBAN: ……………"));
 }
@@ -185,7 +202,9 @@ QImage page(bool bill, int side)
             drawBankBlock(p, 1395);
     }
     p.end();
-    return img.convertToFormat(QImage::Format_RGB888);
+    QImage out = img.convertToFormat(QImage::Format_RGB888);
+    out.setText(QStringLiteral("Description"), pagesamples::description());
+    return out;
 }
 
 }  // namespace
@@ -204,7 +223,10 @@ int main(int argc, char** argv)
     for (int kind = 0; kind < 2; ++kind) {
         for (int side = 1; side <= 3; ++side) {
             const QString name = QStringLiteral("%1Side%2.png").arg(kind ? "Bill" : "Calc").arg(side);
-            if (!page(kind == 1, side).save(out + QLatin1Char('/') + name, "PNG", 0)) {
+            const QImage picture = page(kind == 1, side);
+            if (g_overflow)
+                return 1;
+            if (!picture.save(out + QLatin1Char('/') + name, "PNG", 0)) {
                 std::fprintf(stderr, "cannot write %s\n", qPrintable(name));
                 return 1;
             }

@@ -26,9 +26,10 @@ int MessageIconIndex(ui::MsgKind kind);
 int MessageButtonWidth(int bottomClientWidth, int buttonCount, bool withCheckBox);
 
 // The window heights the message dialog goes through while it grows to its text: from 144 in steps
-// of 19 while the memo is lower than the text (`memoHeightAt` tells the memo height for a window
-// height; `neededHeight` = line height x lines) and the window is lower than 450. The last step may
-// pass 450 (467). Returns the final height; `scrollBar` is set when it reached 450 or more.
+// of 19 while the memo is lower than the text (`memoHeightAt` tells the memo's room for a window
+// height; `neededHeight` is the height the text takes as drawn) and the window is lower than 450.
+// The last step may pass 450 (467). Returns the final height; `scrollBar` is set when it reached
+// 450 or more.
 int GrowMessageHeight(int neededHeight, const std::function<int(int windowHeight)>& memoHeightAt, bool& scrollBar);
 constexpr int kMessageStartHeight = 144;
 constexpr int kMessageHeightStep = 19;

@@ -324,13 +324,17 @@ LeaveOutcome LeaveDocumentUnsaved(const QString& saveFolder, const QString& save
     return outcome;
 }
 
-QString keptDocumentQuestion(bool lastPrinted, bool printed, bool pdf, const QString& number)
+QString keptDocumentQuestion(DocKind kind, bool lastPrinted, bool printed, bool pdf, const QString& number)
 {
     const QString with = number.isEmpty() ? QStringLiteral("mit seinen") : QStringLiteral("mit der Nummer „%1“, seinen").arg(number);
+    // The marks the record gets (outputStateBits): printed, and a reminder's own.
+    const QString marks = kind == DocKind::FirstReminder    ? QStringLiteral("als gedruckt und als erste Mahnung")
+                          : kind == DocKind::SecondReminder ? QStringLiteral("als gedruckt und als zweite Mahnung")
+                                                            : QStringLiteral("als gedruckt");
     return QStringLiteral("Das Dokument wurde bereits %1. Es bleibt deshalb so erhalten, wie es zuletzt %2 wurde, %3 "
-                          "Positionen und Beträgen, und wird als gedruckt vermerkt. Was Sie danach geändert haben, "
+                          "Positionen und Beträgen, und wird %4 vermerkt. Was Sie danach geändert haben, "
                           "wird nicht gespeichert.\r\n\r\nSoll der Dialog ohne Speichern verlassen werden?")
-        .arg(outputText(printed, pdf), outputText(lastPrinted, !lastPrinted), with);
+        .arg(outputText(printed, pdf), outputText(lastPrinted, !lastPrinted), with, marks);
 }
 
 QString notStoredQuestion(const LeaveOutcome& outcome, bool wentOut, bool printed, bool pdf, const QString& number,

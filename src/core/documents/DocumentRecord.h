@@ -104,9 +104,9 @@ LeaveOutcome LeaveDocumentUnsaved(const QString& saveFolder, const QString& save
                                   const UnsavedLeave& leave, const QDateTime& now);
 
 // The question on leaving a document that went out without saving: that it is kept as it last went
-// out (printed or written as PDF), with its number and the printed mark, and that what was changed
-// since is not saved.
-QString keptDocumentQuestion(bool lastPrinted, bool printed, bool pdf, const QString& number);
+// out (printed or written as PDF), with its number and the marks it gets (printed; a reminder also
+// as the first or second reminder), and that what was changed since is not saved.
+QString keptDocumentQuestion(DocKind kind, bool lastPrinted, bool printed, bool pdf, const QString& number);
 
 // The question when leaving without saving could not store what it should (LeaveOutcome::NotStored):
 // what could not be stored and why, and whether to leave anyway ("Nein" keeps the window open).

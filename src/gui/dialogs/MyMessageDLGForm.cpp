@@ -2,6 +2,7 @@
 #include "core/dialogs/MessageLogic.h"
 #include "ui_MyMessageDLGForm.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -9,6 +10,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTextBlock>
+#include <QtMath>
 
 namespace {
 constexpr int kDesignedWidth = 540;
@@ -151,24 +154,32 @@ void TfrmMyMessageDLGForm::prepare(const QString& caption, const QString& msg, u
         setTabOrder(prev, m_checkBox);
 }
 
-int TfrmMyMessageDLGForm::lineHeight() const
-{
-    return QFontMetrics(m_ui->Memo->font()).lineSpacing();
-}
-
 int TfrmMyMessageDLGForm::memoLineCount() const
 {
-    const int width = m_ui->Memo->viewport()->width() - 2 * kMemoMargin;
-    if (width <= 0)
-        return m_ui->Memo->document()->lineCount();
-    const QFontMetrics fm(m_ui->Memo->font());
+    const QAbstractTextDocumentLayout* layout = m_ui->Memo->document()->documentLayout();
     int lines = 0;
-    const QStringList paragraphs = m_ui->Memo->toPlainText().split(QLatin1Char('\n'));
-    for (const QString& p : paragraphs) {
-        const QRect r = fm.boundingRect(QRect(0, 0, width, 1 << 24), Qt::TextWordWrap, p);
-        lines += qMax(1, (r.height() + fm.lineSpacing() / 2) / fm.lineSpacing());
+    for (QTextBlock b = m_ui->Memo->document()->begin(); b.isValid(); b = b.next()) {
+        layout->blockBoundingRect(b);  // lays the paragraph out
+        lines += b.layout()->lineCount();
     }
     return lines;
+}
+
+int TfrmMyMessageDLGForm::textHeight() const
+{
+    // The memo's own layout at its width: the lines as they are drawn, each as high as the font's
+    // real ascent and descent (rounded up). A multiple of the font metrics' line spacing is a
+    // pixel or so less per line, which cut the last line of longer texts.
+    const QAbstractTextDocumentLayout* layout = m_ui->Memo->document()->documentLayout();
+    qreal height = m_ui->Memo->document()->documentMargin();  // above the first line
+    for (QTextBlock b = m_ui->Memo->document()->begin(); b.isValid(); b = b.next())
+        height += layout->blockBoundingRect(b).height();  // the last one holds the margin below
+    return qCeil(height);
+}
+
+int TfrmMyMessageDLGForm::textRoom() const
+{
+    return m_ui->Memo->contentsRect().height();
 }
 
 void TfrmMyMessageDLGForm::growToText()
@@ -176,14 +187,13 @@ void TfrmMyMessageDLGForm::growToText()
     m_ui->Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     resize(width(), kMessageStartHeight);
     relayout();
-    const int needed = lineHeight() * memoLineCount();
     bool scrollBar = false;
     const int height = GrowMessageHeight(
-        needed,
+        textHeight(),
         [this](int h) {
             resize(width(), h);
             relayout();
-            return m_ui->Memo->height() - 2 * kMemoMargin;
+            return textRoom();
         },
         scrollBar);
     resize(width(), height);

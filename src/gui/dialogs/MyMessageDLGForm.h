@@ -30,13 +30,16 @@ public:
     // screenshots.
     void prepare(const QString& caption, const QString& msg, ui::MsgKind kind, ui::MsgButtons buttons,
                  bool showCheckBox, bool showAgain);
-    // Sizes the window to its text: 144 pixels high, growing by 19 while the text does not fit and
-    // the window is lower than 450; a scroll bar from 450 on.
+    // Sizes the shown window to its text (the memo lays its text out as it gets its size): 144
+    // pixels high, growing by 19 while the text does not fit and the window is lower than 450; a
+    // scroll bar from 450 on. Runs as the window is shown.
     void growToText();
-    // The pixel height of a text line in the memo (line spacing of its font).
-    int lineHeight() const;
     // Lines the message takes in the memo at its current width (wrapped lines count).
     int memoLineCount() const;
+    // The pixel height the message takes in the memo at its current width, as the memo lays it
+    // out and draws it (its margins included), and the height the memo gives it.
+    int textHeight() const;
+    int textRoom() const;
 
     QCheckBox* checkBox() const { return m_checkBox; }
     const std::vector<QAbstractButton*>& buttons() const { return m_buttons; }

@@ -947,8 +947,8 @@ void TfrmDoCalculationForm::reject()
     if (m_saving)
         return;
     const bool wentOut = m_output.any();
-    if (!ui::messages().ask(wentOut ? keptDocumentQuestion(m_output.lastPrinted, m_output.printed, m_output.pdf,
-                                                           m_output.number)
+    if (!ui::messages().ask(wentOut ? keptDocumentQuestion(F.kind(), m_output.lastPrinted, m_output.printed,
+                                                           m_output.pdf, m_output.number)
                                     : QStringLiteral("Soll der Dialog ohne Speichern verlassen werden?")))
         return;
     if (!leaveWithoutSaving())

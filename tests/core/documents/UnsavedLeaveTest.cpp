@@ -381,13 +381,23 @@ TEST_F(UnsavedLeaveTest, ARecordThatCannotBeReadIsNamedAsUnreadable)
 
 TEST(LeaveQuestions, SayWhatIsKeptAndWhatCouldNotBeStored)
 {
-    EXPECT_EQ(keptDocumentQuestion(true, true, false, "R20240517001"),
+    EXPECT_EQ(keptDocumentQuestion(DocKind::Invoice, true, true, false, "R20240517001"),
               "Das Dokument wurde bereits gedruckt. Es bleibt deshalb so erhalten, wie es zuletzt gedruckt wurde, mit "
               "der Nummer „R20240517001“, seinen Positionen und Beträgen, und wird als gedruckt vermerkt. Was Sie "
               "danach geändert haben, wird nicht gespeichert.\r\n\r\nSoll der Dialog ohne Speichern verlassen werden?");
-    EXPECT_TRUE(keptDocumentQuestion(false, true, true, "").startsWith(
+    EXPECT_TRUE(keptDocumentQuestion(DocKind::Invoice, false, true, true, "").startsWith(
         "Das Dokument wurde bereits gedruckt und als PDF-Datei erstellt. Es bleibt deshalb so erhalten, wie es "
         "zuletzt als PDF-Datei erstellt wurde, mit seinen Positionen und Beträgen, und wird"));
+    // The marks the record gets (outputStateBits): a reminder's own besides the printed one.
+    const std::pair<DocKind, const char*> marks[] = {
+        {DocKind::Calculation, "und wird als gedruckt vermerkt. Was"},
+        {DocKind::OrderConfirmation, "und wird als gedruckt vermerkt. Was"},
+        {DocKind::Invoice, "und wird als gedruckt vermerkt. Was"},
+        {DocKind::FirstReminder, "und wird als gedruckt und als erste Mahnung vermerkt. Was"},
+        {DocKind::SecondReminder, "und wird als gedruckt und als zweite Mahnung vermerkt. Was"}};
+    for (const auto& [kind, text] : marks)
+        EXPECT_TRUE(keptDocumentQuestion(kind, false, false, true, "R20240517001").contains(QString::fromUtf8(text)))
+            << text;
 
     const LeaveOutcome o{LeaveOutcome::NotStored, "Der Ordner „/x/“ ist nicht zu erreichen."};
     EXPECT_EQ(notStoredQuestion(o, true, false, true, "R20240517001", "R20240517001", ""),

@@ -237,6 +237,11 @@ TEST_F(WentOutTest, ADocumentThatWentOutIsStoredAsItWentOut)
             ASSERT_FALSE(gross.isEmpty());
             ASSERT_NE(gross, "0,00");
             EXPECT_TRUE(messages.questions.last().startsWith("Das Dokument wurde bereits")) << messages.questions.last().toStdString();
+            // It names the marks the record gets: a reminder's own as well.
+            EXPECT_TRUE(messages.questions.last().contains(
+                doc == Doc::FirstReminder ? QString::fromUtf8("und wird als gedruckt und als erste Mahnung vermerkt.")
+                                          : QString::fromUtf8("und wird als gedruckt vermerkt.")))
+                << messages.questions.last().toStdString();
             if (id.isEmpty()) {
                 showTab(invoice ? "tshTopInVoice" : "tshTopCalculation");
                 id = currentId(invoice);

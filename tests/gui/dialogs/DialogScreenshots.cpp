@@ -2,6 +2,7 @@
 // ZOLMAR_SCREENSHOT_DIR names a folder, best under Xvfb with QT_QPA_PLATFORM=xcb.
 #include "core/common/DateUtils.h"
 #include "core/common/StringGrid.h"
+#include "core/documents/DocumentRecord.h"
 #include "gui/widgets/DatePicker.h"
 #include "gui/dialogs/GetAStringForm.h"
 #include "gui/dialogs/MyMessageDLGForm.h"
@@ -60,6 +61,14 @@ TEST(DialogScreenshots, AllDialogs)
                   "Bitte prüfen Sie danach die Seitenaufteilung.",
                   ui::mtInformation, ui::mbOK, true, true);
         shoot(f, "message_once");
+    }
+    {
+        // The longest question on leaving a document that went out.
+        TfrmMyMessageDLGForm f;
+        f.prepare("Frage",
+                  documents::keptDocumentQuestion(documents::DocKind::SecondReminder, false, true, true, "R20240517001"),
+                  ui::mtConfirmation, ui::mbYes | ui::mbNo, false, true);
+        shoot(f, "message_kept_second_reminder");
     }
     {
         QStringList lines;

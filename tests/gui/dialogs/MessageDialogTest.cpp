@@ -1,6 +1,7 @@
 #include "support/ModalTestHelpers.h"
 #include "core/common/AppState.h"
 #include "core/dialogs/MessageLogic.h"
+#include "core/documents/DocumentRecord.h"
 #include "gui/dialogs/MyMessageDLGForm.h"
 #include "support/TestSupport.h"
 
@@ -10,6 +11,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -131,6 +135,7 @@ TEST(MessageDialog, GrowsWithTheText)
     TfrmMyMessageDLGForm form;
     auto* memo = form.findChild<QPlainTextEdit*>("Memo");
     form.prepare("Information", "Eine Zeile.", ui::mtInformation, ui::mbOK, false, true);
+    form.show();
     form.growToText();
     EXPECT_EQ(form.height(), 144);
     EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
@@ -144,8 +149,9 @@ TEST(MessageDialog, GrowsWithTheText)
     EXPECT_GT(form.height(), 144);
     EXPECT_LT(form.height(), 450);
     EXPECT_EQ((form.height() - 144) % 19, 0);
-    EXPECT_GE(memo->height(), form.lineHeight() * 8);
-    EXPECT_LT(memo->height() - 19, form.lineHeight() * 8 + 4);
+    EXPECT_EQ(form.memoLineCount(), 8);
+    EXPECT_GE(form.textRoom(), form.textHeight());
+    EXPECT_LT(form.textRoom() - 19, form.textHeight());
 
     // A long text stops at 467 with a scroll bar; a long line wraps and counts as several lines.
     QStringList many;
@@ -193,4 +199,58 @@ TEST(MessageDialog, ShowAgainChoiceIsStoredAndHonoured)
     EXPECT_EQ(MyShowMessageOnce(text, true, true), 2);
     EXPECT_TRUE(dir.read("DEFAULTS.INI").contains(MessageKey(text).toUtf8() + "=1"));
     appState().localSysDataPath = before;
+}
+
+// The questions and messages as the user meets them, the longest of the program's own among them: the
+// whole text stands inside the window, the last line with its descenders, no line wider than the
+// memo; the window fits a screen of 1024 x 700 (and so one of 1280 x 800: it is not scaled with the
+// screen). A text longer than the window may grow scrolls to its last line.
+TEST(MessageDialog, EveryTextShowsWhole)
+{
+    using namespace documents;
+    const LeaveOutcome gone{LeaveOutcome::NotStored,
+                            QString::fromUtf8("Der Ordner „/mnt/server/Zolmar64/DataBase/Standard/Invoice/“ ist nicht zu "
+                                              "erreichen, oder es kann dort nicht geschrieben werden (fehlende "
+                                              "Berechtigung, voller Datenträger).")};
+    QStringList eight, sixty;
+    for (int i = 1; i <= 8; ++i)
+        eight << QStringLiteral("Zeile %1 mit gjpqy").arg(i);
+    for (int i = 1; i <= 60; ++i)
+        sixty << QStringLiteral("Rechnung 2024-%1 ist seit mehr als 30 Tagen offen.").arg(i, 4, 10, QLatin1Char('0'));
+    const std::pair<const char*, QString> texts[] = {
+        {"leave", QString::fromUtf8("Soll der Dialog ohne Speichern verlassen werden?")},
+        {"kept invoice", keptDocumentQuestion(DocKind::Invoice, true, false, true, "R20240517001")},
+        {"kept second reminder", keptDocumentQuestion(DocKind::SecondReminder, false, true, true, "R20240517001")},
+        {"not stored, went out", notStoredQuestion(gone, true, true, true, "R20240517001", "R20240517001", "")},
+        {"not stored, number", notStoredQuestion(gone, false, false, false, "", "R20240517004", "R20240517001")},
+        {"eight lines", eight.join("\r\n")},
+        {"long path", QStringLiteral("Die Datei „/mnt/server/%1/Rechnung.ini“ kann nicht geschrieben werden.")
+                          .arg(QString(120, QLatin1Char('x')))},
+        {"sixty lines", sixty.join("\r\n")},
+    };
+    for (const auto& [name, text] : texts) {
+        SCOPED_TRACE(name);
+        TfrmMyMessageDLGForm form;
+        form.prepare("Frage", text, ui::mtConfirmation, ui::mbYes | ui::mbNo, false, true);
+        form.show();  // grows to the text as it opens
+        QApplication::processEvents();
+        auto* memo = form.findChild<QPlainTextEdit*>("Memo");
+        ASSERT_NE(memo, nullptr);
+        EXPECT_LE(form.frameGeometry().width(), 1024 - 16);
+        EXPECT_LE(form.frameGeometry().height(), 700 - 40);
+        const bool scrolls = memo->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+        EXPECT_EQ(scrolls, QLatin1String(name) == QLatin1String("sixty lines"));
+        // The first line and the last one (as far as the scroll bar goes) lie inside the memo.
+        QTextCursor c(memo->document());
+        EXPECT_GE(memo->cursorRect(c).top(), 0);
+        if (scrolls)
+            memo->verticalScrollBar()->setValue(memo->verticalScrollBar()->maximum());
+        c.movePosition(QTextCursor::End);
+        EXPECT_LE(memo->cursorRect(c).bottom(), memo->viewport()->height() - 1)
+            << memo->cursorRect(c).bottom() << " in " << memo->viewport()->height();
+        // No line is wider than the memo.
+        for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
+            for (int i = 0; i < b.layout()->lineCount(); ++i)
+                EXPECT_LE(b.layout()->lineAt(i).naturalTextWidth(), memo->viewport()->width() - 4.0);
+    }
 }

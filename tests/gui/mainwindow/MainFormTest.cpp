@@ -4,6 +4,8 @@
 #include "core/common/AppState.h"
 #include "core/common/IniFile.h"
 #include "core/common/Profiler.h"
+#include "core/invoices/InvoiceRules.h"
+#include "core/lists/ListTabs.h"
 #include "gui/widgets/GridView.h"
 #include "gui/mainwindow/GuardedTabWidget.h"
 #include "support/StartupTestEnvironment.h"
@@ -498,6 +500,62 @@ TEST_F(MainFormTest, AllElevenTabsAreInSightAt1280AndEveryPageFitsFrom1024x700)
     EXPECT_EQ(form->size(), QSize(1024, 700));
     for (int i = 0; i < bar->count(); ++i)
         EXPECT_TRUE(bar->rect().contains(bar->tabRect(i))) << bar->tabText(i).toStdString();
+}
+
+// Every list tab's caption carries a figure (the count; "Rechnungen" its net value as well): at 1024 x
+// 700 and 1280 x 800, with four-digit counts and a seven-digit value, each tab is in sight and the
+// caption as drawn holds its figures whole within the tab's room.
+TEST_F(MainFormTest, ListCaptionsKeepTheirFiguresAt1024x700)
+{
+    form->FormPaint();
+    struct Caption {
+        List list;
+        const char* sheet;
+        QString count, words, value;
+    };
+    using lists::ListId;
+    const QString value = QStringLiteral("1234567,89");
+    const Caption captions[] = {
+        {List::Customer, "tshTopCustomer", "1234", lists::listSpec(ListId::Customer).captionWords, ""},
+        {List::Article, "tshTopArticle", "2345", lists::listSpec(ListId::Article).captionWords, ""},
+        {List::Calculation, "tshTopCalculation", "3456", lists::listSpec(ListId::Calculation).captionWords, ""},
+        {List::Invoice, "tshTopInVoice", "4567", lists::listSpec(ListId::Invoice).captionWords, value},
+        {List::Measuring, "tshTopMeasuring", "5678", lists::listSpec(ListId::Measuring).captionWords, ""},
+        {List::CurrentReminder, "tshTopReminderClientCurrentReminder", "1234",
+         invoices::reminderCaptionWords(invoices::ReminderKind::Overdue), ""},
+        {List::FirstReminder, "tshTopReminderClientFirstReminder", "2345",
+         invoices::reminderCaptionWords(invoices::ReminderKind::First), ""},
+        {List::SecondReminder, "tshTopReminderClientSecondReminder", "3456",
+         invoices::reminderCaptionWords(invoices::ReminderKind::Second), ""},
+    };
+    for (const Caption& c : captions)
+        form->setListCaption(c.list, c.count + c.words + c.value);
+    EXPECT_EQ(form->pctTop()->tabText(form->pctTop()->indexOf(find<QWidget>("tshTopInVoice"))),
+              "4567 Rechnungen mit einem Nettowert von 1234567,89");
+    form->show();
+    showTab("tshTopReminder");  // the reminder lists' tabs get their width
+    for (const QSize size : {QSize(1024, 700), QSize(1280, 800)}) {
+        form->resize(size);
+        QApplication::processEvents();
+        for (const Caption& c : captions) {
+            SCOPED_TRACE(std::to_string(size.width()) + " " + c.sheet);
+            QWidget* sheet = find<QWidget>(c.sheet);
+            auto* tabs = qobject_cast<QTabWidget*>(sheet->parentWidget()->parentWidget());
+            ASSERT_NE(tabs, nullptr);
+            auto* bar = qobject_cast<FairTabBar*>(tabs->tabBar());
+            ASSERT_NE(bar, nullptr);
+            const int i = tabs->indexOf(sheet);
+            EXPECT_TRUE(bar->rect().contains(bar->tabRect(i)));
+            const QString shown = bar->shownText(i);
+            EXPECT_TRUE(shown.startsWith(c.count + " ")) << shown.toStdString();
+            EXPECT_TRUE(shown.endsWith(c.value)) << shown.toStdString();
+            EXPECT_LE(bar->fontMetrics().horizontalAdvance(shown), bar->textRoom(i)) << shown.toStdString();
+        }
+        // Pictures of the tab bars when asked.
+        const QString dir = qEnvironmentVariable("ZOLMAR_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            EXPECT_TRUE(form->grab().save(QStringLiteral("%1/list_captions_%2.png").arg(dir).arg(size.width())));
+    }
 }
 
 TEST_F(MainFormTest, ReturnPressesTheDefaultButtonOfTheTabShown)

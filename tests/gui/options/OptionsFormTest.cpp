@@ -3,7 +3,12 @@
 #include "core/common/IniFile.h"
 #include "core/common/Seams.h"
 #include "core/settings/CommonSettings.h"
+#include "core/startup/StartupLogic.h"
+#include "gui/app/MainWindowAssembly.h"
+#include "gui/mainwindow/GuardedTabWidget.h"
+#include "gui/mainwindow/MainForm.h"
 #include "gui/options/GetOptionsForm.h"
+#include "gui/options/PageSampleTexts.h"
 #include "gui/options/PageImageView.h"
 #include "core/pdf/PngCodec.h"
 #include "core/settings/PrintLayout.h"
@@ -14,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFocusEvent>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -534,6 +540,39 @@ TEST_F(OptionsForm, LoadedPictureIsSavedAtRasterSizeAndStaysAfterCancel)
     EXPECT_NE(TfrmGetOptionsForm::builtInPicture(true, 2).pixelColor(1200, 1000), QColor(0, 128, 0));
     run("Neu", "btnBottomCancel");
     EXPECT_EQ(shown(true, 2).pixelColor(1200, 1000), QColor(0, 128, 0));
+}
+
+// The built-in pictures are samples that say how to load one's own: started with "DEBUG", then the
+// main window's "Einstellungen" -> "Firmeneinstellungen ..." -> "Grafik laden". Each picture was
+// drawn with those words (its PNG description carries them), and they are the captions the program
+// shows on that way.
+TEST_F(OptionsForm, SamplePicturesSayHowToLoadOnesOwn)
+{
+    const QString way = pagesamples::wayLine();
+    for (const QString& word : {pagesamples::kStartArgument, pagesamples::kSettingsTab, pagesamples::kCompanyButton,
+                                pagesamples::kLoadButton})
+        EXPECT_TRUE(way.contains(QString::fromUtf8("„") + word + QString::fromUtf8("“"))) << word.toStdString();
+    for (const char* kind : {"Calc", "Bill"})
+        for (int side = 1; side <= 3; ++side) {
+            QImageReader picture(QStringLiteral(":/options/pictures/%1Side%2.png").arg(kind).arg(side));
+            EXPECT_EQ(picture.text("Description").toStdString(), pagesamples::description().toStdString()) << kind << side;
+        }
+    // Started with "DEBUG", the window shows a load button of that caption below each picture.
+    EXPECT_TRUE(startup::debugModeFromArguments({"Zolmar64", pagesamples::kStartArgument}));
+    appState().debugMode = true;
+    run("X", "btnBottomCancel", [&] {
+        for (const char* kind : {"", "Bill"})
+            for (const char* side : {"Side1", "Side2", "Side3"}) {
+                auto* load = get<QPushButton>(QStringLiteral("btnPrintClient%1ClientLoad%2").arg(side, kind));
+                EXPECT_FALSE(load->isHidden());
+                EXPECT_EQ(load->text(), pagesamples::kLoadButton);
+            }
+    });
+    // The main window's tab and its button that open this window.
+    std::unique_ptr<TfrmMainForm> main = createMainWindow();
+    QTabWidget* tabs = main->pctTop();
+    EXPECT_EQ(tabs->tabText(tabs->indexOf(main->findChild<QWidget*>("tshTopOptions"))), pagesamples::kSettingsTab);
+    EXPECT_EQ(main->findChild<QPushButton*>("btnTopOptionsClientOptions")->text(), pagesamples::kCompanyButton);
 }
 
 TEST_F(OptionsForm, WriteFailureKeepsTheWindowOpen)
