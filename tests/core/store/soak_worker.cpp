@@ -27,6 +27,8 @@
 //   lost <folder|record>        a computer's own lock (never stale) was removed or replaced while it held
 //                               it: a wrong deletion
 //   deadturn <computer>         a computer died holding the folder's removal turn
+//   two <lock> <computer>       this computer met a second holder of the lock ("folder", "record-<id>"):
+//                               its marker was there on entry or gone on leaving (it then ends with 8)
 //   turns <replaced> <put back> <put back, name taken>  at the end: the removal turns this computer
 //                               replaced as left behind, and what the way without the exchange did
 // Every store operation that meets a busy folder shows the folder-lock message, as the program does; a
@@ -164,8 +166,10 @@ void enter(const QString& what)
     const QByteArray name = QFile::encodeName(markerPath(what));
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
+        const int error = errno;
+        say(QStringLiteral("two %1 %2").arg(what, g_computer));
         std::fprintf(stderr, "%s: %s held by two at once (%s)\n", qPrintable(g_computer), qPrintable(what),
-                     strerror(errno));
+                     strerror(error));
         std::exit(8);
     }
     ::close(fd);
@@ -174,6 +178,7 @@ void enter(const QString& what)
 void leave(const QString& what)
 {
     if (::unlink(QFile::encodeName(markerPath(what)).constData()) != 0) {
+        say(QStringLiteral("two %1 %2").arg(what, g_computer));
         std::fprintf(stderr, "%s: the marker of %s was gone on leaving\n", qPrintable(g_computer), qPrintable(what));
         std::exit(8);
     }
