@@ -27,10 +27,11 @@ rc=0
 ctest --test-dir build-sanitize -L '^(store_tests|common_tests)$' --output-on-failure --parallel "$(nproc)" \
   --timeout 600 "$@" || rc=$?
 # The soak, crash and turn stress tests each run many processes for a bounded time and count what they
-# got done: two at a time and apart from the others. The sanitized code runs four to five times slower:
-# the soak runs 60 s instead of 12 to get as much done (dead and late locks lifted, numbers past the
-# 999th) as a plain run; beside it the crash test takes as long.
-ZOLMAR_SOAK_MS=${ZOLMAR_SOAK_MS:-60000} \
+# got done: two at a time and apart from the others. The sanitized code runs about five times slower: the
+# soak runs 90 s instead of 12 to get at least as much done as a plain run (dead and late locks lifted,
+# numbers past the 999th), also on a busy machine, and its late computers hold their locks five times
+# longer, so that the others still meet them. The crash test beside it takes about as long.
+ZOLMAR_SOAK_MS=${ZOLMAR_SOAK_MS:-90000} ZOLMAR_SOAK_SLOWER=${ZOLMAR_SOAK_SLOWER:-5} \
   ctest --test-dir build-sanitize -L '^store_endurance_tests$' --output-on-failure --parallel 2 \
   --timeout 600 "$@" || rc=$?
 echo "Sanitizer build: $((built - start)) s to build, $(( $(date +%s) - built )) s to run ${programs[*]}"
