@@ -23,7 +23,8 @@ PKGS=(
   # screen as PNG (import -window root)
   xvfb xauth fonts-dejavu-core imagemagick
 )
-# The fuzzers (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes, llvm-symbolizer.
+# The fuzzers (scripts/fuzz.sh) and the sanitizer build (scripts/sanitize.sh): clang with libFuzzer and
+# the sanitizer runtimes, llvm-symbolizer.
 PKGS+=(clang libclang-rt-14-dev llvm-14)
 missing=()
 for p in "${PKGS[@]}"; do

@@ -1216,6 +1216,10 @@ QByteArray IniRewrite::text(std::vector<qsizetype>* newKeyLines) const
     char* const base = out.data();
     char* p = base + 3;  // room for a BOM, should the text begin with one
     auto put = [&p](QByteArrayView v) {
+        // The bytes of a null text (a value written as QString()) have no address, and memcpy takes none,
+        // not even for no bytes.
+        if (v.isEmpty())
+            return;
         std::memcpy(p, v.data(), size_t(v.size()));
         p += v.size();
     };

@@ -34,6 +34,16 @@ struct Spot {
     return a.size() == b.size() && a == b;
 }
 
+// Copies `n` bytes from `from` to `p` and moves `p` behind them. No bytes, no copy: the bytes of an empty
+// text may have no address (a null QByteArray's view), and memcpy takes none, not even for no bytes.
+inline void copyOn(char*& p, const char* from, qsizetype n)
+{
+    if (n <= 0)
+        return;
+    std::memcpy(p, from, size_t(n));
+    p += n;
+}
+
 }  // namespace
 
 struct IniRepeat::Image {
@@ -399,16 +409,13 @@ void IniRepeatWriter::State::replay()
     for (const Change& c : changes) {
         const Spot& s = im.spots[size_t(c.spot)];
         const qsizetype start = im.starts[size_t(c.spot)];
-        std::memcpy(p, src + from, size_t(start - from));
-        p += start - from;
-        std::memcpy(p, src + start + s.keyStart, size_t(s.keyLen));
-        p += s.keyLen;
+        copyOn(p, src + from, start - from);
+        copyOn(p, src + start + s.keyStart, s.keyLen);
         *p++ = '=';
-        std::memcpy(p, c.value.constData(), size_t(c.value.size()));
-        p += c.value.size();
+        copyOn(p, c.value.constData(), c.value.size());
         from = start + s.len;
     }
-    std::memcpy(p, src + from, size_t(im.text.size() - from));
+    copyOn(p, src + from, im.text.size() - from);
     // The lines behind a changed line move by what it grew; a changed line is its name, "=", the value.
     qsizetype shift = 0;
     size_t next = 0;

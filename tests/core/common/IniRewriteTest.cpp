@@ -1,7 +1,9 @@
 #include "core/common/Error.h"
 #include "core/common/IniFile.h"
+#include "core/common/IniRepeat.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -200,4 +202,65 @@ TEST(IniRewrite, WritesOnlyWhenSomethingChangedAndRefusesBadNames)
     IniRewrite missingFolder(t.file("nicht/da.ini"));
     missingFolder.writeString("S", "k", "v");
     EXPECT_THROW(missingFolder.updateFile(), ZError);
+}
+
+// A null value (QString(), as an empty edit or an unset field gives it) is written as an empty one, byte
+// for byte, by every INI class: as a new key, a new key of a new section, a changed key and a key written
+// twice; the repeating writer both ways (its short way puts the value into the text it kept).
+TEST(IniValues, ANullValueWritesTheBytesOfAnEmptyOne)
+{
+    const QByteArray files[] = {
+        QByteArray(),  // no file
+        "",
+        "[Data]\r\nRemark=alt\r\n",
+        "[Data]\r\nRemark=\r\n",
+        "\xEF\xBB\xBF[Data]\nOther=1\n\n[TEdit]\nName=Alt",
+    };
+    enum Through { File, Rewrite, Repeat, RepeatLines };
+    TempFolder t;
+    // The file after one save of the calls with `value` (the repeating writer after a first save with
+    // "vorher", so that the second save takes the short way).
+    auto saved = [&](const QByteArray& file, Through through, const QString& value) {
+        QFile::remove(t.file("a.ini"));
+        if (!file.isNull())
+            t.write("a.ini", file);
+        auto calls = [&](auto& ini, const QString& v) {
+            ini.writeString("Data", "Remark", v);
+            ini.writeString("Neu", "Leer", v);
+            ini.writeString("TEdit", "Name", QStringLiteral("x"));
+            ini.writeString("TEdit", "Name", v);
+        };
+        if (through == File) {
+            IniFile ini(t.file("a.ini"), IniFile::Mode::Cached);
+            calls(ini, value);
+            ini.updateFile();
+        } else if (through == Rewrite) {
+            IniRewrite ini(t.file("a.ini"));
+            calls(ini, value);
+            ini.updateFile();
+        } else {
+            IniRepeat repeat;
+            for (const QString& v : {QStringLiteral("vorher"), value}) {
+                IniRepeatWriter ini(t.file("a.ini"), repeat);
+                ini.writeString("Data", "Remark", v);
+                ini.writeString("Neu", "Leer", v);
+                if (through == RepeatLines)
+                    ini.writeLines("TEdit", "Name", v);
+                else
+                    ini.writeString("TEdit", "Name", v);
+                EXPECT_TRUE(ini.updateFile());
+            }
+            EXPECT_TRUE(repeat.holds(t.file("a.ini")));
+            EXPECT_EQ(repeat.shortSaves(), 1);
+        }
+        return t.read("a.ini");
+    };
+    const QString empty = QStringLiteral("");
+    ASSERT_FALSE(empty.isNull());
+    for (const QByteArray& file : files)
+        for (const Through through : {File, Rewrite, Repeat, RepeatLines}) {
+            const QByteArray a = saved(file, through, empty);
+            EXPECT_EQ(saved(file, through, QString()), a) << int(through) << " on " << file.toStdString();
+            EXPECT_TRUE(a.contains("Remark=\r\n")) << int(through) << " on " << file.toStdString();
+        }
 }

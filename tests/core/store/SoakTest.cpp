@@ -1,14 +1,15 @@
 #include "core/common/AtomicFile.h"
 #include "core/common/Formats.h"
-#include "core/common/IniFile.h"
-#include "core/store/RecordReaders.h"
 #include "support/TestSupport.h"
 
+#include "SoakCheck.h"
+
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QMap>
 #include <QProcess>
-#include <QSet>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -55,162 +56,110 @@ TEST(Soak, ComputersSharingOneFolderLoseNothingAndShareNoNumber)
                      QString::number(p % 4 == 3 ? 0 : 1), QString::number(p % 4 == 3 ? 1 : 0)});
         ps.push_back(std::move(proc));
     }
-    QStringList lines;
-    int twoHolders = 0;
-    for (auto& p : ps) {
-        ASSERT_TRUE(p->waitForStarted(30000));
-        ASSERT_TRUE(p->waitForFinished(ms + 120000));
-        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
-        twoHolders += p->exitCode() == 8 ? 1 : 0;
-        lines << QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    SoakRun run;
+    run.data = data;
+    run.folder = folder;
+    run.seedNumber = seedNumber;
+    run.computers = computers;
+    run.ms = ms;
+    // A computer still running two minutes after the run is stuck (or waits for a lock that nobody gives
+    // back): it is ended, and the checks show what it wrote.
+    const QDeadlineTimer deadline(ms + 120000);
+    for (size_t p = 0; p < ps.size(); ++p) {
+        QProcess& proc = *ps[p];
+        ASSERT_TRUE(proc.waitForStarted(30000));
+        QString errors;
+        if (!proc.waitForFinished(int(std::max<qint64>(deadline.remainingTime(), 1)))) {
+            proc.kill();
+            proc.waitForFinished();
+            errors = QStringLiteral("still running two minutes after the run, ended; ");
+        }
+        errors += QString::fromUtf8(proc.readAllStandardError());
+        run.ends.push_back({QStringLiteral("PC%1").arg(p + 1), proc.exitStatus() == QProcess::NormalExit,
+                            proc.exitCode(), errors});
+        run.lines << QString::fromUtf8(proc.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
+    checkSoakRun(run);
+}
 
-    struct Expected {
-        QString customer, calculation;
-        int pays = 0, reminders = 0;
-        QSet<QString> numbers;  // taken at an opening, or gone out
-        bool drawn = false;     // the number button drew for it
+// The soak's checks on a small run that passes them, and on the same run with a fault planted: a lock
+// that nobody holds left at the end (the folder's, a record's), one lifted although it was neither dead
+// nor late, two computers under one lock at once (the worker reports it and ends with 8). Each planted
+// fault fails the checks with its own message, and nothing else does.
+TEST(Soak, ChecksFailOnALockOfNobodyAndOnTwoHolders)
+{
+    struct Plant {
+        const char* name;
+        QStringList lines;              // reported besides the run's own
+        QString file;                   // a lock file left in the invoice folder, by the computer it names
+        QString computer;               // a computer that ended with 8
+        std::vector<const char*> fails;  // what the failing checks say, one of them each
     };
-    QMap<QString, Expected> records;
-    records[QStringLiteral("1")] = {QStringLiteral("seed"), QStringLiteral("0"), 0, 0, {seedNumber}, false};
-    // Every number that went out, with the records it went out for.
-    QMap<QString, QSet<QString>> outFor;
-    outFor[seedNumber] << QStringLiteral("1");
-    QSet<QString> seenNumbers{seedNumber};
-    int adds = 0, pays = 0, reminders = 0, numbers = 0, outs = 0, draws = 0, keptDraws = 0, refusals = 0;
-    // The dead locks, the late ones (taken, and given back by their owner) and the lifts, folder lock [0]
-    // and record lock [1]; own locks lost, dead turns and the turns replaced.
-    int dead[2] = {0, 0}, late[2] = {0, 0}, lateGivenBack[2] = {0, 0}, lost[2] = {0, 0};
-    int deadTurns = 0, turnsReplaced = 0, turnsPutBack = 0, turnsPutBackTaken = 0;
-    QMap<QString, int> lifts[2];
-    // The adds first (the lines come process by process), then what was done to the records.
-    for (int pass = 0; pass < 2; ++pass) {
-        for (const QString& line : lines) {
-            const QStringList f = line.split(QLatin1Char(' '));
-            ASSERT_GE(f.size(), 2) << line.toStdString();
-            const QString& id = f[1];
-            if (f[0] == "died" || f[0] == "deadrecord" || f[0] == "lift" || f[0] == "late" || f[0] == "lost"
-                || f[0] == "deadturn" || f[0] == "turns") {
-                if (pass == 1)
-                    continue;
-                if (f[0] == "lift") {
-                    ASSERT_EQ(f.size(), 3) << line.toStdString();
-                    ++lifts[f[1] == "folder" ? 0 : 1][f[2]];
-                } else if (f[0] == "late") {
-                    ASSERT_EQ(f.size(), 4) << line.toStdString();
-                    late[f[1] == "folder" ? 0 : 1] += f[2].toInt();
-                    lateGivenBack[f[1] == "folder" ? 0 : 1] += f[3].toInt();
-                } else if (f[0] == "lost") {
-                    ++lost[f[1] == "folder" ? 0 : 1];
-                } else if (f[0] == "deadturn") {
-                    ++deadTurns;
-                } else if (f[0] == "turns") {
-                    ASSERT_EQ(f.size(), 4) << line.toStdString();
-                    turnsReplaced += f[1].toInt();
-                    turnsPutBack += f[2].toInt();
-                    turnsPutBackTaken += f[3].toInt();
-                } else {
-                    ++dead[f[0] == "died" ? 0 : 1];
-                }
-                continue;
-            }
-            if ((f[0] == "add") != (pass == 0))
-                continue;
-            if (f[0] == "add") {
-                ASSERT_EQ(f.size(), 4);
-                ASSERT_FALSE(records.contains(id)) << "id given twice: " << id.toStdString();
-                records[id].customer = f[2];
-                records[id].calculation = f[3];
-                ++adds;
-                continue;
-            }
-            ASSERT_TRUE(records.contains(id)) << line.toStdString();
-            if (f[0] == "pay")
-                ++records[id].pays, ++pays;
-            else if (f[0] == "remind")
-                ++records[id].reminders, ++reminders;
-            else if (f[0] == "number")
-                records[id].numbers << f[2], seenNumbers << f[2], ++numbers;
-            else if (f[0] == "out")
-                records[id].numbers << f[2], outFor[f[2]] << id, seenNumbers << f[2], ++outs;
-            else if (f[0] == "drew")
-                records[id].drawn = true, seenNumbers << f[2], ++draws;
-            else if (f[0] == "kept")
-                ++keptDraws;
-            else if (f[0] == "refused")
-                ++refusals;
+    const Plant plants[] = {
+        {"nothing planted", {}, {}, {}, {}},
+        {"folder lock of nobody", {}, "BLOCKED.TXT PC3", {}, {"locks of nobody left: BLOCKED.TXT (PC3 seit"}},
+        {"record lock of nobody", {}, "7.BLK PC5", {}, {"locks of nobody left: 7.BLK (PC5 seit"}},
+        {"lock of nobody lifted", {"lift folder lifted"}, {}, {},
+         {"1 folder locks lifted that were neither dead nor late: locks of nobody"}},
+        {"two holders of the folder lock", {"two folder PC3"}, {}, "PC3",
+         {"two holders of one lock at once: folder PC3", "PC3: folder held by two at once"}},
+        {"two holders of a record lock", {"two record-1 PC6"}, {}, "PC6",
+         {"two holders of one lock at once: record-1 PC6", "PC6: record-1 held by two at once"}},
+    };
+    for (const Plant& plant : plants) {
+        SCOPED_TRACE(plant.name);
+        testsupport::TempFolder tmp;
+        SoakRun run;
+        run.data = tmp.path() + QStringLiteral("data/");
+        run.folder = run.data + QStringLiteral("DataBase/Firma/Invoice/");
+        run.seedNumber = QStringLiteral("R20240517985");
+        run.computers = 8;
+        run.ms = 1;
+        const QString folder = QStringLiteral("data/DataBase/Firma/Invoice/");
+        tmp.write(folder + "1.INI", "[Data]\r\nCustomerID=seed\r\nCalculationID=0\r\n[TEdit]\r\nOrderNumber="
+                                        + run.seedNumber.toUtf8() + "\r\nState=3\r\n");
+        // Twelve invoices added, paid, drawn a number past the 999th for and gone out with it.
+        for (int n = 2; n <= 13; ++n) {
+            const QString id = QString::number(n), number = QStringLiteral("R2024051710%1").arg(n, 2, 10, QLatin1Char('0'));
+            run.lines << QStringLiteral("add %1 PC1 %2").arg(id).arg(n) << QStringLiteral("pay ") + id
+                      << QStringLiteral("drew %1 %2").arg(id, number) << QStringLiteral("out %1 %2").arg(id, number);
+            tmp.write(folder + id + ".INI", "[Data]\r\nCustomerID=PC1\r\nCalculationID=" + id.toUtf8()
+                                                + "\r\nPayedValue=1\r\n[TEdit]\r\nOrderNumber=" + number.toUtf8()
+                                                + "\r\nState=5\r\n");
         }
-    }
-    for (auto it = outFor.cbegin(); it != outFor.cend(); ++it)
-        EXPECT_EQ(it.value().size(), 1) << "a number that went out went out twice: " << it.key().toStdString() << " for "
-                                        << QStringList(it.value().begin(), it.value().end()).join(' ').toStdString();
-    int pastThousand = 0, highest = 0;
-    for (const QString& n : seenNumbers) {
-        highest = std::max(highest, n.mid(9).toInt());
-        if (n.size() > 12)
-            ++pastThousand;
-    }
-    std::printf("soak: %d computers, %d ms: %d adds, %d payments, %d reminders, %d numberings and %d documents "
-                "gone out (%d numbers past the 999th, highest counter %d), %d numbers drawn (%d kept because the "
-                "old number had gone to another record), %d numberings refused with the folder-lock message\n",
-                computers, ms, adds, pays, reminders, numbers, outs, pastThousand, highest, draws, keptDraws, refusals);
-    for (int k = 0; k < 2; ++k) {
-        std::printf("soak: %d dead and %d late %s locks (%d of them given back by their late owner): %d lifted, %d "
-                    "found gone, %d found changed, %d failed; %d own locks lost\n",
-                    dead[k], late[k], k == 0 ? "folder" : "record", lateGivenBack[k], lifts[k].value("lifted"),
-                    lifts[k].value("gone"), lifts[k].value("changed"), lifts[k].value("failed"), lost[k]);
-        // Only a dead or a late lock is ever stale; each is removed once, by a lift or by its owner.
-        EXPECT_EQ(lifts[k].value("lifted"), dead[k] + late[k] - lateGivenBack[k]);
-        EXPECT_EQ(lost[k], 0) << "a give-back or a lift removed a lock that another computer held";
-        EXPECT_GT(dead[k], 0);
-        EXPECT_GT(late[k] - lateGivenBack[k], 0);  // late locks were lifted while their owners gave back
-    }
-    // A lock of nobody stays to the end (nobody gives it back, and a young one is never lifted).
-    const QStringList nobody = QDir(folder).entryList({"*.BLK", "BLOCKED.TXT"}, QDir::Files | QDir::Hidden);
-    std::printf("soak: %d wrong deletions, %lld locks of nobody, %d computers that met a second holder; %d dead "
-                "removal turns, %d turns replaced (%d put back by the way without the exchange, %d of them with "
-                "the name taken)\n",
-                lost[0] + lost[1], static_cast<long long>(nobody.size()), twoHolders, deadTurns, turnsReplaced,
-                turnsPutBack, turnsPutBackTaken);
-    EXPECT_EQ(turnsReplaced, deadTurns);  // every dead turn once, never a running one
-    EXPECT_EQ(QDir(data).entryList({"*.holder"}, QDir::Files), QStringList());
-    EXPECT_GT(adds, 10);
-    EXPECT_GT(pays, 10);
-    EXPECT_GT(draws, 10);
-    EXPECT_GT(outs, 10);
-    EXPECT_GT(pastThousand, 1);
+        // A dead and two late folder locks (one given back by its owner), a dead and a late record lock:
+        // two lifts each; a dead removal turn, replaced.
+        run.lines << "died TOT-PC2" << "late folder 2 1" << "lift folder lifted" << "lift folder lifted"
+                  << "deadrecord 1" << "late record 1 0" << "lift record lifted" << "lift record lifted"
+                  << "deadturn PC1" << "turns 1 0 0";
+        run.lines << plant.lines;
+        if (!plant.file.isEmpty())
+            tmp.write(folder + plant.file.section(' ', 0, 0),
+                      "[Worker]\r\nWorker=" + plant.file.section(' ', 1).toUtf8() + "\r\nBlocked=45429,5\r\n");
+        for (int p = 1; p <= run.computers; ++p) {
+            const QString computer = QStringLiteral("PC%1").arg(p);
+            const bool two = computer == plant.computer;
+            run.ends.push_back({computer, true, two ? 8 : 0,
+                                two ? computer + ": " + plant.lines.front().section(' ', 1, 1) + " held by two at once"
+                                    : QString()});
+        }
 
-    const QStringList files = recordFileNames(folder);
-    EXPECT_EQ(QSet<QString>(files.begin(), files.end()).size(), records.size());
-    EXPECT_EQ(files.size(), records.size());
-    QSet<QString> documentNumbers;
-    for (auto it = records.cbegin(); it != records.cend(); ++it) {
-        const QString& id = it.key();
-        const Expected& e = it.value();
-        SCOPED_TRACE(id.toStdString());
-        ASSERT_TRUE(QFileInfo::exists(folder + id + ".INI"));
-        IniFile ini(folder + id + ".INI");
-        EXPECT_EQ(ini.readString("Data", "CustomerID", ""), e.customer);
-        EXPECT_EQ(ini.readString("Data", "CalculationID", ""), e.calculation);
-        EXPECT_EQ(ini.readInteger("Data", "PayedValue", 0), e.pays);
-        EXPECT_EQ(ini.readInteger("TEdit", "Reminders", 0), e.reminders);
-        if (e.pays > 0) {
-            EXPECT_TRUE(ini.readInteger("TEdit", "State", 0) & 4);
+        testing::TestPartResultArray failures;
+        {
+            testing::ScopedFakeTestPartResultReporter intercept(
+                testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+            checkSoakRun(run);
         }
-        const QString n = ini.readString("TEdit", "OrderNumber", "");
-        if (!e.drawn) {
-            EXPECT_LE(e.numbers.size(), 1);  // a record the button never drew for keeps its first number
-            EXPECT_EQ(n, e.numbers.isEmpty() ? QString() : *e.numbers.begin());
+        std::vector<bool> seen(plant.fails.size(), false);
+        for (int i = 0; i < failures.size(); ++i) {
+            const std::string message = failures.GetTestPartResult(i).message();
+            bool expected = false;
+            for (size_t f = 0; f < plant.fails.size(); ++f)
+                if (message.find(plant.fails[f]) != std::string::npos)
+                    expected = seen[f] = true;
+            EXPECT_TRUE(expected) << "another check failed: " << message;
         }
-        if (!n.isEmpty()) {
-            EXPECT_FALSE(documentNumbers.contains(n)) << "two records hold " << n.toStdString();
-            documentNumbers << n;
-            if (outFor.contains(n)) {
-                EXPECT_TRUE(outFor[n].contains(id)) << n.toStdString() << " went out for another record";
-            }
-        }
+        for (size_t f = 0; f < plant.fails.size(); ++f)
+            EXPECT_TRUE(seen[f]) << "no check failed with: " << plant.fails[f];
     }
-    EXPECT_EQ(QDir(folder).entryList({"*.BLK", "BLOCKED.TXT", ".*"}, QDir::Files | QDir::Hidden | QDir::System),
-              QStringList());
 }

@@ -27,6 +27,8 @@
 //   lost <folder|record>        a computer's own lock (never stale) was removed or replaced while it held
 //                               it: a wrong deletion
 //   deadturn <computer>         a computer died holding the folder's removal turn
+//   two <lock> <computer>       this computer met a second holder of the lock ("folder", "record-<id>"):
+//                               its marker was there on entry or gone on leaving (it then ends with 8)
 //   turns <replaced> <put back> <put back, name taken>  at the end: the removal turns this computer
 //                               replaced as left behind, and what the way without the exchange did
 // Every store operation that meets a busy folder shows the folder-lock message, as the program does; a
@@ -36,7 +38,9 @@
 // entry and removes it on leaving.
 // A computer started with late = 1 runs its clock far behind now and then (see "late" above).
 // Usage: store_soak_worker <data folder> <computer> <milliseconds> <seed> <lifts 0/1> <late 0/1> (company
-// "Firma", invoices)
+// "Firma", invoices). $ZOLMAR_SOAK_SLOWER (default 1) tells how many times slower than a plain build the
+// code runs (a sanitizer build): a late computer holds its locks as many times longer, so that the others
+// still meet them, find them stale and lift them as often.
 // Exit codes: 0 done, 2 usage, 4 gave up waiting for a lock, 5 error, 6 a busy folder reported as
 // unreachable or an unexpected message, 7 a list read that missed own records, 8 two holders of one lock
 // or a list read in which two records share a number.
@@ -65,6 +69,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -79,6 +84,7 @@ QString g_folder, g_computer;
 int g_numbered = 0;
 bool g_lifts = false;
 bool g_lateComputer = false;
+int g_slower = 1;  // $ZOLMAR_SOAK_SLOWER
 // In a late stretch: the folder locks taken and those the give-back removed, the same of record locks.
 bool g_late = false;
 int g_lateTaken[2] = {0, 0}, g_lateRemoved[2] = {0, 0};
@@ -164,8 +170,10 @@ void enter(const QString& what)
     const QByteArray name = QFile::encodeName(markerPath(what));
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
+        const int error = errno;
+        say(QStringLiteral("two %1 %2").arg(what, g_computer));
         std::fprintf(stderr, "%s: %s held by two at once (%s)\n", qPrintable(g_computer), qPrintable(what),
-                     strerror(errno));
+                     strerror(error));
         std::exit(8);
     }
     ::close(fd);
@@ -174,6 +182,7 @@ void enter(const QString& what)
 void leave(const QString& what)
 {
     if (::unlink(QFile::encodeName(markerPath(what)).constData()) != 0) {
+        say(QStringLiteral("two %1 %2").arg(what, g_computer));
         std::fprintf(stderr, "%s: the marker of %s was gone on leaving\n", qPrintable(g_computer), qPrintable(what));
         std::exit(8);
     }
@@ -486,8 +495,8 @@ private:
     BehindClock m_clock;
 };
 
-// The folder lock taken with a clock ten minutes behind and given back after a moment (up to 20 ms, long
-// enough for the others to meet it, find it stale and lift it).
+// The folder lock taken with a clock ten minutes behind and given back after a moment (up to 20 ms in a
+// plain build, long enough for the others to meet it, find it stale and lift it).
 void lateFolder(QRandomGenerator& rnd)
 {
     for (int attempt = 0; attempt < 2000; ++attempt) {
@@ -497,7 +506,7 @@ void lateFolder(QRandomGenerator& rnd)
             LateStretch late(600);
             FolderLock lock(g_folder, QStringLiteral("SPAET-") + g_computer);
             if (lock.held()) {
-                QThread::usleep(rnd.bounded(20000));
+                QThread::usleep(rnd.bounded(20000) * ulong(g_slower));
                 lock.release();
                 return;
             }
@@ -519,7 +528,7 @@ void lateRecord(const QString& id, QRandomGenerator& rnd)
             LateStretch late(3 * 3600);
             RecordLockBracket bracket(appState().dataPath, QStringLiteral("Invoice"), g_folder, id);
             if (bracket.held()) {
-                QThread::usleep(rnd.bounded(20000));
+                QThread::usleep(rnd.bounded(20000) * ulong(g_slower));
                 bracket.release();
                 say(QStringLiteral("late record 1 %1").arg(g_lateRemoved[1]));
                 return;
@@ -572,6 +581,7 @@ int main(int argc, char** argv)
     QRandomGenerator rnd(quint32(atoi(argv[4])));
     g_lifts = atoi(argv[5]) == 1;
     g_lateComputer = atoi(argv[6]) == 1;
+    g_slower = std::max(1, qEnvironmentVariableIntValue("ZOLMAR_SOAK_SLOWER"));
     setFolderLockHeldHook([](const QString& folder, bool held) {
         if (folder != g_folder)
             return;
