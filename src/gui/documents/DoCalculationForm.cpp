@@ -939,7 +939,8 @@ void TfrmDoCalculationForm::accept()
         return;
     }
     // The window stays open after the message, so that no work is lost.
-    ui::messages().showMessage(saveFailedMessage(F.kind()));
+    if (!m_saveTold)
+        ui::messages().showMessage(saveFailedMessage(F.kind()));
 }
 
 void TfrmDoCalculationForm::reject()
@@ -1149,7 +1150,8 @@ bool TfrmDoCalculationForm::SaveDocumentRecord()
 {
     RecordFields rf = F;
     rf.docKind = F.kind();
-    const bool ok = documents::SaveDocumentRecord(F.saveFolder, F.saveFile, rf, recordSnapshot(), appClock().now(), &m_recordRepeat);
+    const bool ok = documents::SaveDocumentRecord(F.saveFolder, F.saveFile, rf, recordSnapshot(), appClock().now(),
+                                                  &m_recordRepeat, &m_saveTold);
     F.state = rf.state;
     if (ok) {
         // The record now holds the window's number: nothing to give back any more.
