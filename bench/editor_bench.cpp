@@ -2,7 +2,8 @@
 // Prints best and median of several rounds (process CPU time), each beside its floor measured in the same run:
 // - opening the document and showing it, against reading and parsing its record file plus
 //   creating as many plain widgets as the editor holds (target: at most 0,5 s and 3 x the floor);
-// - saving it after a typed change, against an atomic write of the same bytes (target: at most 2 x;
+// - saving it after a typed change under the record's lock (as a list tab holds it; every save looks
+//   whether it is still this program's), against an atomic write of the same bytes (target: at most 2 x;
 //   save and write take turns at going first), with the folder lock every save takes measured in
 //   rounds of its own; the record view the save reads, beside the full walk over the controls that
 //   printing takes;
@@ -139,6 +140,11 @@ int main(int argc, char** argv)
     std::printf("  floor (read+parse record, create %d plain widgets): best %.1f ms, median %.1f ms; ratio %.2f (target <= 3)\n",
                 widgets, f.best, f.median, o.median / f.median);
 
+    // The record lock a list tab holds while the editor is open: every save looks under the folder lock
+    // whether it is still this program's.
+    RecordLockBracket recordLock(appState().dataPath, "Invoice", folder, "5");
+    if (!recordLock.held())
+        std::printf("the record lock was not had: the saves below do not look at it\n");
     auto e = CreateDocumentEditor(r);
     e->resize(1432, 976);
     e->show();
