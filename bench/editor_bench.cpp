@@ -16,6 +16,8 @@
 #include "core/common/UiPorts.h"
 #include "core/documents/DocumentRecord.h"
 #include "core/store/Locks.h"
+#include "core/store/OwnLocks.h"
+#include "core/store/RecordLockCheck.h"
 #include "gui/documents/DoCalculationForm.h"
 #include "gui/documents/DocumentLauncher.h"
 #include "EditorBenchData.h"
@@ -198,6 +200,18 @@ int main(int argc, char** argv)
         lock.push_back(ms([&] { FolderLock l(folder, GetLocalComputerName(), EditorSaveLockTests, QDateTime::currentDateTime()); }));
         lockWall.push_back(double(wall.nsecsElapsed()) / 1e6);
     }
+    // The look at the record lock every save makes under the folder lock (is it still this program's?),
+    // with the note of the record as written.
+    std::vector<double> look, lookWall;
+    for (int i = 0; i < SaveRounds - 2; ++i) {
+        QElapsedTimer wall;
+        wall.start();
+        look.push_back(ms([&] {
+            (void)checkRecordLock(folder + "5.INI");
+            ownlocks::noteRecordWritten(folder + "5.INI");
+        }));
+        lookWall.push_back(double(wall.nsecsElapsed()) / 1e6);
+    }
     const Stats s = stats(save), w = stats(write), sw = stats(saveWall), ww = stats(writeWall);
     const Stats l = stats(lock), lw = stats(lockWall);
     std::printf("save after a change (%d rounds): best %.2f ms, median %.2f ms CPU (best %.2f ms, median %.2f ms wall)\n",
@@ -210,6 +224,8 @@ int main(int argc, char** argv)
     std::printf("  the folder lock taken and given back (part of every save): median %.2f ms CPU, %.2f ms wall; "
                 "save against write and lock together: ratio %.2f CPU, %.2f wall\n",
                 l.median, lw.median, s.median / (w.median + l.median), sw.median / (ww.median + lw.median));
+    std::printf("  the look at the record lock (part of every save under it): median %.3f ms CPU, %.3f ms wall\n",
+                stats(look).median, stats(lookWall).median);
     std::printf("  the two saves before: %.2f ms and %.2f ms CPU (the first reads every control and connects the "
                 "record view's marks; the long way over the file as it was found)\n",
                 firstSaves[0], firstSaves[1]);
