@@ -64,19 +64,21 @@ RecordLockCheck checkRecordLock(const QString& recordPath)
     return c;
 }
 
-void requireOwnRecordLock(const QString& recordPath)
+void requireOwnRecordLock(const QString& recordPath, bool deleting)
 {
     const RecordLockCheck c = checkRecordLock(recordPath);
+    const QString notDone = deleting ? QStringLiteral(" Die Datei wird deshalb nicht gelöscht.")
+                                     : QStringLiteral(" Die Änderung wird deshalb nicht gespeichert.");
     switch (c.kind) {
     case RecordLockCheck::Free:
     case RecordLockCheck::Own:
         return;
     case RecordLockCheck::Taken:
-        throw ZError(recordTakenText(c) + QStringLiteral(" Die Änderung wird deshalb nicht gespeichert."));
+        throw ZError(recordTakenText(c) + notDone);
     case RecordLockCheck::Changed:
         break;
     }
-    throw ZError(recordChangedText(recordPath) + QStringLiteral(" Die Änderung wird deshalb nicht gespeichert."));
+    throw ZError(recordChangedText(recordPath) + notDone);
 }
 
 QString recordTakenText(const RecordLockCheck& check)

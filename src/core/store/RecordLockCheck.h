@@ -29,9 +29,9 @@ struct RecordLockCheck {
 // be read or taken again.
 RecordLockCheck checkRecordLock(const QString& recordPath);
 
-// For the writers that ask nobody (a payment, a measurement, a document number): throws ZError with the
-// German text when the record is Taken or Changed.
-void requireOwnRecordLock(const QString& recordPath);
+// For the writers that ask nobody (a payment, a measurement, a document number, the deletion of a record):
+// throws ZError with the German text when the record is Taken or Changed.
+void requireOwnRecordLock(const QString& recordPath, bool deleting = false);
 
 // "Der Rechner "…" blockiert die Datei "….BLK" seit …: die Blockierung dieses Rechners wurde inzwischen
 // aufgehoben." (Taken)

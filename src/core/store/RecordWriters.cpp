@@ -77,6 +77,9 @@ bool DeleteRecordFile(const QString& id, const QString& folder, const QString& c
         const QFileInfo fi(path);
         if (!fi.exists() && !fi.isSymLink())
             return true;
+        // Under a record lock (a new document left without saving, a delete from a list) only while that
+        // lock is still this program's.
+        requireOwnRecordLock(path, true);
         QFile f(path);
         if (fi.isDir() || !f.remove())
             throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht gelöscht werden.").arg(path));

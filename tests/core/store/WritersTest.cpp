@@ -204,7 +204,8 @@ TEST_F(WritersTest, LinkOutOfTheDataFolderIsRefused)
 }
 
 // The writers that run while a list tab holds the record's lock (a payment, a measurement after the
-// measuring program, the editor's document number) write only while that lock is still this program's.
+// measuring program, the editor's document number, the deletion of a new document left without saving)
+// write only while that lock is still this program's.
 // A user of another computer may have lifted it meanwhile: when that computer holds the record now, or
 // the record was written since, nothing is written and the error says why; when the lock is merely gone,
 // it is taken again in this computer's name and the write goes on.
@@ -214,7 +215,7 @@ TEST_F(WritersTest, AWriterUnderARecordLockWritesOnlyWhileTheLockIsItsOwn)
     struct Road {
         const char* name;
         std::function<void()> write;
-        const char* key;  // a key of section "TEdit" or "Data" that the write sets
+        const char* key;  // a key of section "TEdit" or "Data" that the write sets; none: it deletes the record
     };
     const Road roads[] = {
         {"a payment",
@@ -231,6 +232,8 @@ TEST_F(WritersTest, AWriterUnderARecordLockWritesOnlyWhileTheLockIsItsOwn)
          },
          "Firma"},
         {"a document number", [&] { TakeDocumentNumber(folder, "5.INI", 1, true); }, "OrderNumber"},
+        {"the deletion of the record (a new document left without saving)",
+         [&] { DeleteRecordFile("5", folder, computer, since, worker); }, nullptr},
     };
     const QByteArray before = "[Data]\r\nCreateDate=01.05.2024 08:00:00\r\n\r\n[TEdit]\r\nState=3\r\n";
     const QByteArray byB = "[Data]\r\nCreateDate=01.05.2024 08:00:00\r\nRemark=von B\r\n\r\n[TEdit]\r\nState=7\r\n";
@@ -251,6 +254,8 @@ TEST_F(WritersTest, AWriterUnderARecordLockWritesOnlyWhileTheLockIsItsOwn)
             if (s == Taken || s == GoneChanged)
                 ASSERT_TRUE(writeFileAtomically(folder + "5.INI", byB));
             const QByteArray found = tmp.read(rel("5.INI"));
+            const QString notDone = road.key ? " Die Änderung wird deshalb nicht gespeichert."
+                                             : " Die Datei wird deshalb nicht gelöscht.";
             QString error;
             try {
                 road.write();
@@ -261,8 +266,12 @@ TEST_F(WritersTest, AWriterUnderARecordLockWritesOnlyWhileTheLockIsItsOwn)
             case Own:
             case GoneUnchanged: {
                 EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-                const IniFile ini(folder + "5.INI");
-                EXPECT_TRUE(ini.valueExists("Data", road.key) || ini.valueExists("TEdit", road.key));
+                if (road.key) {
+                    const IniFile ini(folder + "5.INI");
+                    EXPECT_TRUE(ini.valueExists("Data", road.key) || ini.valueExists("TEdit", road.key));
+                } else {
+                    EXPECT_FALSE(tmp.exists(rel("5.INI")));
+                }
                 // Its own lock, or taken again in this computer's name.
                 EXPECT_EQ(tmp.read(rel("5.BLK")), s == Own ? own : lockText(computer, clock.now()));
                 break;
@@ -270,14 +279,14 @@ TEST_F(WritersTest, AWriterUnderARecordLockWritesOnlyWhileTheLockIsItsOwn)
             case Taken:
                 EXPECT_EQ(error, "Der Rechner \"RECHNER-B\" blockiert die Datei \"" + folder + "5.BLK\" seit "
                                      + formatDateTime(bTook) + ": die Blockierung dieses Rechners wurde inzwischen "
-                                     "aufgehoben. Die Änderung wird deshalb nicht gespeichert.");
+                                     "aufgehoben." + notDone);
                 EXPECT_EQ(tmp.read(rel("5.INI")), found);
                 EXPECT_EQ(tmp.read(rel("5.BLK")), lockText("RECHNER-B", bTook));
                 break;
             case GoneChanged:
                 EXPECT_EQ(error, "Die Blockierung der Datei \"" + folder + "5.BLK\" wurde inzwischen aufgehoben, und "
                                  "die Datei \"" + folder + "5.INI\" wurde seitdem geändert, wohl auf einem anderen "
-                                 "Rechner. Die Änderung wird deshalb nicht gespeichert.");
+                                 "Rechner." + notDone);
                 EXPECT_EQ(tmp.read(rel("5.INI")), found);
                 break;
             }
