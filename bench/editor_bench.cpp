@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -144,8 +145,9 @@ int main(int argc, char** argv)
 
     // The record lock a list tab holds while the editor is open: every save looks under the folder lock
     // whether it is still this program's.
-    RecordLockBracket recordLock(appState().dataPath, "Invoice", folder, "5");
-    if (!recordLock.held())
+    std::optional<RecordLockBracket> recordLock;
+    recordLock.emplace(appState().dataPath, "Invoice", folder, "5");
+    if (!recordLock->held())
         std::printf("the record lock was not had: the saves below do not look at it\n");
     auto e = CreateDocumentEditor(r);
     e->resize(1432, 976);
@@ -200,6 +202,21 @@ int main(int argc, char** argv)
         lock.push_back(ms([&] { FolderLock l(folder, GetLocalComputerName(), EditorSaveLockTests, QDateTime::currentDateTime()); }));
         lockWall.push_back(double(wall.nsecsElapsed()) / 1e6);
     }
+    // Saves under the record lock and without it (an editor run on its own), taking turns, in the same
+    // program: what the look at the lock adds to a save.
+    std::vector<double> underLock, withoutLock;
+    for (int i = 0; i < 2 * (SaveRounds - 2); ++i) {
+        typeOrErase(typedInto, i / 2);
+        const bool locked = i % 2 == 0;
+        if (locked != recordLock.has_value()) {
+            if (locked)
+                recordLock.emplace(appState().dataPath, "Invoice", folder, "5");
+            else
+                recordLock.reset();
+        }
+        (locked ? underLock : withoutLock).push_back(ms([&] { e->SaveDocumentRecord(); }));
+    }
+    recordLock.emplace(appState().dataPath, "Invoice", folder, "5");
     // The look at the record lock every save makes under the folder lock (is it still this program's?),
     // with the note of the record as written.
     std::vector<double> look, lookWall;
@@ -224,8 +241,9 @@ int main(int argc, char** argv)
     std::printf("  the folder lock taken and given back (part of every save): median %.2f ms CPU, %.2f ms wall; "
                 "save against write and lock together: ratio %.2f CPU, %.2f wall\n",
                 l.median, lw.median, s.median / (w.median + l.median), sw.median / (ww.median + lw.median));
-    std::printf("  the look at the record lock (part of every save under it): median %.3f ms CPU, %.3f ms wall\n",
-                stats(look).median, stats(lookWall).median);
+    std::printf("  the look at the record lock (part of every save under it): median %.3f ms CPU, %.3f ms wall; "
+                "a save under the record lock %.3f ms, without one %.3f ms CPU (medians, taking turns)\n",
+                stats(look).median, stats(lookWall).median, stats(underLock).median, stats(withoutLock).median);
     std::printf("  the two saves before: %.2f ms and %.2f ms CPU (the first reads every control and connects the "
                 "record view's marks; the long way over the file as it was found)\n",
                 firstSaves[0], firstSaves[1]);

@@ -8,6 +8,7 @@
 #include "core/common/TextUtils.h"
 #include "core/common/UiPorts.h"
 #include "core/store/GridLayouts.h"
+#include "core/store/LockFiles.h"
 #include "core/store/Locks.h"
 #include "core/store/OwnLocks.h"
 #include "core/store/RecordIds.h"
@@ -239,7 +240,7 @@ bool SaveDocumentRecord(const QString& saveFolder, const QString& saveFile, Reco
     const QString file = saveFolder + saveFile;
     // A folder that is gone is not made anew (the folder lock would make a record folder that is missing in
     // its company's folder), nor a record that is gone.
-    if (!QFileInfo(saveFolder).isDir()) {
+    if (!lockfiles::isFolder(saveFolder)) {
         ShowFolderLockMessage(saveFolder, QString(), noLockTime());
         return false;
     }
@@ -254,7 +255,7 @@ bool SaveDocumentRecord(const QString& saveFolder, const QString& saveFile, Reco
                 return false;
             }
             try {
-                gone = !QFileInfo::exists(file);
+                gone = !ownlocks::recordStamp(file).exists;
                 if (!gone) {
                     check = checkRecordLock(file);
                     if (check.kind == RecordLockCheck::Free || check.kind == RecordLockCheck::Own) {

@@ -17,8 +17,14 @@ const QString kRecordExtension = QStringLiteral(".INI");
 const QString kLockExtension = QStringLiteral(".BLK");
 const QString kFolderLockName = QStringLiteral("BLOCKED.TXT");
 
-// Paths are compared as the folder code builds them; a doubled separator does not make another file.
-QString key(const QString& path) { return QDir::cleanPath(path); }
+// Paths are compared as the folder code builds them; a doubled separator or a "." part does not make
+// another file. (The paths of a save are clean: they are taken as they are, without a copy.)
+QString key(const QString& path)
+{
+    if (!path.contains(QLatin1String("//")) && !path.contains(QLatin1String("/.")))
+        return path;
+    return QDir::cleanPath(path);
+}
 
 struct Registry {
     QMutex mutex;
@@ -109,14 +115,15 @@ void noteRetaken(const QString& lockPath, const QByteArray& written)
 void noteRecordWritten(const QString& recordPath)
 {
     Registry& r = registry();
+    QString lock;
     {
         QMutexLocker locker(&r.mutex);
         if (r.held.isEmpty())
             return;
+        lock = lockPathOfRecord(recordPath);
+        if (lock.isEmpty() || !r.held.contains(lock))
+            return;  // no lock of this program guards it
     }
-    const QString lock = lockPathOfRecord(recordPath);
-    if (lock.isEmpty())
-        return;
     const RecordStamp now = recordStamp(recordPath);
     QMutexLocker locker(&r.mutex);
     const auto it = r.held.find(lock);
