@@ -690,8 +690,11 @@ void TfrmDoCalculationForm::timEndTimerTimer()
         return;
     }
     accept();
-    if (isVisible())
-        m_endTimer->start(m_retryMs);  // the save failed: try again later, the work stays
+    // The save failed: try again later, the work stays. A save refused with its reason told (another
+    // computer holds the record now, the user said "Nein" to writing over a changed one, the record is
+    // gone) is not tried again by itself: the user decides.
+    if (isVisible() && !m_saveTold)
+        m_endTimer->start(m_retryMs);
 }
 
 // ---- set-up

@@ -6,6 +6,7 @@
 #include "support/ModalTestHelpers.h"
 
 #include <QPushButton>
+#include <QTimer>
 
 using namespace documents;
 using printing::OutputDialogs;
@@ -174,4 +175,34 @@ TEST_F(LiftedLockTest, NothingIsWrittenOverAnotherComputersWorkAfterALift)
         lock.reset();
         EXPECT_EQ(tmp.exists(rel("5.BLK")), k.situation == OtherHoldsIt);
     }
+}
+
+// The end timer's save goes the same way as "Ok": another computer holds the record now, so nothing is
+// written and the user is told once; the timer does not try again and again (the user decides), and
+// the window stays open.
+TEST_F(LiftedLockTest, TheEndTimersSaveTellsOnceAndStays)
+{
+    writeInvoice("5", "[Data]\nCreateDate=01.05.2024 08:00:00\n[TEdit]\nOrderNumber=R20240501001\nState=1\n");
+    RecordLockBracket lock(appState().dataPath, "Invoice", invoiceFolder(), "5");
+    ASSERT_TRUE(lock.held());
+    auto e = open(invoice("5"));
+    ASSERT_TRUE(e);
+    type(*e, "memTopCalculationClientRemark", "Bemerkung von A");
+    clock.advanceMs(2 * 3600 * 1000 + 60 * 1000);
+    QFile::remove(lockFile());
+    tmp.write(rel("5.BLK"), lockText(kOther, clock.now()));
+    const QByteArray before = recordBytes();
+    bool open = false;
+    whenModal([&](QWidget* w) {
+        e->setEndTimerIntervals(10, 10);
+        QTimer::singleShot(300, [&, w] {
+            open = w->isVisible();
+            e->done(0);
+        });
+    });
+    e->runModal();
+    EXPECT_TRUE(open);
+    EXPECT_EQ(recordBytes(), before);
+    ASSERT_EQ(messages.infos.size(), 1) << messages.infos.join('|').toStdString();
+    EXPECT_TRUE(messages.infos[0].startsWith("Der Rechner \"RECHNER-B\" blockiert die Datei")) << messages.infos[0].toStdString();
 }
