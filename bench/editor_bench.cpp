@@ -2,7 +2,8 @@
 // Prints best and median of several rounds (process CPU time), each beside its floor measured in the same run:
 // - opening the document and showing it, against reading and parsing its record file plus
 //   creating as many plain widgets as the editor holds (target: at most 0,5 s and 3 x the floor);
-// - saving it after a typed change, against an atomic write of the same bytes (target: at most 2 x;
+// - saving it after a typed change under the record's lock (as a list tab holds it; every save looks
+//   whether it is still this program's), against an atomic write of the same bytes (target: at most 2 x;
 //   save and write take turns at going first), with the folder lock every save takes measured in
 //   rounds of its own; the record view the save reads, beside the full walk over the controls that
 //   printing takes;
@@ -15,6 +16,8 @@
 #include "core/common/UiPorts.h"
 #include "core/documents/DocumentRecord.h"
 #include "core/store/Locks.h"
+#include "core/store/OwnLocks.h"
+#include "core/store/RecordLockCheck.h"
 #include "gui/documents/DoCalculationForm.h"
 #include "gui/documents/DocumentLauncher.h"
 #include "EditorBenchData.h"
@@ -32,6 +35,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -139,6 +143,12 @@ int main(int argc, char** argv)
     std::printf("  floor (read+parse record, create %d plain widgets): best %.1f ms, median %.1f ms; ratio %.2f (target <= 3)\n",
                 widgets, f.best, f.median, o.median / f.median);
 
+    // The record lock a list tab holds while the editor is open: every save looks under the folder lock
+    // whether it is still this program's.
+    std::optional<RecordLockBracket> recordLock;
+    recordLock.emplace(appState().dataPath, "Invoice", folder, "5");
+    if (!recordLock->held())
+        std::printf("the record lock was not had: the saves below do not look at it\n");
     auto e = CreateDocumentEditor(r);
     e->resize(1432, 976);
     e->show();
@@ -192,6 +202,33 @@ int main(int argc, char** argv)
         lock.push_back(ms([&] { FolderLock l(folder, GetLocalComputerName(), EditorSaveLockTests, QDateTime::currentDateTime()); }));
         lockWall.push_back(double(wall.nsecsElapsed()) / 1e6);
     }
+    // Saves under the record lock and without it (an editor run on its own), taking turns, in the same
+    // program: what the look at the lock adds to a save.
+    std::vector<double> underLock, withoutLock;
+    for (int i = 0; i < 2 * (SaveRounds - 2); ++i) {
+        typeOrErase(typedInto, i / 2);
+        const bool locked = i % 2 == 0;
+        if (locked != recordLock.has_value()) {
+            if (locked)
+                recordLock.emplace(appState().dataPath, "Invoice", folder, "5");
+            else
+                recordLock.reset();
+        }
+        (locked ? underLock : withoutLock).push_back(ms([&] { e->SaveDocumentRecord(); }));
+    }
+    recordLock.emplace(appState().dataPath, "Invoice", folder, "5");
+    // The look at the record lock every save makes under the folder lock (is it still this program's?),
+    // with the note of the record as written.
+    std::vector<double> look, lookWall;
+    for (int i = 0; i < SaveRounds - 2; ++i) {
+        QElapsedTimer wall;
+        wall.start();
+        look.push_back(ms([&] {
+            (void)checkRecordLock(folder + "5.INI");
+            ownlocks::noteRecordWritten(folder + "5.INI");
+        }));
+        lookWall.push_back(double(wall.nsecsElapsed()) / 1e6);
+    }
     const Stats s = stats(save), w = stats(write), sw = stats(saveWall), ww = stats(writeWall);
     const Stats l = stats(lock), lw = stats(lockWall);
     std::printf("save after a change (%d rounds): best %.2f ms, median %.2f ms CPU (best %.2f ms, median %.2f ms wall)\n",
@@ -204,6 +241,9 @@ int main(int argc, char** argv)
     std::printf("  the folder lock taken and given back (part of every save): median %.2f ms CPU, %.2f ms wall; "
                 "save against write and lock together: ratio %.2f CPU, %.2f wall\n",
                 l.median, lw.median, s.median / (w.median + l.median), sw.median / (ww.median + lw.median));
+    std::printf("  the look at the record lock (part of every save under it): median %.3f ms CPU, %.3f ms wall; "
+                "a save under the record lock %.3f ms, without one %.3f ms CPU (medians, taking turns)\n",
+                stats(look).median, stats(lookWall).median, stats(underLock).median, stats(withoutLock).median);
     std::printf("  the two saves before: %.2f ms and %.2f ms CPU (the first reads every control and connects the "
                 "record view's marks; the long way over the file as it was found)\n",
                 firstSaves[0], firstSaves[1]);

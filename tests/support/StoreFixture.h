@@ -2,6 +2,7 @@
 #include "core/common/AppState.h"
 #include "core/common/Formats.h"
 #include "core/common/Seams.h"
+#include "core/store/CompanyFolder.h"
 #include "core/store/Locks.h"
 #include "support/TestSupport.h"
 
@@ -38,7 +39,13 @@ protected:
     }
     // Path relative to the temporary folder of a file in the invoice record folder.
     QString rel(const QString& name) const { return QStringLiteral("data/DataBase/Firma/Invoice/") + name; }
-    void makeDataFolder() const { tmp.write(QStringLiteral("data/marker"), "x"); }
+    // The data folder with the company "Firma" taken up: its folder is there (the program makes it when it
+    // takes a company up; no lock makes it), its record folders not yet.
+    void makeDataFolder() const
+    {
+        tmp.write(QStringLiteral("data/marker"), "x");
+        makeCompanyFolder(appState().dataPath, QStringLiteral("Firma"));
+    }
 
     testsupport::TempFolder tmp;
     FixedClock clock;

@@ -8,8 +8,11 @@
 #include "core/common/TextUtils.h"
 #include "core/common/UiPorts.h"
 #include "core/store/GridLayouts.h"
+#include "core/store/LockFiles.h"
 #include "core/store/Locks.h"
+#include "core/store/OwnLocks.h"
 #include "core/store/RecordIds.h"
+#include "core/store/RecordLockCheck.h"
 #include "core/store/RecordWriters.h"
 
 #include <QFileInfo>
@@ -207,20 +210,76 @@ void writeDocumentRecord(const QString& file, RecordFields& f, const ControlSnap
     ini.updateFile();
 }
 
-bool SaveDocumentRecord(const QString& saveFolder, const QString& saveFile, RecordFields& fields,
-                        const ControlSnapshot& controls, const QDateTime& now, IniRepeat* repeat)
+namespace {
+
+const QString NotSavedStaysOpen = QStringLiteral(" Ihre Änderungen werden deshalb nicht gespeichert. Der Dialog bleibt "
+                                                 "geöffnet: Sie können das Dokument noch drucken oder Ihre Eingaben "
+                                                 "kopieren.");
+
+// The question before a record that was written while this program's lock had been lifted is written
+// over (the lock is this program's again by then).
+QString overwriteQuestion(const QString& file, const QString& what)
 {
-    ui::BusyCursor busy;
-    FolderLock lock(saveFolder, GetLocalComputerName(), EditorSaveLockTests, now);
-    if (!lock.held()) {
-        ShowFolderLockMessage(saveFolder, lock.worker(), lock.since());
+    return recordChangedText(file) + QStringLiteral(" Sie ist jetzt wieder für diesen Rechner blockiert.\r\n\r\n")
+           + what + QStringLiteral(" Mit „Nein“ wird nichts gespeichert.");
+}
+
+}  // namespace
+
+bool SaveDocumentRecord(const QString& saveFolder, const QString& saveFile, RecordFields& fields,
+                        const ControlSnapshot& controls, const QDateTime& now, IniRepeat* repeat, bool* told)
+{
+    if (told)
+        *told = false;
+    const auto tell = [&](const QString& text) {
+        if (told)
+            *told = true;
+        ui::messages().showMessage(text);
+        return false;
+    };
+    const QString file = saveFolder + saveFile;
+    // A folder that is gone is not made anew (the folder lock would make a record folder that is missing in
+    // its company's folder), nor a record that is gone.
+    if (!lockfiles::isFolder(saveFolder)) {
+        ShowFolderLockMessage(saveFolder, QString(), noLockTime());
         return false;
     }
-    try {
-        writeDocumentRecord(saveFolder + saveFile, fields, controls, now, repeat);
-        return true;
-    } catch (...) {
-        return false;
+    for (;;) {
+        RecordLockCheck check;
+        bool gone = false;
+        {
+            ui::BusyCursor busy;
+            FolderLock lock(saveFolder, GetLocalComputerName(), EditorSaveLockTests, now);
+            if (!lock.held()) {
+                ShowFolderLockMessage(saveFolder, lock.worker(), lock.since());
+                return false;
+            }
+            try {
+                gone = !ownlocks::recordStamp(file).exists;
+                if (!gone) {
+                    check = checkRecordLock(file);
+                    if (check.kind == RecordLockCheck::Free || check.kind == RecordLockCheck::Own) {
+                        writeDocumentRecord(file, fields, controls, now, repeat);
+                        ownlocks::noteRecordWritten(file);
+                        return true;
+                    }
+                }
+            } catch (...) {
+                return false;
+            }
+        }
+        // The folder lock is given back: nothing is shown or asked while it is held.
+        if (gone)
+            return tell(recordGoneText(file) + NotSavedStaysOpen);
+        if (check.kind == RecordLockCheck::Taken)
+            return tell(recordTakenText(check) + NotSavedStaysOpen);
+        if (!ui::messages().ask(overwriteQuestion(file, QStringLiteral("Sollen Ihre Änderungen sie trotzdem "
+                                                                       "überschreiben?")))) {
+            if (told)
+                *told = true;  // "Nein": nothing written, the window stays
+            return false;
+        }
+        ownlocks::noteRecordSeen(file, check.now);  // and looked at once more under the folder lock
     }
 }
 
@@ -293,31 +352,52 @@ LeaveOutcome LeaveDocumentUnsaved(const QString& saveFolder, const QString& save
     LeaveOutcome outcome;
     if (!leave.wentOut && !leave.numberBack)
         return outcome;
+    const QString file = saveFolder + saveFile;
+    // A folder or a record that is gone is not made anew: not stored (the folder lock would make a record
+    // folder that is missing in its company's folder).
+    if (!QFileInfo(saveFolder).isDir())
+        return {LeaveOutcome::NotStored, unreachableReason(saveFolder)};
     QString told;
-    {
-        ui::BusyCursor busy;
-        FolderLock lock(saveFolder, GetLocalComputerName(), EditorSaveLockTests, now);
-        if (!lock.held()) {
-            if (lock.worker().isEmpty())
-                return {LeaveOutcome::NotStored, unreachableReason(saveFolder)};
-            ShowFolderLockMessage(saveFolder, lock.worker(), lock.since());
-            return {LeaveOutcome::Busy, QString()};
-        }
-        const QString file = saveFolder + saveFile;
-        if (!QFileInfo(file).isFile())
-            return outcome;  // gone: nothing is made anew
-        try {
-            if (leave.wentOut) {
-                RecordFields fields = leave.wentOut->fields;
-                fields.docKind = kind;
-                fields.state |= outputStateBits(kind);
-                writeDocumentRecord(file, fields, leave.wentOut->controls, now);
-            } else {
-                told = giveNumberBack(saveFolder, saveFile, leave);
+    for (;;) {
+        RecordLockCheck check;
+        {
+            ui::BusyCursor busy;
+            FolderLock lock(saveFolder, GetLocalComputerName(), EditorSaveLockTests, now);
+            if (!lock.held()) {
+                if (lock.worker().isEmpty())
+                    return {LeaveOutcome::NotStored, unreachableReason(saveFolder)};
+                ShowFolderLockMessage(saveFolder, lock.worker(), lock.since());
+                return {LeaveOutcome::Busy, QString()};
             }
-        } catch (const std::exception& e) {
-            return {LeaveOutcome::NotStored, errorText(e)};
+            if (!QFileInfo::exists(file))
+                return {LeaveOutcome::NotStored, recordGoneText(file)};
+            try {
+                check = checkRecordLock(file);
+                if (check.kind == RecordLockCheck::Free || check.kind == RecordLockCheck::Own) {
+                    if (leave.wentOut) {
+                        RecordFields fields = leave.wentOut->fields;
+                        fields.docKind = kind;
+                        fields.state |= outputStateBits(kind);
+                        writeDocumentRecord(file, fields, leave.wentOut->controls, now);
+                    } else {
+                        told = giveNumberBack(saveFolder, saveFile, leave);
+                    }
+                    ownlocks::noteRecordWritten(file);
+                    break;
+                }
+            } catch (const std::exception& e) {
+                return {LeaveOutcome::NotStored, errorText(e)};
+            }
         }
+        // The folder lock is given back: nothing is asked while it is held.
+        if (check.kind == RecordLockCheck::Taken)
+            return {LeaveOutcome::NotStored, recordTakenText(check)};
+        if (!ui::messages().ask(overwriteQuestion(
+                file, leave.wentOut ? QStringLiteral("Soll das Dokument, so wie es hinausging, trotzdem in die Datei "
+                                                     "geschrieben werden?")
+                                    : QStringLiteral("Soll die Nummer trotzdem zurückgegeben werden?"))))
+            return {LeaveOutcome::NotStored, recordChangedText(file) + QStringLiteral(" Sie wurde nicht überschrieben.")};
+        ownlocks::noteRecordSeen(file, check.now);  // and looked at once more under the folder lock
     }
     if (!told.isEmpty())
         ui::messages().showMessage(told);

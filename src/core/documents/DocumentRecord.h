@@ -54,8 +54,14 @@ void applyDocumentRecord(Ini& ini, RecordFields& fields, const ControlSnapshot& 
 // shows the lock message when it was not obtained, writes the record and gives the lock back.
 // True when the file was written; false after the lock message or on any error while writing (no
 // message here: the caller shows the kind's save-failure message).
+// Nothing is written over another's work: under the folder lock the record lock this program holds
+// is looked at (RecordLockCheck.h). When another computer holds the record now, or the record file is
+// gone (it is never made anew), nothing is written and the user is told so; when the lock had been
+// lifted and the record was written since, the user is asked first (without the folder lock), and
+// "Nein" writes nothing. In these cases `told` (when given) is set: the caller says nothing more.
 bool SaveDocumentRecord(const QString& saveFolder, const QString& saveFile, RecordFields& fields,
-                        const ControlSnapshot& controls, const QDateTime& now, IniRepeat* repeat = nullptr);
+                        const ControlSnapshot& controls, const QDateTime& now, IniRepeat* repeat = nullptr,
+                        bool* told = nullptr);
 
 // Leaving the editor without saving, where the record must still change: the document left the
 // program (printed, written as a PDF file, handed to the mail program), so the record is to hold what
@@ -98,8 +104,11 @@ struct LeaveOutcome {
 //   read): else the record keeps its number and the user is told why, so that no two records ever
 //   share a number.
 // A folder that another computer holds gives its lock message (Busy). A folder that cannot be
-// reached or written, and a record that cannot be read or written, give NotStored with the reason;
-// nothing is shown then: the caller asks whether to leave anyway.
+// reached or written, a record that is gone (never made anew) or cannot be read or written, and a
+// record that another computer holds now (its record lock was lifted meanwhile) give NotStored with
+// the reason; nothing is shown then: the caller asks whether to leave anyway. When the lock had been
+// lifted and the record was written since, the user is asked first whether to write over it
+// ("Nein": NotStored).
 LeaveOutcome LeaveDocumentUnsaved(const QString& saveFolder, const QString& saveFile, DocKind kind,
                                   const UnsavedLeave& leave, const QDateTime& now);
 

@@ -428,9 +428,9 @@ bool ListTab::withRecordLock(const QString& id, const std::function<void()>& wor
         return false;
     auto giveBack = [&] {
         try {
-            // The record lock could not be deleted: the folder cannot be written.
-            if (!bracket.release())
-                ShowFolderLockMessage(dir, QString(), noLockTime());
+            // A lock that could not be given back (the folder takes no writes) is the program's to give back
+            // later; the user has been told so, once.
+            bracket.release();
         } catch (const std::exception& e) {
             ui::messages().plainMessage(errorText(e));
         }

@@ -12,6 +12,7 @@
 #include "core/store/LockHolder.h"
 #include "core/store/LockMessages.h"
 #include "core/store/LockTurn.h"
+#include "core/store/OwnLocks.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -64,26 +65,15 @@ QString stripSlash(QString p)
     return p;
 }
 
-// The data folder above a record folder: the program's data folder when the record folder lies in
-// it, else three levels up (data folder + "DataBase/" + company + "/" + kind + "/").
-QString dataRootOf(const QString& folder)
-{
-    const QString dp = withTrailingSlash(appState().dataPath);
-    if (!dp.isEmpty() && folder.startsWith(dp))
-        return dp;
-    QString p = stripSlash(folder);
-    for (int i = 0; i < 3; ++i)
-        p = QFileInfo(p).path();
-    return p;
-}
-
-// A missing record folder is created only when the data folder itself is there.
+// A missing record folder is created only in a company's folder that is there (data folder + "DataBase/" +
+// company + "/"). The company's folder is made when the company is taken up (CompanyFolder.h), never by a
+// lock: a share that dropped (an empty mount point, a folder renamed away) gets no empty folders.
 bool ensureRecordFolder(const QString& folder)
 {
     if (lockfiles::isFolder(folder))
         return true;
-    const QString root = dataRootOf(folder);
-    if (root.isEmpty() || !lockfiles::isFolder(root))
+    const QString company = QFileInfo(stripSlash(folder)).path();
+    if (company.isEmpty() || company == stripSlash(folder) || !lockfiles::isFolder(company))
         return false;
     return lockfiles::makeFolders(folder);
 }
@@ -222,6 +212,9 @@ bool lockRecordFileImpl(const QString& folder, const QString& computer, const QS
 bool acquireFolderLockImpl(const QString& folder, const QString& computer, QDateTime& since, QString& worker,
                            int tests, QByteArray* written, const QDateTime& now = QDateTime())
 {
+    // Locks this program could not give back here before: given back first, now that it works here
+    // again (its own left-over folder lock would stand in its way).
+    giveBackLeftLocks(folder);
     // A free folder, the usual case, is taken at once. Otherwise it is tested up to `tests` times
     // with a pause after each test that finds it held, and then taken (or its holder named).
     if (takeFolderLock(folder, computer, since, worker, written, now))
@@ -340,7 +333,14 @@ bool FolderLock::release()
     m_held = false;
     if (folderLockHeldHook())
         folderLockHeldHook()(m_folder, false);
-    return giveBackOwnLock(m_folder, m_computer, m_folder + FolderLockFile, m_written) == GiveBack::Removed;
+    const QString path = m_folder + FolderLockFile;
+    const GiveBack result = giveBackOwnLock(m_folder, m_computer, path, m_written);
+    // Not given back (the folder takes no writes, or is gone): this program gives it back as soon as it
+    // can (giveBackLeftLocks), and the user is told so once.
+    if (result == GiveBack::Failed || result == GiveBack::NoTurn
+        || (result == GiveBack::NotOwn && !lockfiles::isFolder(m_folder)))
+        ownlocks::noteLeft({m_folder, path, m_computer, m_written});
+    return result == GiveBack::Removed;
 }
 
 RecordLockBracket::RecordLockBracket(const QString& dataPath, const QString& kindFolder, const QString& folder,
@@ -361,8 +361,10 @@ RecordLockBracket::RecordLockBracket(const QString& dataPath, const QString& kin
     QString worker;
     bool recordHeld = false;
     m_held = lockRecordFileImpl(m_folder, m_computer, m_id, since, worker, &recordHeld, &m_written);
-    if (m_held)
+    if (m_held) {
+        ownlocks::noteHeld(m_folder + m_id + RecordLockExtension, m_computer, m_written);
         return;
+    }
     if (recordHeld)
         ShowRecordLockMessage(dataPath, kindFolder, m_id, worker, since);
     else
@@ -387,20 +389,33 @@ bool RecordLockBracket::release()
     // another took since. Waiting for the folder lock instead could fail and leave the record blocked
     // for everyone.
     const QString path = m_folder + m_id + RecordLockExtension;
-    for (int attempt = 0; attempt < FolderLockTests; ++attempt) {
-        switch (giveBackOwnLock(m_folder, m_computer, path, m_written)) {
-        case GiveBack::Removed:
-        case GiveBack::NotOwn:
-            m_held = false;
-            return true;
-        case GiveBack::NoTurn:
-            return false;  // the turn's own wait was the wait: the window is not held up longer
-        case GiveBack::Failed:
-            break;
+    // A lock that was lifted and taken again before a write (RecordLockCheck.h) is given back as taken then.
+    if (const std::optional<ownlocks::HeldLock> own = ownlocks::heldLock(path))
+        m_written = own->written;
+    const auto giveBack = [&] {
+        for (int attempt = 0; attempt < FolderLockTests; ++attempt) {
+            switch (giveBackOwnLock(m_folder, m_computer, path, m_written)) {
+            case GiveBack::Removed:
+                return true;
+            case GiveBack::NotOwn:
+                return lockfiles::isFolder(m_folder);  // lifted; a folder that is gone took nothing back
+            case GiveBack::NoTurn:
+                return false;  // the turn's own wait was the wait: the window is not held up longer
+            case GiveBack::Failed:
+                break;
+            }
+            appSleeper().sleep(LockPauseMs);
         }
-        appSleeper().sleep(LockPauseMs);
-    }
-    return false;
+        return false;
+    };
+    const bool givenBack = giveBack();
+    m_held = false;
+    ownlocks::noteGivenBack(path);
+    // Not given back: no second wait, neither here nor in the destructor. This program gives it back as
+    // soon as the folder takes writes again (giveBackLeftLocks), and the user is told so once.
+    if (!givenBack)
+        ownlocks::noteLeft({m_folder, path, m_computer, m_written});
+    return givenBack;
 }
 
 bool CreateFileExclusively(const QString& path, const QByteArray& content)
@@ -422,4 +437,43 @@ void setLockFoundHook(std::function<void(const QString& path)> hook) { lockFound
 void setFolderLockHeldHook(std::function<void(const QString& folder, bool held)> hook)
 {
     folderLockHeldHook() = std::move(hook);
+}
+
+void giveBackLeftLocks(const QString& folder)
+{
+    if (!ownlocks::anyLeft())
+        return;
+    for (const ownlocks::LeftLock& left : ownlocks::leftLocks(folder)) {
+        // A folder that is not there (a share still away) takes nothing back: later.
+        if (!lockfiles::isFolder(left.folder))
+            continue;
+        try {
+            switch (giveBackOwnLock(left.folder, left.computer, left.path, left.written)) {
+            case GiveBack::Removed:
+            case GiveBack::NotOwn:  // lifted meanwhile (and maybe another's now): nothing of ours left
+                ownlocks::noteLeftDone(left.path);
+                break;
+            case GiveBack::Failed:
+            case GiveBack::NoTurn:
+                break;  // still no writes there: tried again later
+            }
+        } catch (const std::exception&) {
+            // Tried again later.
+        }
+    }
+}
+
+bool TakeRecordLockAgain(const QString& path, const QString& computer, QByteArray& written, QDateTime& since,
+                         QString& worker)
+{
+    QString error;
+    switch (takeOrReadLockFile(path, computer, &written, error, computer, appClock().now(), since, worker)) {
+    case Created::Yes:
+        return true;
+    case Created::Exists:
+        return false;
+    case Created::Failed:
+        break;
+    }
+    throw ZError(lockFileNotWrittenText(path, error));
 }

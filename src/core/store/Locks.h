@@ -150,8 +150,10 @@ public:
 
     bool held() const { return m_held; }
     // Gives the record lock back now, without waiting for the folder lock (under the removal turn): only
-    // the lock file this bracket wrote is deleted. False when it could not be deleted (the lock stays
-    // marked as held so that a later call may try again).
+    // the lock file this bracket wrote (or the lock taken again in its place before a write, OwnLocks.h)
+    // is deleted. False when it could not be deleted: the folder took no writes. The bracket then holds
+    // it no longer; the program gives it back as soon as the folder takes writes again
+    // (giveBackLeftLocks), and the user has been told so, once.
     bool release();
 
 private:
@@ -161,6 +163,18 @@ private:
     QByteArray m_written;
     bool m_held = false;
 };
+
+// Gives back the locks this program could not give back earlier (OwnLocks.h) in `folder`, or in every
+// folder when it is empty: each only while it still holds the bytes this program wrote. A lock that
+// still cannot be given back stays for the next try. Every taking of a folder lock calls it for its
+// folder first, and the main window when it closes.
+void giveBackLeftLocks(const QString& folder = QString());
+
+// Takes the record lock `path` (folder + id + ".BLK") again in the name of `computer`, while the caller
+// holds the folder lock: `written` receives the bytes. False when the lock is there (Since and Worker
+// name its holder). Throws ZError when it cannot be written or its holder not read.
+bool TakeRecordLockAgain(const QString& path, const QString& computer, QByteArray& written, QDateTime& since,
+                         QString& worker);
 
 // Creates `path` with `content` only when no file of that name exists, and complete or not at all (the
 // content is staged in a temporary file that is then linked into place). False when the name is taken;

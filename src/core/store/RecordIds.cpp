@@ -7,6 +7,8 @@
 #include "core/common/SafePath.h"
 #include "core/store/GridLayouts.h"
 #include "core/store/Locks.h"
+#include "core/store/OwnLocks.h"
+#include "core/store/RecordLockCheck.h"
 #include "core/store/RecordReaders.h"
 #include "core/store/RecordWriters.h"
 
@@ -151,8 +153,11 @@ bool NumberRecord(const QString& folder, const QString& computer, const QString&
         number = GetNextDocumentNumber(folder, printed ? QString() : name, kind);
         if (number.isEmpty())
             throw ZError(QStringLiteral("Für \"%1\" kann keine Nummer vergeben werden.").arg(folder + name));
+        // The editor's number goes into its record only while the record's lock is still its own.
+        requireOwnRecordLock(folder + name);
         ini.writeString(kTEdit, kOrder, number);
         ini.updateFile();
+        ownlocks::noteRecordWritten(folder + name);
         return true;
     });
 }

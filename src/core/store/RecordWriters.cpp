@@ -5,7 +5,9 @@
 #include "core/common/SafePath.h"
 #include "core/common/Seams.h"
 #include "core/store/Locks.h"
+#include "core/store/OwnLocks.h"
 #include "core/store/RecordIds.h"
+#include "core/store/RecordLockCheck.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,9 +25,14 @@ bool writeRecord(const QString& id, const QString& folder, const QString& comput
 {
     checkedPathPart(id);
     return underFolderLock(folder, computer, since, worker, [&] {
-        IniFile ini(folder + id + QStringLiteral(".INI"), IniFile::Mode::Cached);
+        const QString path = folder + id + QStringLiteral(".INI");
+        // A record whose lock this program holds (a payment, a measurement) is written only while that
+        // lock is still its own.
+        requireOwnRecordLock(path);
+        IniFile ini(path, IniFile::Mode::Cached);
         work(ini);
         ini.updateFile();
+        ownlocks::noteRecordWritten(path);
         return true;
     });
 }
@@ -70,6 +77,9 @@ bool DeleteRecordFile(const QString& id, const QString& folder, const QString& c
         const QFileInfo fi(path);
         if (!fi.exists() && !fi.isSymLink())
             return true;
+        // Under a record lock (a new document left without saving, a delete from a list) only while that
+        // lock is still this program's.
+        requireOwnRecordLock(path, true);
         QFile f(path);
         if (fi.isDir() || !f.remove())
             throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht gelöscht werden.").arg(path));

@@ -6,6 +6,7 @@
 #include "core/common/UiPorts.h"
 #include "gui/widgets/GridView.h"
 #include "core/companies/Companies.h"
+#include "core/store/CompanyFolder.h"
 #include "core/users/UserRights.h"
 #include "core/users/UsersStore.h"
 
@@ -137,6 +138,8 @@ void CompanyActions::companyChanged()
     appState().currentCustomerLine.clear();
     const QString company = m_list ? m_list->currentText() : QString();
     appState().currentCompany = company;
+    // The company is taken up: its folder is made here (when missing), as no lock or write makes it.
+    makeCompanyFolder(appState().dataPath, company);
     if (auto* label = m_window->findChild<QLabel*>(QStringLiteral("lblTop")))
         label->setText(companytext::currentCompanyLabel(company));
 }

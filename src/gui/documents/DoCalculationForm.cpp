@@ -690,8 +690,11 @@ void TfrmDoCalculationForm::timEndTimerTimer()
         return;
     }
     accept();
-    if (isVisible())
-        m_endTimer->start(m_retryMs);  // the save failed: try again later, the work stays
+    // The save failed: try again later, the work stays. A save refused with its reason told (another
+    // computer holds the record now, the user said "Nein" to writing over a changed one, the record is
+    // gone) is not tried again by itself: the user decides.
+    if (isVisible() && !m_saveTold)
+        m_endTimer->start(m_retryMs);
 }
 
 // ---- set-up
@@ -939,7 +942,8 @@ void TfrmDoCalculationForm::accept()
         return;
     }
     // The window stays open after the message, so that no work is lost.
-    ui::messages().showMessage(saveFailedMessage(F.kind()));
+    if (!m_saveTold)
+        ui::messages().showMessage(saveFailedMessage(F.kind()));
 }
 
 void TfrmDoCalculationForm::reject()
@@ -1149,7 +1153,8 @@ bool TfrmDoCalculationForm::SaveDocumentRecord()
 {
     RecordFields rf = F;
     rf.docKind = F.kind();
-    const bool ok = documents::SaveDocumentRecord(F.saveFolder, F.saveFile, rf, recordSnapshot(), appClock().now(), &m_recordRepeat);
+    const bool ok = documents::SaveDocumentRecord(F.saveFolder, F.saveFile, rf, recordSnapshot(), appClock().now(),
+                                                  &m_recordRepeat, &m_saveTold);
     F.state = rf.state;
     if (ok) {
         // The record now holds the window's number: nothing to give back any more.

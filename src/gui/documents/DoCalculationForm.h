@@ -186,6 +186,7 @@ private:
     bool m_inExit = false;
     QSet<const QObject*> m_changedMemos;  // row memos changed since they were last left
     bool m_saving = false;
+    bool m_saveTold = false;  // the last save that failed has told the user why itself
     // The number the record holds from this window (found or taken at the set-up, or drawn by the
     // number button since), and the one it held before the button first drew one: given back when the
     // window is left without saving and nothing went out.

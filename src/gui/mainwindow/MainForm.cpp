@@ -26,7 +26,9 @@
 #include "gui/mainwindow/tabs/OverviewTab.h"
 #include "gui/mainwindow/tabs/ReminderTab.h"
 #include "gui/mainwindow/tabs/ReportsTab.h"
+#include "core/store/CompanyFolder.h"
 #include "core/store/GridLayouts.h"
+#include "core/store/Locks.h"
 
 #include "ui_MainForm.h"
 #include "ui_AboutTab.h"
@@ -368,6 +370,8 @@ void TfrmMainForm::selectCompany(int index)
     }
     appState().currentCompany = cbx->currentText();
     lblTop()->setText(QStringLiteral("Aktuelle Firma: ") + cbx->currentText());
+    // The company is taken up: its folder is made here (when missing), as no lock or write makes it.
+    makeCompanyFolder(appState().dataPath, appState().currentCompany);
 }
 
 void TfrmMainForm::reloadCompanyList()
@@ -387,6 +391,12 @@ void TfrmMainForm::reloadCompanyList()
 
 // ------------------------------------------------------------------------------------------------
 // Start-up
+
+void TfrmMainForm::closeEvent(QCloseEvent* e)
+{
+    giveBackLeftLocks();
+    QMainWindow::closeEvent(e);
+}
 
 bool TfrmMainForm::event(QEvent* e)
 {

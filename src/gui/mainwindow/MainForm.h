@@ -148,6 +148,9 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    // Closing: the locks this program could not give back (its folders took no writes) are given back
+    // now, at the latest.
+    void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 

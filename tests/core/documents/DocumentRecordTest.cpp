@@ -96,7 +96,11 @@ ControlSnapshot rowSnapshot(int rows, int variant)
 
 class DocumentRecordTest : public StoreFixture {
 protected:
-    DocumentRecordTest() { makeDataFolder(); }
+    DocumentRecordTest()
+    {
+        makeDataFolder();
+        tmp.write(rel("5.INI"), "");  // as the creation road leaves a new record: the editor never makes one
+    }
     QString file(const char* name = "5.INI") const { return folder + QString::fromLatin1(name); }
 };
 
@@ -303,6 +307,7 @@ TEST_F(DocumentRecordTest, SaveGivesTheBytesOfTheStepByStepWrite)
         QByteArray old = olds[i];
         if (i + 1 == std::size(olds)) {
             RecordFields first = invoiceFields();
+            tmp.write(rel("first.INI"), "");
             ASSERT_TRUE(SaveDocumentRecord(folder, "first.INI", first, big, clock.now().addDays(-3)));
             old = tmp.read("data/DataBase/Firma/Invoice/first.INI");
         }
@@ -400,6 +405,7 @@ TEST_F(DocumentRecordTest, LockedFolderWritesNothingAfterTenWaits)
 TEST_F(DocumentRecordTest, WriteErrorReportsFalseAndGivesTheLockBack)
 {
     // A folder where the record file should be: the write fails, the folder stays as it was.
+    QFile::remove(file());
     ASSERT_TRUE(QDir().mkpath(file()));
     RecordFields f = invoiceFields();
     EXPECT_FALSE(SaveDocumentRecord(folder, "5.INI", f, invoiceControls(), clock.now()));

@@ -532,9 +532,9 @@ TEST_F(LockRemovalTest, LockThatCannotBeWrittenIsNotLeftBehindOnAShareWithoutHar
 }
 
 // The owner giving its record lock back cannot read the lock (the share answers EIO): it cannot tell whether
-// the lock is still its own, so the lock is not counted as given back and stays marked as held; a later call
-// gives it back. Counted as given back, it would stay on the share as a lock of nobody and keep everyone,
-// its owner too, from the record for two hours.
+// the lock is still its own, so the lock is not counted as given back; the program keeps it as left behind
+// and gives it back with its next work in the folder. Counted as given back, it would stay on the share as a
+// lock of nobody and keep everyone, its owner too, from the record for two hours.
 TEST_F(LockRemovalTest, OwnLockThatCannotBeReadIsNotCountedAsGivenBack)
 {
     for (const bool noLinks : {false, true}) {
@@ -549,12 +549,11 @@ TEST_F(LockRemovalTest, OwnLockThatCannotBeReadIsNotCountedAsGivenBack)
         setLockSystemCalls(&share);
         EXPECT_FALSE(lock.release());
         EXPECT_GT(share.failed, 0);
-        EXPECT_TRUE(lock.held());
+        EXPECT_FALSE(lock.held());
         EXPECT_EQ(tmp.read(rel("12.BLK")), mine);
         EXPECT_EQ(leftOver(), QStringList());
         setLockSystemCalls(nullptr);
-        EXPECT_TRUE(lock.release());
-        EXPECT_FALSE(lock.held());
+        giveBackLeftLocks(folder);
         EXPECT_FALSE(tmp.exists(rel("12.BLK")));
         QFile::remove(lockPath(Kind::Record));
     }
@@ -562,8 +561,8 @@ TEST_F(LockRemovalTest, OwnLockThatCannotBeReadIsNotCountedAsGivenBack)
 
 // A removal turn that cannot be read (another computer's file rights) is waited for, never judged left
 // behind; the owner giving its record lock back then gives up after the turn's own wait and does not
-// try again and again (the editor's window would hang for many minutes). The lock stays held, and a
-// later call gives it back once the turn can be had.
+// try again and again (the editor's window would hang for many minutes). The lock is left behind, and
+// the program gives it back once the turn can be had.
 TEST_F(LockRemovalTest, RecordLockGiveBackWaitsForAnUnreadableTurnOnlyOnce)
 {
     RecordLockBracket lock(appState().dataPath, "Invoice", folder, "12");
@@ -576,11 +575,11 @@ TEST_F(LockRemovalTest, RecordLockGiveBackWaitsForAnUnreadableTurnOnlyOnce)
     const qint64 before = threads.mainMs;
     EXPECT_FALSE(lock.release());
     EXPECT_LE(threads.mainMs - before, RemovalTurnGiveUpMs + LockPauseMs);
-    EXPECT_TRUE(lock.held());
+    EXPECT_FALSE(lock.held());
     EXPECT_TRUE(tmp.exists(rel("12.BLK")));
     setLockSystemCalls(nullptr);
     QFile::remove(folder + kTurn);
-    EXPECT_TRUE(lock.release());
+    giveBackLeftLocks(folder);
     EXPECT_FALSE(tmp.exists(rel("12.BLK")));
 }
 

@@ -21,7 +21,7 @@ TEST_F(LocksTest, FreeFolderIsTakenAtOnceAndGivenBack)
     ASSERT_TRUE(AcquireFolderLock(folder, computer, since, worker));
     EXPECT_EQ(sleeper.calls, 0);
     EXPECT_TRUE(worker.isEmpty());
-    // The kind folder did not exist yet: it is created below the data folder together with the lock.
+    // The kind folder did not exist yet: it is created in the company's folder together with the lock.
     IniFile lock(folder + QStringLiteral("BLOCKED.TXT"));
     EXPECT_EQ(lock.readSection(QStringLiteral("Worker")), (QStringList{"Worker", "Blocked"}));
     EXPECT_EQ(lock.readString("Worker", "Worker", ""), computer);

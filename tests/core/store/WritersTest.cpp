@@ -1,11 +1,15 @@
 #include "support/StoreFixture.h"
 #include "core/common/Error.h"
 #include "core/common/IniFile.h"
+#include "core/common/AtomicFile.h"
+#include "core/store/RecordIds.h"
 #include "core/store/RecordWriters.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
+#include <optional>
 
 class WritersTest : public StoreFixture {
 protected:
@@ -197,4 +201,99 @@ TEST_F(WritersTest, LinkOutOfTheDataFolderIsRefused)
     IniFile local(tmp.file("lokal.ini"));
     local.writeString("Data", "y", "2");
     EXPECT_TRUE(tmp.read("aussen/ziel.ini").contains("y=2"));
+}
+
+// The writers that run while a list tab holds the record's lock (a payment, a measurement after the
+// measuring program, the editor's document number, the deletion of a new document left without saving)
+// write only while that lock is still this program's.
+// A user of another computer may have lifted it meanwhile: when that computer holds the record now, or
+// the record was written since, nothing is written and the error says why; when the lock is merely gone,
+// it is taken again in this computer's name and the write goes on.
+TEST_F(WritersTest, AWriterUnderARecordLockWritesOnlyWhileTheLockIsItsOwn)
+{
+    enum Situation { Own, Taken, GoneUnchanged, GoneChanged };
+    struct Road {
+        const char* name;
+        std::function<void()> write;
+        const char* key;  // a key of section "TEdit" or "Data" that the write sets; none: it deletes the record
+    };
+    const Road roads[] = {
+        {"a payment",
+         [&] {
+             QString state;
+             WriteInvoicePayment("5", folder, computer, "17.05.2024 12:00:00", "119,00", InvoiceStatePayed, state,
+                                 since, worker);
+         },
+         "PayedValue"},
+        {"a measurement",
+         [&] {
+             WriteMeasuringRecord("M20240517001", "5", folder, computer, "1", "F", "N", "P", "A1", "A2", "C", "L", "E",
+                                  "T", "S", "17.05.2024 12:00:00", since, worker);
+         },
+         "Firma"},
+        {"a document number", [&] { TakeDocumentNumber(folder, "5.INI", 1, true); }, "OrderNumber"},
+        {"the deletion of the record (a new document left without saving)",
+         [&] { DeleteRecordFile("5", folder, computer, since, worker); }, nullptr},
+    };
+    const QByteArray before = "[Data]\r\nCreateDate=01.05.2024 08:00:00\r\n\r\n[TEdit]\r\nState=3\r\n";
+    const QByteArray byB = "[Data]\r\nCreateDate=01.05.2024 08:00:00\r\nRemark=von B\r\n\r\n[TEdit]\r\nState=7\r\n";
+    const QDateTime bTook = clock.now().addSecs(3 * 3600);
+    for (const Road& road : roads) {
+        for (const Situation s : {Own, Taken, GoneUnchanged, GoneChanged}) {
+            SCOPED_TRACE(std::string(road.name) + ", situation " + std::to_string(int(s)));
+            QFile::remove(folder + "5.BLK");
+            tmp.write(rel("5.INI"), before);
+            std::optional<RecordLockBracket> lock;
+            lock.emplace(appState().dataPath, "Invoice", folder, "5");
+            ASSERT_TRUE(lock->held());
+            const QByteArray own = tmp.read(rel("5.BLK"));
+            if (s != Own)
+                QFile::remove(folder + "5.BLK");  // lifted by B's user
+            if (s == Taken)
+                tmp.write(rel("5.BLK"), lockText("RECHNER-B", bTook));
+            if (s == Taken || s == GoneChanged)
+                ASSERT_TRUE(writeFileAtomically(folder + "5.INI", byB));
+            const QByteArray found = tmp.read(rel("5.INI"));
+            const QString notDone = road.key ? " Die Änderung wird deshalb nicht gespeichert."
+                                             : " Die Datei wird deshalb nicht gelöscht.";
+            QString error;
+            try {
+                road.write();
+            } catch (const ZError& e) {
+                error = errorText(e);
+            }
+            switch (s) {
+            case Own:
+            case GoneUnchanged: {
+                EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+                if (road.key) {
+                    const IniFile ini(folder + "5.INI");
+                    EXPECT_TRUE(ini.valueExists("Data", road.key) || ini.valueExists("TEdit", road.key));
+                } else {
+                    EXPECT_FALSE(tmp.exists(rel("5.INI")));
+                }
+                // Its own lock, or taken again in this computer's name.
+                EXPECT_EQ(tmp.read(rel("5.BLK")), s == Own ? own : lockText(computer, clock.now()));
+                break;
+            }
+            case Taken:
+                EXPECT_EQ(error, "Der Rechner \"RECHNER-B\" blockiert die Datei \"" + folder + "5.BLK\" seit "
+                                     + formatDateTime(bTook) + ": die Blockierung dieses Rechners wurde inzwischen "
+                                     "aufgehoben." + notDone);
+                EXPECT_EQ(tmp.read(rel("5.INI")), found);
+                EXPECT_EQ(tmp.read(rel("5.BLK")), lockText("RECHNER-B", bTook));
+                break;
+            case GoneChanged:
+                EXPECT_EQ(error, "Die Blockierung der Datei \"" + folder + "5.BLK\" wurde inzwischen aufgehoben, und "
+                                 "die Datei \"" + folder + "5.INI\" wurde seitdem geändert, wohl auf einem anderen "
+                                 "Rechner." + notDone);
+                EXPECT_EQ(tmp.read(rel("5.INI")), found);
+                break;
+            }
+            // The bracket gives back what this computer holds, and leaves B's lock alone.
+            lock.reset();
+            EXPECT_EQ(tmp.exists(rel("5.BLK")), s == Taken);
+            QFile::remove(folder + "5.BLK");
+        }
+    }
 }

@@ -387,3 +387,90 @@ TEST_F(EditorOutputTest, WhatTheUserIsToldOnLeavingIsWhatHappens)
         EXPECT_EQ(locks, k.folderLocksOnLeave);
     }
 }
+
+// The share dropped while the editor was open: its record folder vanished (removed, the company's folder
+// or "DataBase" renamed away), or the record file itself was deleted. "Ok" writes nothing, makes no folder
+// and no record anew, says why and keeps the window open; "Abbruch" after an output asks the not-stored
+// question ("Nein": the window stays) instead of counting the document as stored.
+TEST_F(EditorOutputTest, ARecordFolderThatVanishedIsNotMadeAgain)
+{
+    enum Vanished { RecordFolderRemoved, CompanyFolderRenamed, DataBaseRenamed, RecordDeleted };
+    struct Case {
+        const char* name;
+        Vanished vanished;
+        bool ok;  // "Ok", else "Abbruch" after a PDF
+    };
+    const Case cases[] = {
+        {"record folder removed, Ok", RecordFolderRemoved, true},
+        {"record folder removed, Abbruch", RecordFolderRemoved, false},
+        {"company's folder renamed away, Ok", CompanyFolderRenamed, true},
+        {"company's folder renamed away, Abbruch", CompanyFolderRenamed, false},
+        {"DataBase renamed away, Ok", DataBaseRenamed, true},
+        {"DataBase renamed away, Abbruch", DataBaseRenamed, false},
+        {"record deleted, Ok", RecordDeleted, true},
+        {"record deleted, Abbruch", RecordDeleted, false},
+    };
+    printing::installOutputCommand(savingTo(tmp.file("Ausgang")));
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        QDir(tmp.file("data/DataBase")).removeRecursively();
+        QDir(tmp.file("data/DataBase.weg")).removeRecursively();
+        messages.answers.clear();  // "Nein" to the mail about the PDF
+        makeDataFolder();
+        writeInvoice("5", "[Data]\nCreateDate=01.05.2024 08:00:00\n[TEdit]\nOrderNumber=R20240501001\nState=1\n");
+        auto e = open(invoice("5"));
+        ASSERT_TRUE(e);
+        type(*e, "edtClientMaterialCount1", "1");
+        if (!k.ok) {
+            click(*e, "btnBottomPrintPDF");
+            ASSERT_TRUE(tmp.exists("Ausgang.pdf"));
+        }
+        QString gone;
+        switch (k.vanished) {
+        case RecordFolderRemoved:
+            gone = "data/DataBase/Firma/Invoice";
+            ASSERT_TRUE(QDir(tmp.file(gone)).removeRecursively());
+            break;
+        case CompanyFolderRenamed:
+            gone = "data/DataBase/Firma";
+            ASSERT_TRUE(QDir().rename(tmp.file(gone), tmp.file("data/DataBase/Firma.weg")));
+            break;
+        case DataBaseRenamed:
+            gone = "data/DataBase";
+            ASSERT_TRUE(QDir().rename(tmp.file(gone), tmp.file("data/DataBase.weg")));
+            break;
+        case RecordDeleted:
+            gone = "data/DataBase/Firma/Invoice/5.INI";
+            ASSERT_TRUE(QFile::remove(tmp.file(gone)));
+            break;
+        }
+        messages.questions.clear();
+        messages.infos.clear();
+        messages.answers = {ui::mrYes, ui::mrNo};  // leave without saving: Ja; leave anyway: Nein
+        bool stayed = false;
+        whenModal([&](QWidget*) {
+            click(*e, k.ok ? "btnBottomOK" : "btnBottomCancel");
+            stayed = e->isVisible();
+            if (stayed)
+                e->done(0);
+        });
+        e->runModal();
+        EXPECT_TRUE(stayed);
+        EXPECT_FALSE(QFileInfo::exists(tmp.file(gone)));
+        EXPECT_FALSE(QFileInfo::exists(tmp.file("data/DataBase/Firma/Invoice/5.INI")));
+        const QString why = k.vanished == RecordDeleted
+                                ? "Die Datei \"" + invoiceFolder() + "5.INI\" ist nicht mehr vorhanden"
+                                : (k.ok ? "Der angegebene Ordner \"" + invoiceFolder() + "\" ist nicht zu erreichen"
+                                        : "Der Ordner „" + invoiceFolder() + "“ ist nicht zu erreichen");
+        if (k.ok) {
+            EXPECT_TRUE(messages.questions.isEmpty()) << messages.questions.join('|').toStdString();
+            EXPECT_TRUE(messages.infos.value(0).startsWith(why)) << messages.infos.join('|').toStdString();
+        } else {
+            EXPECT_EQ(messages.questions.size(), 2) << messages.questions.join('|').toStdString();
+            EXPECT_TRUE(messages.questions.value(1).startsWith("Das Dokument mit der Nummer „R20240501001“ wurde als "
+                                                         "PDF-Datei erstellt, konnte aber nicht so gespeichert werden, "
+                                                         "wie es hinausging. " + why))
+                << messages.questions.value(1).toStdString();
+        }
+    }
+}

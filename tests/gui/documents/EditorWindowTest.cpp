@@ -245,6 +245,7 @@ TEST_F(EditorWindowTest, NewInvoiceFromAnOfferGetsNumberDateAndCompanyDefaults)
                           "edtClientMaterialCount1=2\nedtClientTopPurchasePrice1=10,00\n"
                           "[TPanel]\npnlClientTopMaterialTopDynamic1=True\n");
     writeInvoice("4", "[Data]\nCreateDate=17.05.2024 08:00:00\n[TEdit]\nOrderNumber=R20240517001\n");
+    writeInvoice("12", "[Data]\nCreateDate=17.05.2024 10:00:00\n");  // as the creation road made it
     DocumentEditorRequest r = invoice("12", false);
     r.fromOffer = true;
     r.sourceId = "7";

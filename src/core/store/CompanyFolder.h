@@ -1,0 +1,13 @@
+#pragma once
+#include <QString>
+
+// A company's folder in the data folder, data folder + "DataBase/" + company + "/", which holds its record
+// folders. It is made when the company is taken up (the start-up, a company switch, a new company, another
+// data folder): deliberate steps of the user. No lock and no write makes it: a record folder is made only
+// inside a company's folder that is there (Locks.h), so that a share that dropped (an empty mount point,
+// a folder renamed away) is never filled with empty folders by the work that goes on.
+//
+// Makes the folder (and "DataBase/") when it is missing, below a data folder that is there; never the data
+// folder itself. False when it is not there afterwards (or the name is no safe folder name); nothing is
+// reported (the lists tell when they cannot reach the folder).
+bool makeCompanyFolder(const QString& dataPath, const QString& company);

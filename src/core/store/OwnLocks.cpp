@@ -1,0 +1,200 @@
+#include "core/store/OwnLocks.h"
+#include "core/common/UiPorts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QMutex>
+
+#include <atomic>
+#include <sys/stat.h>
+
+namespace ownlocks {
+
+namespace {
+
+const QString kRecordExtension = QStringLiteral(".INI");
+const QString kLockExtension = QStringLiteral(".BLK");
+const QString kFolderLockName = QStringLiteral("BLOCKED.TXT");
+
+// Paths are compared as the folder code builds them; a doubled separator or a "." part does not make
+// another file. (The paths of a save are clean: they are taken as they are, without a copy.)
+QString key(const QString& path)
+{
+    if (!path.contains(QLatin1String("//")) && !path.contains(QLatin1String("/.")))
+        return path;
+    return QDir::cleanPath(path);
+}
+
+struct Registry {
+    QMutex mutex;
+    QHash<QString, HeldLock> held;  // by lock path
+    QHash<QString, LeftLock> left;  // by lock path
+    std::atomic<int> leftCount{0};
+};
+
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
+
+qint64 nanoseconds(const timespec& t) { return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
+QString folderOf(const QString& path) { return path.left(path.lastIndexOf(QLatin1Char('/')) + 1); }
+
+} // namespace
+
+RecordStamp recordStamp(const QString& path)
+{
+    RecordStamp s;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return s;
+    s.exists = true;
+    s.device = quint64(st.st_dev);
+    s.inode = quint64(st.st_ino);
+    s.size = qint64(st.st_size);
+    s.modifiedNs = nanoseconds(st.st_mtim);
+    s.changedNs = nanoseconds(st.st_ctim);
+    return s;
+}
+
+QString lockPathOfRecord(const QString& recordPath)
+{
+    if (!recordPath.endsWith(kRecordExtension, Qt::CaseInsensitive))
+        return QString();
+    return key(recordPath.chopped(kRecordExtension.size()) + kLockExtension);
+}
+
+namespace {
+QString recordPathOfLock(const QString& lockPath) { return lockPath.chopped(kLockExtension.size()) + kRecordExtension; }
+} // namespace
+
+void noteHeld(const QString& lockPath, const QString& computer, const QByteArray& written)
+{
+    HeldLock h;
+    h.computer = computer;
+    h.written = written;
+    h.seen = recordStamp(recordPathOfLock(lockPath));
+    Registry& r = registry();
+    QMutexLocker locker(&r.mutex);
+    r.held.insert(key(lockPath), std::move(h));
+}
+
+void noteGivenBack(const QString& lockPath)
+{
+    Registry& r = registry();
+    QMutexLocker locker(&r.mutex);
+    r.held.remove(key(lockPath));
+}
+
+std::optional<HeldLock> heldLock(const QString& lockPath)
+{
+    Registry& r = registry();
+    QMutexLocker locker(&r.mutex);
+    if (r.held.isEmpty())
+        return std::nullopt;
+    const auto it = r.held.constFind(key(lockPath));
+    if (it == r.held.constEnd())
+        return std::nullopt;
+    return it.value();
+}
+
+void noteRetaken(const QString& lockPath, const QByteArray& written)
+{
+    Registry& r = registry();
+    QMutexLocker locker(&r.mutex);
+    const auto it = r.held.find(key(lockPath));
+    if (it == r.held.end())
+        return;
+    it->written = written;
+    it->retaken = true;
+}
+
+void noteRecordWritten(const QString& recordPath)
+{
+    Registry& r = registry();
+    QString lock;
+    {
+        QMutexLocker locker(&r.mutex);
+        if (r.held.isEmpty())
+            return;
+        lock = lockPathOfRecord(recordPath);
+        if (lock.isEmpty() || !r.held.contains(lock))
+            return;  // no lock of this program guards it
+    }
+    const RecordStamp now = recordStamp(recordPath);
+    QMutexLocker locker(&r.mutex);
+    const auto it = r.held.find(lock);
+    if (it == r.held.end())
+        return;
+    it->seen = now;
+    it->retaken = false;  // written under its own lock: nobody else's work is in it any more
+}
+
+void noteRecordSeen(const QString& recordPath, const RecordStamp& stamp)
+{
+    const QString lock = lockPathOfRecord(recordPath);
+    Registry& r = registry();
+    QMutexLocker locker(&r.mutex);
+    const auto it = r.held.find(lock);
+    if (it != r.held.end())
+        it->seen = stamp;
+}
+
+void noteLeft(const LeftLock& lock)
+{
+    Registry& r = registry();
+    bool told;
+    {
+        QMutexLocker locker(&r.mutex);
+        const QString k = key(lock.path);
+        told = r.left.contains(k);
+        r.left.insert(k, lock);
+        r.leftCount = int(r.left.size());
+    }
+    if (!told)
+        ui::messages().showMessage(leftLockText(lock));
+}
+
+std::vector<LeftLock> leftLocks(const QString& folder)
+{
+    std::vector<LeftLock> out;
+    if (!anyLeft())
+        return out;
+    const QString f = folder.isEmpty() ? QString() : key(folder);
+    Registry& r = registry();
+    QMutexLocker locker(&r.mutex);
+    for (const LeftLock& l : std::as_const(r.left))
+        if (f.isEmpty() || key(l.folder) == f)
+            out.push_back(l);
+    return out;
+}
+
+void noteLeftDone(const QString& path)
+{
+    Registry& r = registry();
+    QMutexLocker locker(&r.mutex);
+    r.left.remove(key(path));
+    r.leftCount = int(r.left.size());
+}
+
+bool anyLeft() { return registry().leftCount.load(std::memory_order_relaxed) > 0; }
+
+QString leftLockText(const LeftLock& lock)
+{
+    const QChar dq = QLatin1Char('"');
+    const bool folderLock = lock.path.endsWith(QLatin1Char('/') + kFolderLockName);
+    const QString what = folderLock ? QStringLiteral("des Ordners ") + dq + lock.folder + dq
+                                    : QStringLiteral("der Datei ") + dq + lock.path + dq;
+    const QString stays = folderLock ? QStringLiteral("Der Ordner") : QStringLiteral("Die Datei");
+    return QStringLiteral("Die Blockierung %1 konnte nicht aufgehoben werden: In den Ordner %2 kann zurzeit nicht "
+                          "geschrieben werden (er ist nicht zu erreichen, schreibgeschützt oder voll). %3 bleibt deshalb "
+                          "im Namen dieses Rechners %4 blockiert, bis das Programm die Blockierung aufheben kann: "
+                          "sobald in den Ordner wieder geschrieben werden kann, bei der nächsten Arbeit in diesem "
+                          "Ordner, spätestens beim Beenden des Programms.")
+        .arg(what, dq + folderOf(lock.path) + dq, stays, dq + lock.computer + dq);
+}
+
+} // namespace ownlocks

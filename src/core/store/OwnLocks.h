@@ -1,0 +1,88 @@
+#pragma once
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// The locks this program holds, in one registry for the whole process.
+//
+// Record locks held: a RecordLockBracket notes the lock it took (the lock file's path and the bytes it
+// wrote) and forgets it when it gives it back. While it holds it, the user of another computer may lift
+// it (it looks older than two hours to them: an editor left open over lunch, or this computer's clock
+// behind) and take the record: then the lock is no longer this program's, whatever the bracket believes.
+// Whoever writes the record while it holds the lock therefore looks first, under the folder lock
+// (RecordLockCheck.h). The registry also keeps how the record looked when this program last read or
+// wrote it, so that a record changed while the lock was not this program's is never written over
+// without the user's word.
+//
+// Locks left behind: a lock this program could not give back (its folder took no writes: read-only,
+// gone, full) is kept here with its bytes and given back by this program as soon as the folder takes
+// writes again (giveBackLeftLocks in Locks.h): before any later lock is taken in that folder, and when
+// the main window closes. The user is told once, when it is left.
+
+namespace ownlocks {
+
+// What the file system tells of a record file, enough to see whether anyone wrote it since: every write
+// of a record is atomic (a new file renamed over the old one), so a write gives another file.
+struct RecordStamp {
+    bool exists = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    bool operator==(const RecordStamp&) const = default;
+};
+RecordStamp recordStamp(const QString& path);
+
+// The record lock of a record file ("<id>.INI" -> "<id>.BLK"); empty for a name without ".INI".
+QString lockPathOfRecord(const QString& recordPath);
+
+// --- Record locks held
+
+struct HeldLock {
+    QString computer;      // the name it was taken in
+    QByteArray written;    // the lock's bytes as this program wrote them (taken again: the new ones)
+    RecordStamp seen;      // the record as this program last read or wrote it
+    bool retaken = false;  // lifted and taken again: the record may have been written meanwhile
+};
+
+// A bracket took the lock `lockPath` in the name of `computer` with `written`; the record beside it is
+// as it is now.
+void noteHeld(const QString& lockPath, const QString& computer, const QByteArray& written);
+// The lock is given back, or no longer this program's to give back.
+void noteGivenBack(const QString& lockPath);
+std::optional<HeldLock> heldLock(const QString& lockPath);
+// The lock was gone and is taken again with `written`.
+void noteRetaken(const QString& lockPath, const QByteArray& written);
+// This program has just written the record `recordPath` under its lock (nothing when it holds no lock
+// of it): the record as it is now is the one it knows.
+void noteRecordWritten(const QString& recordPath);
+// The user agreed to write over the record as it was `stamp`.
+void noteRecordSeen(const QString& recordPath, const RecordStamp& stamp);
+
+// --- Locks left behind
+
+struct LeftLock {
+    QString folder;       // the record folder, ending with "/"
+    QString path;         // the lock file: the folder lock or a record lock
+    QString computer;     // the name it was taken in
+    QByteArray written;   // its bytes: only a lock that still holds them is given back
+};
+
+// Keeps a lock that could not be given back, and tells the user once that the record (or the folder)
+// stays blocked in this computer's name until then, and why.
+void noteLeft(const LeftLock& lock);
+// The locks left behind in `folder` (an empty folder: all of them).
+std::vector<LeftLock> leftLocks(const QString& folder);
+// The lock is given back now (or was lifted meanwhile): nothing left to do.
+void noteLeftDone(const QString& path);
+// Whether any lock is left behind (cheap: every lock's taking asks).
+bool anyLeft();
+
+// The message of noteLeft: what stays blocked in whose name until when, and why.
+QString leftLockText(const LeftLock& lock);
+
+} // namespace ownlocks

@@ -1,0 +1,158 @@
+#include "LockFixture.h"
+#include "core/store/LockFiles.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+
+namespace {
+
+// The folder's share: read-only (every change refused), or refusing only the removal of one lock file.
+class RefusingShare : public LockSystemCalls {
+public:
+    QByteArray folder;
+    QByteArray lock;  // the lock whose removal is refused (when not read-only)
+    bool readOnly = false;
+
+    int open(const char* path, int flags, mode_t mode) override
+    {
+        if (readOnly && in(path) && (flags & (O_CREAT | O_WRONLY | O_RDWR)))
+            return -EROFS;
+        return LockSystemCalls::open(path, flags, mode);
+    }
+    int link(const char* from, const char* to) override
+    {
+        return readOnly && in(to) ? -EROFS : LockSystemCalls::link(from, to);
+    }
+    int unlink(const char* path) override
+    {
+        if (readOnly && in(path))
+            return -EROFS;
+        if (QByteArray(path) == lock)
+            return -EACCES;
+        return LockSystemCalls::unlink(path);
+    }
+    int rename(const char* from, const char* to) override
+    {
+        return readOnly && in(to) ? -EROFS : LockSystemCalls::rename(from, to);
+    }
+    int exchange(const char* a, const char* b) override
+    {
+        return readOnly && in(a) ? -EROFS : LockSystemCalls::exchange(a, b);
+    }
+    int mkdir(const char* path, mode_t mode) override
+    {
+        return readOnly && in(path) ? -EROFS : LockSystemCalls::mkdir(path, mode);
+    }
+
+private:
+    bool in(const char* path) const { return QByteArray(path).startsWith(folder); }
+};
+
+} // namespace
+
+class LeftLocksTest : public LockFixture {
+protected:
+    LeftLocksTest() { makeDataFolder(); }
+    ~LeftLocksTest() override { setLockSystemCalls(nullptr); }
+};
+
+// A lock this program could not give back (the folder took no writes) is not waited for a second time and
+// told about once; once the folder takes writes again, the program's next lock there gives it back first,
+// so that this computer is never held up by its own left-over lock: the folder lock's next taking is had at
+// once, the record is taken again at once.
+TEST_F(LeftLocksTest, ALockLeftBehindIsGivenBackBeforeTheNextLockInItsFolder)
+{
+    struct Case {
+        const char* name;
+        Kind kind;
+        bool readOnly;
+        int waits;  // the pauses of the give-back that failed
+    };
+    const Case cases[] = {
+        {"folder lock, read-only folder", Kind::Folder, true, 0},
+        {"folder lock, its removal refused", Kind::Folder, false, 0},
+        {"record lock, read-only folder", Kind::Record, true, 0},
+        {"record lock, its removal refused", Kind::Record, false, FolderLockTests},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        QFile::remove(lockPath(Kind::Folder));  // what a row before left (the program before this one did)
+        QFile::remove(lockPath(Kind::Record));
+        messages.infos.clear();
+        messages.all.clear();
+        RefusingShare share;
+        share.folder = QFile::encodeName(folder);
+        share.lock = QFile::encodeName(lockPath(k.kind));
+        share.readOnly = k.readOnly;
+        std::optional<FolderLock> folderLock;
+        std::optional<RecordLockBracket> recordLock;
+        if (k.kind == Kind::Folder) {
+            folderLock.emplace(folder, computer);
+            ASSERT_TRUE(folderLock->held());
+        } else {
+            recordLock.emplace(appState().dataPath, "Invoice", folder, "12");
+            ASSERT_TRUE(recordLock->held());
+        }
+        const QByteArray mine = tmp.read(rel(lockName(k.kind)));
+        setLockSystemCalls(&share);
+        sleeper.calls = 0;
+        EXPECT_FALSE(k.kind == Kind::Folder ? folderLock->release() : recordLock->release());
+        folderLock.reset();
+        recordLock.reset();  // no second try, no second wait
+        EXPECT_EQ(sleeper.calls, k.waits);
+        EXPECT_EQ(tmp.read(rel(lockName(k.kind))), mine);
+        const QString what = k.kind == Kind::Folder ? "des Ordners \"" + folder + "\"" : "der Datei \"" + lockPath(k.kind) + "\"";
+        EXPECT_EQ(messages.all,
+                  QStringList{"Die Blockierung " + what + " konnte nicht aufgehoben werden: In den Ordner \"" + folder
+                              + "\" kann zurzeit nicht geschrieben werden (er ist nicht zu erreichen, schreibgeschützt "
+                                "oder voll). "
+                              + (k.kind == Kind::Folder ? "Der Ordner" : "Die Datei") + " bleibt deshalb im Namen dieses "
+                              "Rechners \"" + computer + "\" blockiert, bis das Programm die Blockierung aufheben kann: "
+                              "sobald in den Ordner wieder geschrieben werden kann, bei der nächsten Arbeit in diesem "
+                              "Ordner, spätestens beim Beenden des Programms."});
+
+        // The folder takes writes again: the next lock there is had at once.
+        setLockSystemCalls(nullptr);
+        messages.all.clear();
+        sleeper.calls = 0;
+        if (k.kind == Kind::Folder) {
+            FolderLock next(folder, computer);
+            EXPECT_TRUE(next.held());
+        } else {
+            RecordLockBracket next(appState().dataPath, "Invoice", folder, "12");
+            EXPECT_TRUE(next.held());
+        }
+        EXPECT_EQ(sleeper.calls, 0);
+        EXPECT_TRUE(messages.all.isEmpty()) << messages.all.join('|').toStdString();
+        EXPECT_FALSE(tmp.exists(rel(lockName(k.kind))));
+        EXPECT_FALSE(tmp.exists(rel("BLOCKED.TXT")));
+    }
+}
+
+// What the program left behind is given back only while it still holds the bytes this program wrote: a
+// left record lock that a user lifted meanwhile, and that another computer holds now, stays that
+// computer's.
+TEST_F(LeftLocksTest, ALockLeftBehindThatWasLiftedMeanwhileStaysTheNewHolders)
+{
+    std::optional<RecordLockBracket> lock;
+    lock.emplace(appState().dataPath, "Invoice", folder, "12");
+    ASSERT_TRUE(lock->held());
+    RefusingShare share;
+    share.folder = QFile::encodeName(folder);
+    share.readOnly = true;
+    setLockSystemCalls(&share);
+    EXPECT_FALSE(lock->release());
+    lock.reset();
+    setLockSystemCalls(nullptr);
+    // Another computer's user lifts it after two hours and takes the record.
+    QFile::remove(lockPath(Kind::Record));
+    put(Kind::Record, "ANDERER", clock.now().addSecs(7300));
+    giveBackLeftLocks(folder);
+    EXPECT_EQ(tmp.read(rel("12.BLK")), lockText("ANDERER", clock.now().addSecs(7300)));
+    // Nothing of this program's is left to give back: the main window's last try leaves it alone, too.
+    giveBackLeftLocks();
+    EXPECT_EQ(tmp.read(rel("12.BLK")), lockText("ANDERER", clock.now().addSecs(7300)));
+}

@@ -1,0 +1,35 @@
+#include "core/users/UserRights.h"
+#include "support/MainWindowFixture.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+
+// A company's folder in the data folder ("DataBase/" + company) is made when the company is taken up:
+// at the start-up for the company it starts with, and when the user chooses another one. No lock and no
+// write makes it (a share that dropped must not be filled with empty folders), so a fresh data folder
+// and a company that never stored anything still work from the first record on.
+class CompanyFolderTest : public MainWindowFixture {
+protected:
+    CompanyFolderTest() { sessionRights() = RightSet::all(true); }
+    ~CompanyFolderTest() override { sessionRights() = RightSet::all(true); }
+    bool folder(const char* company) const { return QFileInfo(tmp.file(QString("data/DataBase/") + company)).isDir(); }
+};
+
+TEST_F(CompanyFolderTest, ACompanyTakenUpGetsItsFolder)
+{
+    tmp.write("data/SysData/DEFAULTS.INI", "[Common]\r\nLastCompany=0\r\n\r\n[Companies]\r\n0=Alpha\r\n");
+    start();
+    ASSERT_EQ(appState().currentCompany, "Alpha");
+    EXPECT_TRUE(folder("Alpha"));
+    EXPECT_FALSE(folder("Standard"));
+
+    QComboBox* companies = form->companyList();
+    companies->setCurrentIndex(companies->findText("Standard"));
+    emit companies->activated(companies->currentIndex());  // the user's choice
+    ASSERT_EQ(appState().currentCompany, "Standard");
+    EXPECT_TRUE(folder("Standard"));
+    // The record folders follow with the first work in them (inside the company's folder).
+    showTab("tshTopInVoice");
+    EXPECT_TRUE(QFileInfo(tmp.file("data/DataBase/Standard/Invoice")).isDir());
+}
