@@ -7,13 +7,14 @@
 
 #include <gtest/gtest.h>
 
-// A data folder in a temporary folder, a clock that stands still and a sleeper that only counts
-// (and moves the clock), scripted messages and progress.
+// A data folder in a temporary folder, a clock and a monotonic clock that stand still and a sleeper that
+// only counts (and moves both clocks), scripted messages and progress.
 class StoreFixture : public ::testing::Test {
 protected:
-    StoreFixture() : clock(QDateTime(QDate(2024, 5, 17), QTime(10, 0, 0))), sleeper(&clock)
+    StoreFixture() : clock(QDateTime(QDate(2024, 5, 17), QTime(10, 0, 0))), sleeper(&clock, &monotonic)
     {
         setAppClock(&clock);
+        setAppMonotonicClock(&monotonic);
         setAppSleeper(&sleeper);
         saved = appState();
         appState().dataPath = tmp.path() + QStringLiteral("data/");
@@ -24,6 +25,7 @@ protected:
     ~StoreFixture() override
     {
         setAppClock(nullptr);
+        setAppMonotonicClock(nullptr);
         setAppSleeper(nullptr);
         appState() = saved;
     }
@@ -42,6 +44,7 @@ protected:
 
     testsupport::TempFolder tmp;
     FixedClock clock;
+    FixedMonotonicClock monotonic;
     CountingSleeper sleeper;
     testsupport::ScriptedMessages messages;
     AppState saved;
