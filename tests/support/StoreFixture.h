@@ -8,7 +8,8 @@
 #include <gtest/gtest.h>
 
 // A data folder in a temporary folder, a clock and a monotonic clock that stand still and a sleeper that
-// only counts (and moves both clocks), scripted messages and progress.
+// only counts (and moves both clocks), chance that draws ever new numbers close to 0 (the removal turn judges a
+// turn left behind after exactly its limit), scripted messages and progress.
 class StoreFixture : public ::testing::Test {
 protected:
     StoreFixture() : clock(QDateTime(QDate(2024, 5, 17), QTime(10, 0, 0))), sleeper(&clock, &monotonic)
@@ -16,6 +17,7 @@ protected:
         setAppClock(&clock);
         setAppMonotonicClock(&monotonic);
         setAppSleeper(&sleeper);
+        setAppRandom(&random);
         saved = appState();
         appState().dataPath = tmp.path() + QStringLiteral("data/");
         appState().currentCompany = QStringLiteral("Firma");
@@ -27,6 +29,7 @@ protected:
         setAppClock(nullptr);
         setAppMonotonicClock(nullptr);
         setAppSleeper(nullptr);
+        setAppRandom(nullptr);
         appState() = saved;
     }
 
@@ -42,7 +45,16 @@ protected:
     QString rel(const QString& name) const { return QStringLiteral("data/DataBase/Firma/Invoice/") + name; }
     void makeDataFolder() const { tmp.write(QStringLiteral("data/marker"), "x"); }
 
+    class CloseToZero : public RandomSource {
+    public:
+        double next() override { return double(++m_drawn) * 1e-12; }
+
+    private:
+        qint64 m_drawn = 0;
+    };
+
     testsupport::TempFolder tmp;
+    CloseToZero random;
     FixedClock clock;
     FixedMonotonicClock monotonic;
     CountingSleeper sleeper;

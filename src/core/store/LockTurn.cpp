@@ -4,7 +4,6 @@
 #include "core/store/LockHolder.h"
 
 #include <QHash>
-#include <QMutex>
 
 #include <algorithm>
 #include <cerrno>
@@ -21,9 +20,12 @@
 //     pause, and go on waiting                                  T           -
 //     T changes (given back, another's now): watched afresh     X           -
 //     nothing there and the create refused: not had             -           -      given up
-//     waited RemovalTurnLongestWaitMs (RemovalTurnGiveUpMs
-//     while T cannot be read): not had                          T           -      given up
-//   T unchanged (the same turn) for RemovalTurnLeftBehindMs, seen by this process across its waits:
+//     RemovalTurnGiveUpMs of pauses on passing turns (each
+//     younger than RemovalTurnStandingMs), or on a T that
+//     cannot be read: not had; a T that stands is waited out
+//     until it is judged                                        T           -      given up
+//   T unchanged (the same turn) for RemovalTurnLeftBehindMs and a random part of RemovalTurnStandingMs, seen
+//   by this thread (in the program: the computer) across its waits:
 //     write N into S, look at the turn once more (still T)      T           N
 //     exchange S and turn in one step                           N           T      held since t0 (before
 //     T came out: remove S                                      N           -      the exchange)
@@ -128,7 +130,9 @@ constexpr int LinkedTurnLooks = 3;
 // again at once, before the waiter pauses.
 constexpr int TurnVanishedRetries = 100;
 
-// The turns this process has seen, with the monotonic time of the first look that saw each.
+// The turns this thread has seen, with the monotonic time of the first look that saw each. In the program every
+// lock operation runs on the window's thread: these are the computer's; in the stress run, where each thread
+// stands for a computer, each its own.
 struct SeenTurn {
     FileRead turn;
     qint64 since = 0;
@@ -144,13 +148,11 @@ RemovalTurnCounts& removalTurnCounts()
 
 RemovalTurnLook lookAtRemovalTurn(const QString& folder)
 {
-    static QMutex mutex;
-    static QHash<QString, SeenTurn> seen;
+    thread_local QHash<QString, SeenTurn> seen;
     const QString path = folder + RemovalTurnFile;
     RemovalTurnLook look;
     look.turn = lockfiles::readFile(path);
     const qint64 now = monotonicNow();
-    QMutexLocker locker(&mutex);
     if (look.turn.state != FileRead::State::Read) {
         seen.remove(path);
         return look;
@@ -192,8 +194,12 @@ bool LockTurn::withinSafeHold() const { return monotonicNow() - m_since <= Remov
 void LockTurn::take()
 {
     const qint64 start = monotonicNow();
-    qint64 paused = 0;
+    qint64 paused = 0, pausedOnPassing = 0;
     int vanished = 0;
+    // A random part of a second more, so that waiters that saw a turn left behind at the same moment replace it
+    // one after the other (on a share without the exchange, two replacing it at the same moment open the
+    // window below).
+    const qint64 leftBehindMs = RemovalTurnLeftBehindMs + qint64(appRandom().next() * RemovalTurnStandingMs);
     for (;;) {
         const Put attempt = put();
         if (attempt == Put::Held) {
@@ -224,7 +230,7 @@ void LockTurn::take()
             // same moment gets back what it watched), then linked again after the pause.
             if (replaceByMove(look.turn, true) == Replaced::Failed)
                 return;
-        } else if (look.unchangedMs >= RemovalTurnLeftBehindMs) {
+        } else if (look.unchangedMs >= leftBehindMs) {
             switch (replace(look.turn)) {
             case Replaced::Held:
                 m_held = true;
@@ -238,12 +244,17 @@ void LockTurn::take()
                 continue;
             }
         }
-        const qint64 giveUp =
-            look.turn.state == FileRead::State::Read ? RemovalTurnLongestWaitMs : RemovalTurnGiveUpMs;
-        if (std::max(monotonicNow() - start, paused) >= giveUp)
+        // Passing turns, or one that cannot be read: given up after RemovalTurnGiveUpMs of pauses. A turn that
+        // stands is waited out until it is judged.
+        const bool passing =
+            look.turn.state != FileRead::State::Read || look.unchangedMs < RemovalTurnStandingMs;
+        if (std::max(monotonicNow() - start, paused) >= RemovalTurnLongestWaitMs
+            || (passing && pausedOnPassing >= RemovalTurnGiveUpMs))
             return;
         appSleeper().sleep(RemovalTurnPauseMs);
         paused += RemovalTurnPauseMs;
+        if (passing)
+            pausedOnPassing += RemovalTurnPauseMs;
     }
 }
 

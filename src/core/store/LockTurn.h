@@ -26,17 +26,21 @@ constexpr qint64 RemovalTurnSafeHoldMs = 10 * 1000;
 // - A removal call may hang this long after that check (a network share after a reconnect) and is still
 //   done before any waiter can judge the turn left behind.
 constexpr qint64 RemovalCallHangMs = 60 * 1000;
-// - A turn that this process has seen unchanged for this long, from the first look that saw it and across
+// - A turn that this computer has seen unchanged for this long, from the first look that saw it and across
 //   all of its waits, was left behind: its remover broke off, or stalled past its safe hold and removes
-//   nothing any more. The safe hold, the hang and ten seconds more: 80 s.
+//   nothing any more. The safe hold, the hang and ten seconds more: 80 s (and a random part of
+//   RemovalTurnStandingMs, so that waiters that saw it at the same moment do not replace it at once).
 constexpr qint64 RemovalTurnLeftBehindMs = RemovalTurnSafeHoldMs + RemovalCallHangMs + 10 * 1000;
-// One wait for the turn gives up after this while the turn in the way cannot be read (another computer's
-// rights: never judged left behind) ...
+// A wait gives up after this much of its pauses spent on passing turns (ever new ones, each younger than
+// RemovalTurnStandingMs: a busy folder) or on a turn that cannot be read (another computer's rights: never
+// judged left behind) ...
 constexpr qint64 RemovalTurnGiveUpMs = 3 * FolderLockTests * LockPauseMs;  // 30,750 ms
-// ... and after this while it can: a turn left behind that a remover meets at the start of its wait is judged
-// so within that one wait, with the folder lock's wait to spare. (A give-back that gave up would leave its
-// lock for five minutes or two hours, and a lift would tell the user it failed.)
-constexpr qint64 RemovalTurnLongestWaitMs = RemovalTurnLeftBehindMs + FolderLockTests * LockPauseMs;  // 90,250 ms
+// ... while a turn that has stood unchanged for this long is waited out until it is judged left behind, within
+// the same wait (a give-back that gave up would leave its lock for five minutes or two hours, and a lift would
+// tell the user it failed): a turn left behind that a remover meets at the start of its wait costs it 80 s.
+constexpr qint64 RemovalTurnStandingMs = 1000;
+// No wait lasts longer than this.
+constexpr qint64 RemovalTurnLongestWaitMs = RemovalTurnGiveUpMs + RemovalTurnLeftBehindMs;  // 110,750 ms
 
 class LockTurn {
 public:
@@ -101,9 +105,9 @@ private:
     bool m_ownLockGone = false;
 };
 
-// One look of a waiting remover at the turn of `folder`: what stands there, and for how long this process
-// has seen that very turn stand unchanged (on the monotonic clock, from the first look that saw it, across all
-// of this process's waits; the clock is read after the read came back). A turn that is missing or cannot be
+// One look of a waiting remover at the turn of `folder`: what stands there, and for how long this thread (in
+// the program: this computer) has seen that very turn stand unchanged (on the monotonic clock, from the first
+// look that saw it, across all of its waits; the clock is read after the read came back). A turn that is missing or cannot be
 // read is never judged (0). A turn is the same while it has the same bytes (they carry a random number) and,
 // without a random number (an owner's lock linked as its turn, an empty turn), the same file with the same
 // change time (which every new name of the file moves: a lock linked again is another turn).
