@@ -67,7 +67,7 @@
 //   open the lock's name; the turn's name names that file       L           L           -      held
 //     (another waiter swapped the link away for a moment:       L           X           -
 //     looked at again; away for good: wait as above)
-//   T unchanged for RemovalTurnLeftBehindMs:
+//   T unchanged for as long as above:
 //     link L under S, look at the turn once more (still T)      L           T           L
 //     exchange S and turn in one step                           L           L           T      (t0 before)
 //     T came out: remove S, hold as above                       L           L           -
