@@ -223,11 +223,13 @@ void LockTurn::take()
                 continue;
         }
         vanished = 0;
-        if (m_linkOwnLock && look.turn.state == FileRead::State::Read
+        if (m_linkOwnLock && look.turn.state == FileRead::State::Read && look.turn.bytes == m_lockBytes
             && lockfiles::sameFile(look.turn.id, m_ownLockPath)) {
-            // The turn is this owner's own lock, linked by an earlier give-back that left it, or linked just
-            // now by a share that answered EEXIST: nobody holds it. Moved away (a waiter replacing it in the
-            // same moment gets back what it watched), then linked again after the pause.
+            // The turn is this owner's own lock (its bytes, the file under its name), linked by an earlier
+            // give-back that left it, or linked just now by a share that answered EEXIST: nobody holds it.
+            // Moved away (a waiter replacing it in the same moment gets back what it watched), then linked
+            // again after the pause. (A lock lifted and taken by another since, whose give-back holds it as
+            // its turn, has that computer's bytes: waited for as any turn.)
             if (replaceByMove(look.turn, true) == Replaced::Failed)
                 return;
         } else if (look.unchangedMs >= leftBehindMs) {

@@ -683,6 +683,49 @@ TEST_F(LockRemovalTest, LockWhoseLinkReplyIsLostIsHeldByItsTaker)
     }
 }
 
+// The owner's lock was lifted (it looked stale) and a third computer took the folder since; the third is giving
+// its lock back, and holds the turn as a link of its lock, when the first owner gives its own back. The turn
+// then names the file under the lock's name, but it is the third's turn, not the owner's left over: the
+// owner waits for it, and finds its lock gone afterwards.
+TEST_F(LockRemovalTest, AnOwnerWhoseLockWasTakenSinceLeavesTheNewOwnersTurnAlone)
+{
+    const QDateTime now = clock.now();
+    clock.set(stale);
+    FolderLock owner(folder, kOwner);
+    clock.set(now);
+    ASSERT_TRUE(owner.held());
+    ScriptedMessages user;
+    user.answers = {ui::mrYes};
+    show(Kind::Folder, kOwner, stale);
+    ASSERT_EQ(user.infos, QStringList{"Blockierung aufgehoben."});
+    std::optional<FolderLock> third(std::in_place, folder, kThird);
+    ASSERT_TRUE(third->held());
+    const QByteArray thirds = tmp.read(rel("BLOCKED.TXT"));
+
+    std::thread first;
+    std::atomic<bool> firstDone{false};
+    bool firstWaited = false, turnStayed = false, firstRemoved = true;
+    setLockRemovalHook([&](LockRemover by, const QString&) {
+        if (by != LockRemover::Owner || first.joinable())
+            return;
+        first = std::thread([&] {
+            firstRemoved = owner.release();
+            firstDone = true;
+        });
+        firstWaited = threads.otherWaits(firstDone);
+        turnStayed = tmp.read(rel(kTurn)) == thirds;
+    });
+    EXPECT_TRUE(third->release());
+    ASSERT_TRUE(first.joinable());
+    first.join();
+    setLockRemovalHook(nullptr);
+    EXPECT_TRUE(firstWaited);
+    EXPECT_TRUE(turnStayed);
+    EXPECT_FALSE(firstRemoved);  // found gone
+    EXPECT_FALSE(tmp.exists(rel("BLOCKED.TXT")));
+    EXPECT_EQ(leftOver(), QStringList());
+}
+
 // Where a share has no hard links, a lock is written under its own name. When that write fails (the disk is
 // full), the file is not left there empty or half written: such a lock names no holder, so that every
 // computer would be told that the folder cannot be reached (or, for a record lock, that this computer holds
