@@ -171,9 +171,9 @@ enum class GiveBack {
               // owner's (a folder, a file far larger than a lock)
     Failed,   // the lock could not be read (it may still be the owner's), or the removal failed: the lock
               // is still there
-    NoTurn,   // the removal turn was not had after its whole wait: the lock is still there
-    HeldTooLong,  // the owner stalled while it held the turn (a share that hangs, a suspended machine): it
-                  // removed nothing, for its lock may have been lifted and taken by another meanwhile
+    NoTurn,   // the removal turn was not had after its whole wait, or was held too long (the owner stalled
+              // while it held it: a share that hangs, a suspended machine; its lock may have been lifted and
+              // taken by another meanwhile, so nothing was removed): the lock is still there
 };
 
 // The owner's give-back: under the removal turn, the lock file is removed only while it holds the bytes
@@ -197,7 +197,7 @@ GiveBack giveBackOwnLock(const QString& folder, const QString& computer, const Q
     case LockTurn::Removal::Removed:
         return GiveBack::Removed;
     case LockTurn::Removal::HeldTooLong:
-        return GiveBack::HeldTooLong;
+        return GiveBack::NoTurn;
     case LockTurn::Removal::Missing:
     case LockTurn::Removal::Failed:
         break;
@@ -403,9 +403,8 @@ bool RecordLockBracket::release()
         case GiveBack::NotOwn:
             m_held = false;
             return true;
-        case GiveBack::NoTurn:       // the turn's own wait was the wait: the window is not held up longer
-        case GiveBack::HeldTooLong:  // stalled: the turn it left is judged left behind only after its limit
-            return false;
+        case GiveBack::NoTurn:
+            return false;  // the turn's own wait was the wait: the window is not held up longer
         case GiveBack::Failed:
             break;
         }

@@ -23,9 +23,7 @@
 // Every removal of a lock file in a record folder (a give-back by the lock's owner, a lift, UnlockFolder,
 // UnlockRecordFile) happens while the remover holds the folder's removal turn ".BLOCKED.TXT.lift"
 // (LockTurn.h): under it, reading a lock and removing it is one step, so that no give-back ever removes a
-// lock another computer took after a lift, and no lift ever removes a lock other than the one shown. A
-// remover that stalled while it held the turn (a share that hangs, a suspended machine) removes nothing: its
-// turn may have been judged left behind meanwhile (LockTurn.h).
+// lock another computer took after a lift, and no lift ever removes a lock other than the one shown.
 // A record lock is lifted under the folder lock as well, as every record lock is taken.
 //
 // Folder arguments are record folders ending with "/". Since and Worker describe the lock that stood
@@ -113,8 +111,7 @@ public:
     bool held() const { return m_held; }
     const QDateTime& since() const { return m_since; }
     const QString& worker() const { return m_worker; }
-    // Gives the lock back now (under the removal turn); true when it was deleted. False also when this
-    // process stalled while it held the turn: the lock stays then.
+    // Gives the lock back now (under the removal turn); true when it was deleted.
     bool release();
 
 private:
@@ -153,8 +150,8 @@ public:
 
     bool held() const { return m_held; }
     // Gives the record lock back now, without waiting for the folder lock (under the removal turn): only
-    // the lock file this bracket wrote is deleted. False when it could not be deleted, or when this process
-    // stalled while it held the turn (the lock stays marked as held so that a later call may try again).
+    // the lock file this bracket wrote is deleted. False when it could not be deleted (the lock stays
+    // marked as held so that a later call may try again).
     bool release();
 
 private:
