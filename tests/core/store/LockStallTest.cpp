@@ -183,9 +183,10 @@ protected:
     {
         Run r;
         const Kind kind = kindOf(who);
-        // Two hours between runs: a folder lock's first taking in a run sweeps old temporaries (once an hour at
-        // most), so that every run makes the same calls.
-        clock.advanceMs(2 * 3600 * 1000);
+        // Every run in a record folder of its own, so that every run makes the same calls (what a run before
+        // left in its folder, or a folder lock's sweep of old temporaries once an hour, is not met again).
+        folder = recordFolder(appState().dataPath, QStringLiteral("Firma"), QStringLiteral("Invoice%1").arg(++m_runs));
+        QDir().mkpath(folder);
         const QDateTime now = clock.now();
         std::optional<FolderLock> folderLock;
         std::optional<RecordLockBracket> recordLock;
@@ -200,7 +201,8 @@ protected:
             clock.set(now);
             EXPECT_TRUE(who == Remover::OwnerFolder ? folderLock->held() : recordLock->held());
         } else {
-            put(kind, kDead, stale);
+            QFile f(folder + lockName(kind));
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(lockText(kDead, stale)) > 0);
         }
         // The other computers: their user lifts the lock that looks stale when no remover holds the turn, or
         // when they have seen the same turn for their limit; a third computer then takes the lock.
@@ -225,7 +227,7 @@ protected:
                 r.thirdTook = kind == Kind::Folder ? TryLockFolder(folder, kThird, true, since, worker)
                                                    : LockRecordFile(folder, kThird, "12", since, worker);
                 if (r.thirdTook)
-                    r.thirdLock = tmp.read(rel(lockName(kind)));
+                    r.thirdLock = readLock(kind);
             }
             clock.advanceMs(-behindMs);
         };
@@ -254,15 +256,15 @@ protected:
         }
         calls.counting = false;
         setLockSystemCalls(nullptr);
-        r.lockAfter = tmp.read(rel(lockName(kind)));
+        r.lockAfter = readLock(kind);
         return r;
     }
 
-    // Everything the run left in the record folder goes.
-    void clear() const
+    // What the lock's name holds in the run's folder.
+    QByteArray readLock(Kind kind) const
     {
-        for (const QString& f : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
-            QFile::remove(folder + f);
+        QFile f(folder + lockName(kind));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     static QString shownWorkerOf(Remover r)
@@ -272,6 +274,7 @@ protected:
 
     const QDateTime stale = clock.now().addSecs(-3 * 3600);  // older than both limits
     qint64 behindMs = 0;  // how far the stalled remover's clock is behind the others'
+    int m_runs = 0;
 };
 
 // Each system call of the give-backs and lifts hangs for 15 s and for 70 s (a share's hiccup of a minute), before
@@ -293,7 +296,6 @@ TEST_F(LockStallTest, ARemoverThatStallsRemovesNoLockAnotherComputerHolds)
         const Run plain = run(who, calls);
         ASSERT_TRUE(plain.removed);
         const std::vector<std::string> steps = calls.calls;
-        clear();
         const auto find = [&](const std::string& call) {
             for (size_t k = 0; k < steps.size(); ++k)
                 if (steps[k] == call)
@@ -318,7 +320,7 @@ TEST_F(LockStallTest, ARemoverThatStallsRemovesNoLockAnotherComputerHolds)
                 const Run r = run(who, stalling);
                 acted += r.thirdTook ? 1 : 0;
                 if (r.thirdTook) {
-                    EXPECT_EQ(tmp.read(rel(lockName(kind))), r.thirdLock) << "the third computer's lock was removed";
+                    EXPECT_EQ(readLock(kind), r.thirdLock) << "the third computer's lock was removed";
                     if (kind == Kind::Folder) {
                         QDateTime since;
                         QString worker;
@@ -336,8 +338,7 @@ TEST_F(LockStallTest, ARemoverThatStallsRemovesNoLockAnotherComputerHolds)
                         EXPECT_TRUE(r.lockAfter.contains(shownWorkerOf(who).toUtf8()));
                     }
                 }
-                clear();
-            }
+                    }
         }
         // The other computers did get to act: for the stalls before the turn was taken, and for five minutes.
         EXPECT_GT(acted, 0);
@@ -356,7 +357,6 @@ TEST_F(LockStallTest, WhatStaysOpenIsARemovalCallThatHangsPastTheLimitAfterTheLa
     StallingCalls calls(clock, monotonic);
     ASSERT_TRUE(run(Remover::OwnerFolder, calls).removed);
     const std::vector<std::string> steps = calls.calls;
-    clear();
     const auto at = [&](const std::string& call) {
         for (size_t k = 0; k < steps.size(); ++k)
             if (steps[k] == call)
@@ -375,9 +375,8 @@ TEST_F(LockStallTest, WhatStaysOpenIsARemovalCallThatHangsPastTheLimitAfterTheLa
             stalling.stalls[2 * removal] = ms;
             const Run r = run(Remover::OwnerFolder, stalling);
             EXPECT_TRUE(r.removed);  // the check passed
-            const bool removed = r.thirdTook && tmp.read(rel("BLOCKED.TXT")) != r.thirdLock;
-            clear();
-            return removed;
+            const bool removed = r.thirdTook && readLock(Kind::Folder) != r.thirdLock;
+                return removed;
         };
         qint64 safe = 0, unsafe = 10 * 60 * 1000;
         ASSERT_FALSE(removesThirds(safe));
