@@ -8,14 +8,17 @@
 
 #include <gtest/gtest.h>
 
-// A data folder in a temporary folder, a clock that stands still and a sleeper that only counts
-// (and moves the clock), scripted messages and progress.
+// A data folder in a temporary folder, a clock and a monotonic clock that stand still and a sleeper that
+// only counts (and moves both clocks), chance that draws ever new numbers close to 0 (the removal turn judges a
+// turn left behind after exactly its limit), scripted messages and progress.
 class StoreFixture : public ::testing::Test {
 protected:
-    StoreFixture() : clock(QDateTime(QDate(2024, 5, 17), QTime(10, 0, 0))), sleeper(&clock)
+    StoreFixture() : clock(QDateTime(QDate(2024, 5, 17), QTime(10, 0, 0))), sleeper(&clock, &monotonic)
     {
         setAppClock(&clock);
+        setAppMonotonicClock(&monotonic);
         setAppSleeper(&sleeper);
+        setAppRandom(&random);
         saved = appState();
         appState().dataPath = tmp.path() + QStringLiteral("data/");
         appState().currentCompany = QStringLiteral("Firma");
@@ -25,7 +28,9 @@ protected:
     ~StoreFixture() override
     {
         setAppClock(nullptr);
+        setAppMonotonicClock(nullptr);
         setAppSleeper(nullptr);
+        setAppRandom(nullptr);
         appState() = saved;
     }
 
@@ -47,8 +52,18 @@ protected:
         makeCompanyFolder(appState().dataPath, QStringLiteral("Firma"));
     }
 
+    class CloseToZero : public RandomSource {
+    public:
+        double next() override { return double(++m_drawn) * 1e-12; }
+
+    private:
+        qint64 m_drawn = 0;
+    };
+
     testsupport::TempFolder tmp;
+    CloseToZero random;
     FixedClock clock;
+    FixedMonotonicClock monotonic;
     CountingSleeper sleeper;
     testsupport::ScriptedMessages messages;
     AppState saved;

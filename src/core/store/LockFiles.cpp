@@ -136,10 +136,30 @@ Created writeNewFile(const QByteArray& file, const QByteArray& content, const QB
         if (removeIncomplete)
             sys().unlink(file.constData());
         else if (known)
-            *left = {st.st_dev, st.st_ino, st.st_size, 0};
+            *left = {st.st_dev, st.st_ino, st.st_size, 0, 0};
         return Created::Failed;
     }
     return Created::Yes;
+}
+
+} // namespace
+
+namespace {
+
+// Whether the names `a` and `b` name the same file (the same device and inode).
+bool sameNamedFile(const QByteArray& a, const QByteArray& b)
+{
+    struct stat sa {}, sb {};
+    return sys().stat(a.constData(), &sa) == 0 && sys().stat(b.constData(), &sb) == 0 && sa.st_dev == sb.st_dev
+           && sa.st_ino == sb.st_ino;
+}
+
+// link(2); a link answered with EEXIST whose name names the file linked was made all the same (a share sent
+// the call again after its first reply was lost): 0 then. 0 or the negated error number, as the seam.
+int linkKnowingOwnFile(const QByteArray& from, const QByteArray& to)
+{
+    const int rc = sys().link(from.constData(), to.constData());
+    return rc == -EEXIST && sameNamedFile(from, to) ? 0 : rc;
 }
 
 } // namespace
@@ -158,7 +178,9 @@ Created createExclusively(const QString& path, const QByteArray& content, QStrin
     const Created staged = writeNewFile(tmp, content, dst, true, error);
     if (staged != Created::Yes)
         return staged;
-    const int rc = sys().link(tmp.constData(), dst.constData());
+    // The temporary is this process's own file: a name that names it is this create's (looked at before the
+    // temporary's name is removed).
+    const int rc = linkKnowingOwnFile(tmp, dst);
     sys().unlink(tmp.constData());
     if (rc == 0)
         return Created::Yes;
@@ -176,7 +198,7 @@ Created createExclusively(const QString& path, const QByteArray& content, QStrin
 
 Created putBack(const QString& from, const QString& path, const QByteArray& bytes, QString& error)
 {
-    const int rc = sys().link(QFile::encodeName(from).constData(), QFile::encodeName(path).constData());
+    const int rc = linkKnowingOwnFile(QFile::encodeName(from), QFile::encodeName(path));
     if (rc == 0)
         return Created::Yes;
     if (-rc == EEXIST)
@@ -219,7 +241,8 @@ FileRead readOpenFile(int fd, bool withId)
         err = EISDIR;
     if (err == 0) {
         if (withId)
-            r.id = {st.st_dev, st.st_ino, st.st_size, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+            r.id = {st.st_dev, st.st_ino, st.st_size, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                    qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
         // The size is a hint (the file may change meanwhile): read to the end.
         char buffer[4096];
         for (;;) {
@@ -293,6 +316,11 @@ FileRead readFileKeptOpen(const QString& path, int& fd)
 int linkFile(const QString& from, const QString& to)
 {
     return -sys().link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData());
+}
+
+int linkFileToOwnName(const QString& from, const QString& to)
+{
+    return -linkKnowingOwnFile(QFile::encodeName(from), QFile::encodeName(to));
 }
 
 bool sameFile(int fd, const QString& path)

@@ -51,19 +51,22 @@ bool exchangeUnsupported(int err);
 
 enum class Created { Yes, Exists, Failed };
 
-// What stands under a name: the file's identity as the file system tells it.
+// What stands under a name: the file's identity as the file system tells it. The change time moves with
+// every new name or name removed of the file (a link, an unlink of one of its names, a rename).
 struct FileId {
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
     qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
     bool operator==(const FileId&) const = default;
 };
 
 // Creates `path` with `content` exclusively and complete: the content is written into a temporary file
 // of the same folder (stagingFileName), which is then hard-linked under the name (the link fails when the
 // name exists); without hard links (linkUnsupported) by an exclusive open and one write. Exists: the
-// name is taken. Failed: `error` names the reason; nothing is left behind, except without hard links when
+// name is taken (by another file: a link that a share answers with EEXIST although it made it, its first
+// reply lost and the call sent again, is recognised by the name naming the temporary's own file). Failed: `error` names the reason; nothing is left behind, except without hard links when
 // the write under the name itself failed (a full disk): that file stays, empty or half written, and `left`
 // (when given) receives its identity, for the caller to remove it while the name still holds it.
 Created createExclusively(const QString& path, const QByteArray& content, QString& error, FileId* left = nullptr);
@@ -94,6 +97,9 @@ FileRead readFileKeptOpen(const QString& path, int& fd);
 
 // link(2): 0 or the error number.
 int linkFile(const QString& from, const QString& to);
+// link(2) to a name only this process uses (a temporary): 0 also when the share answers EEXIST while the
+// name names `from`'s file (the link was made, its reply lost).
+int linkFileToOwnName(const QString& from, const QString& to);
 
 // Whether `path` names the very file open as `fd` (the same device and inode).
 bool sameFile(int fd, const QString& path);
@@ -102,8 +108,8 @@ bool sameFile(const FileId& id, const QString& path);
 // Closes a descriptor of createDirectly.
 void closeFile(int fd);
 
-// Puts the file under the name `from` back under `path`, unless `path` is taken meanwhile (Exists): in one
-// step by a hard link to the same file, without hard links (linkUnsupported) as createExclusively makes a
+// Puts the file under the name `from` back under `path`, unless `path` is taken meanwhile by another file
+// (Exists): in one step by a hard link to the same file, without hard links (linkUnsupported) as createExclusively makes a
 // copy with its `bytes`. `from` stays (the caller removes it).
 Created putBack(const QString& from, const QString& path, const QByteArray& bytes, QString& error);
 

@@ -6,8 +6,6 @@
 #include "core/store/LockTurn.h"
 #include "core/store/Locks.h"
 
-#include <cerrno>
-
 // What each name holds during a lift. S is the lock the question showed, N this computer's removal
 // turn, X another lock. A record lock's lift holds the folder lock throughout as well (every record lock
 // is taken under it).
@@ -18,17 +16,22 @@
 //   read the lock:  nothing there       -> Gone     (empty)                     N
 //                   X (another's now)   -> Changed  X                           N
 //                   S                               S                           N
+//   held the turn longer than its safe hold         S, or X when another        N, or another's
+//   (stalled since it took it) -> Failed            computer lifted S since     (the turn is given back
+//                                                                               only while still held)
 //   remove S                            -> Lifted   (empty)                     N
 //   give the turn back                              (empty, or a taker's)       (empty)
 //
 // Between the read and the removal nothing can change the lock: its owner gives it back only under the
 // turn (and finds it lifted afterwards), and a taker's exclusive create cannot put another lock in its
-// place while it exists. No lock is ever moved away, so none can come back without its holder.
+// place while it exists. No lock is ever moved away, so none can come back without its holder. A lift that
+// stalled after it took the turn (a share that hangs, a suspended machine) removes nothing: its turn may
+// have been judged left behind meanwhile and the lock lifted and taken by another computer (LockTurn.h).
 
 namespace {
 
-LiftResult removeIfShown(const QString& path, const QString& defWorker, const QDateTime& defSince,
-                         const QString& shownWorker, const QDateTime& shownSince)
+LiftResult removeIfShown(const LockTurn& turn, const QString& path, const QString& defWorker,
+                         const QDateTime& defSince, const QString& shownWorker, const QDateTime& shownSince)
 {
     LiftResult r;
     const LockHolder now = readLockHolder(path, defWorker, defSince);
@@ -45,9 +48,17 @@ LiftResult removeIfShown(const QString& path, const QString& defWorker, const QD
         return r;
     }
     lockRemovalMoment(LockRemover::Lift, path);
-    const int err = lockfiles::removeFile(path);
-    // ENOENT: removed without the turn (a program of an older version giving its lock back).
-    r.outcome = err == 0 ? Lift::Lifted : err == ENOENT ? Lift::Gone : Lift::Failed;
+    switch (turn.remove(path)) {
+    case LockTurn::Removal::Removed:
+        r.outcome = Lift::Lifted;
+        break;
+    case LockTurn::Removal::Missing:
+        r.outcome = Lift::Gone;  // removed without the turn (a program of an older version giving its lock back)
+        break;
+    case LockTurn::Removal::Failed:
+    case LockTurn::Removal::HeldTooLong:
+        break;
+    }
     return r;
 }
 
@@ -59,7 +70,7 @@ LiftResult liftFolderLock(const QString& folder, const QString& computer, const 
     const LockTurn turn(folder, computer);
     if (!turn.held())
         return LiftResult();
-    return removeIfShown(folder + FolderLockFile, QString(), noLockTime(), shownWorker, shownSince);
+    return removeIfShown(turn, folder + FolderLockFile, QString(), noLockTime(), shownWorker, shownSince);
 }
 
 LiftResult liftRecordLock(const QString& folder, const QString& computer, const QString& id,
@@ -72,7 +83,7 @@ LiftResult liftRecordLock(const QString& folder, const QString& computer, const 
     underFolderLock(folder, computer, folderSince, folderWorker, [&] {
         const LockTurn turn(folder, computer);
         if (turn.held())  // read as GetRecordFileLock reads it for the question
-            r = removeIfShown(path, computer, appClock().now(), shownWorker, shownSince);
+            r = removeIfShown(turn, path, computer, appClock().now(), shownWorker, shownSince);
         return true;
     });
     return r;

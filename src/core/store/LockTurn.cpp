@@ -3,20 +3,32 @@
 #include "core/common/Seams.h"
 #include "core/store/LockHolder.h"
 
+#include <QHash>
+
+#include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 
 // What each name holds, step by step. "turn" is ".BLOCKED.TXT.lift"; "S" is a temporary of this waiter
-// (stagingFileName of the turn); T is the turn this waiter watched, N its own, X whatever else.
+// (stagingFileName of the turn); T is the turn this waiter watched, N its own, X whatever else. t0 is the
+// monotonic time read just before the call that took the turn: the hold counts from there.
 //
 //   step                                                        turn        S
-//   take: create the turn exclusively, one write of N           N           -      held
-//     the name is taken: look at it every pause                 T           -
-//     T changes (given back, another's now): watch afresh       X           -
-//   T unchanged (the same bytes) across the whole wait:
+//   take: create the turn exclusively, one write of N           N           -      held since t0
+//     the name is taken (also when the create is refused, a
+//     full disk, while a turn stands there): look at it every
+//     pause, and go on waiting                                  T           -
+//     T changes (given back, another's now): watched afresh     X           -
+//     nothing there and the create refused: not had             -           -      given up
+//     RemovalTurnGiveUpMs of pauses on passing turns (each
+//     younger than RemovalTurnStandingMs), or on a T that
+//     cannot be read: not had; a T that stands is waited out
+//     until it is judged                                        T           -      given up
+//   T unchanged (the same turn) for RemovalTurnLeftBehindMs and a random part of RemovalTurnStandingMs, seen
+//   by this thread (in the program: the computer) across its waits:
 //     write N into S, look at the turn once more (still T)      T           N
-//     exchange S and turn in one step                           N           T
-//     T came out: remove S                                      N           -      held
+//     exchange S and turn in one step                           N           T      held since t0 (before
+//     T came out: remove S                                      N           -      the exchange)
 //     X came out instead (another waiter replaced T in the
 //     same moment): exchange back                               X           N
 //     remove S when it holds N                                  X           -      wait again
@@ -30,40 +42,76 @@
 //       that empty moment, X's holder and the third hold the turn at once. That window stays on file
 //       systems without the exchange; it is counted in putBack (and putBackTaken when the third is still
 //       there at the put-back).
+//   remove a lock file: only while held for no longer than RemovalTurnSafeHoldMs since t0, checked right
+//   before the call; a remover held longer (it stalled) removes nothing
 //   give back: only while the turn is still the file N          (empty)     -
-//   (that this holder keeps open) remove it
+//   (that this holder keeps open), and only while held for no
+//   longer than RemovalTurnSafeHoldMs, checked right before the
+//   call: remove it. Held longer, the turn stays (a waiter      N           -
+//   judges it left behind)
 //
-// A lock's owner giving it back takes the turn by linking its lock file L under the turn's name (no new
-// file, as a give-back comes with every save); that fails while another holds the turn, and the owner then
-// waits as above.
+// A lock's owner giving it back takes the turn by linking its lock file L under the turn's name: no new file
+// (a give-back comes with every save, and a disk that takes no new files must not keep a lock from being
+// given back). While another holds the turn the link is tried again at every pause; a turn left behind is
+// replaced by L linked under a temporary name.
 //
-//   step                                                        lock        turn
-//   link the lock under the turn's name                         L           L
-//     the lock is gone (lifted): nothing to give back           (empty)     -
-//   open the lock's name; the turn's name names that file       L           L      held
-//     (another waiter swapped the link away for a moment:       L           X
+//   step                                                        lock        turn        S
+//   link the lock under the turn's name                         L           L           -      (t0 before)
+//     the lock is gone (lifted): nothing to give back           (empty)     -           -
+//     the name is taken: wait as above, the link tried again    L           T           -
+//     at each pause
+//     the turn is L itself (a link of an earlier give-back of   L           L           -
+//     this owner that it left, or a link that a share made
+//     although it answered EEXIST): looked at once more, moved
+//     to S, removed there; linked again as above                L           (empty)     -
+//   open the lock's name; the turn's name names that file       L           L           -      held
+//     (another waiter swapped the link away for a moment:       L           X           -
 //     looked at again; away for good: wait as above)
-//   L holds the owner's bytes: remove the lock's name           (empty)     L
-//   give back as above                                          (empty)     (empty)
+//   T unchanged for as long as above:
+//     link L under S, look at the turn once more (still T)      L           T           L
+//     exchange S and turn in one step                           L           L           T      (t0 before)
+//     T came out: remove S, hold as above                       L           L           -
+//     (X came out: exchange back, remove S; without the exchange: move T away as above)
+//   L holds the owner's bytes and the hold is within            (empty)     L           -
+//   RemovalTurnSafeHoldMs: remove the lock's name
+//   give back as above                                          (empty)     (empty)     -
 //
-// The turn is judged left behind only by what this computer saw (the same turn for its own whole wait),
-// never by a time: another computer's clock may be ahead or behind. What no file protocol closes: a
-// holder that stalls (a stopped process, a suspended machine) for longer than the whole wait while
-// holding the turn can have it replaced, and then acts beside the new holder when it wakes.
+// The turn is judged left behind only by what this computer saw (the same turn for RemovalTurnLeftBehindMs
+// of its own monotonic clock), never by another computer's clock. A remover that takes the turn at t0 issues
+// its last removal call by t0 + RemovalTurnSafeHoldMs; a waiter can first see the turn after t0 and judges
+// it no earlier than RemovalTurnLeftBehindMs later: a removal call that hangs up to RemovalCallHangMs (and
+// ten seconds more) after the check is done before anyone replaces the turn. What stays open: a call that
+// hangs longer than that after the last check (RemovalTurnLeftBehindMs minus the hold at the check).
 
 namespace {
 
 using lockfiles::Created;
 using lockfiles::FileRead;
 
-// The same turn: the same bytes, and (when it holds none: a turn whose write failed, or whose holder
-// broke off before it) the same file.
+qint64 monotonicNow() { return appMonotonicClock().elapsedMs(); }
+
+// A turn this program writes carries a random number; an owner's lock linked as its turn, or an empty turn
+// (its write failed), does not.
+bool carriesNonce(const QByteArray& bytes) { return bytes.contains("\r\nNonce="); }
+
+// The same turn as one looked at before: the same bytes, and without a random number the same file with the
+// same change time (a lock linked under the turn's name again later, whose bytes are the same, is another
+// turn: the new name moved its change time).
 bool sameTurn(const FileRead& a, const FileRead& b)
 {
     if (a.state != FileRead::State::Read || b.state != FileRead::State::Read || a.bytes != b.bytes)
         return false;
-    return !a.bytes.isEmpty()
-           || (a.id.device == b.id.device && a.id.inode == b.id.inode && a.id.modifiedNs == b.id.modifiedNs);
+    return carriesNonce(a.bytes)
+           || (a.id.device == b.id.device && a.id.inode == b.id.inode && a.id.changedNs == b.id.changedNs);
+}
+
+// What came out of an exchange or a move is the turn watched: the same bytes, and without a random number the
+// same file (the move itself moved its change time).
+bool cameOut(const FileRead& out, const FileRead& watched)
+{
+    if (out.state != FileRead::State::Read || watched.state != FileRead::State::Read || out.bytes != watched.bytes)
+        return false;
+    return carriesNonce(out.bytes) || (out.id.device == watched.id.device && out.id.inode == watched.id.inode);
 }
 
 // The turn names its holder and the time as a lock does (a program of an older version judges a turn by
@@ -82,6 +130,14 @@ constexpr int LinkedTurnLooks = 3;
 // again at once, before the waiter pauses.
 constexpr int TurnVanishedRetries = 100;
 
+// The turns this thread has seen, with the monotonic time of the first look that saw each. In the program every
+// lock operation runs on the window's thread: these are the computer's; in the stress run, where each thread
+// stands for a computer, each its own.
+struct SeenTurn {
+    FileRead turn;
+    qint64 since = 0;
+};
+
 } // namespace
 
 RemovalTurnCounts& removalTurnCounts()
@@ -90,96 +146,189 @@ RemovalTurnCounts& removalTurnCounts()
     return counts;
 }
 
-LockTurn::LockTurn(const QString& folder, const QString& computer, const QByteArray& lockBytes)
-    : m_path(folder + RemovalTurnFile)
+RemovalTurnLook lookAtRemovalTurn(const QString& folder)
 {
-    take(computer, lockBytes);
+    thread_local QHash<QString, SeenTurn> seen;
+    const QString path = folder + RemovalTurnFile;
+    RemovalTurnLook look;
+    look.turn = lockfiles::readFile(path);
+    const qint64 now = monotonicNow();
+    if (look.turn.state != FileRead::State::Read) {
+        seen.remove(path);
+        return look;
+    }
+    const auto it = seen.constFind(path);
+    if (it != seen.constEnd() && sameTurn(it->turn, look.turn))
+        look.unchangedMs = now - it->since;
+    else
+        seen.insert(path, {look.turn, now});
+    return look;
+}
+
+LockTurn::LockTurn(const QString& folder, const QString& computer)
+    : m_folder(folder), m_path(folder + RemovalTurnFile), m_computer(computer)
+{
+    take();
 }
 
 LockTurn::LockTurn(const QString& folder, const QString& computer, const QByteArray& lockBytes,
                    const QString& ownLock)
-    : m_path(folder + RemovalTurnFile)
+    : m_folder(folder), m_path(folder + RemovalTurnFile), m_computer(computer), m_lockBytes(lockBytes),
+      m_ownLockPath(ownLock), m_linkOwnLock(true)
 {
-    const int err = lockfiles::linkFile(ownLock, m_path);
-    if (err == ENOENT) {
-        m_ownLockGone = true;  // the lock is gone (lifted): nothing to give back
-        return;
-    }
-    if (err == 0) {
-        // The turn is the lock's own file. It is read through the lock's own name, and the turn is held
-        // while the turn's name names that very file (under the turn nobody else removes the lock, and no
-        // taker can put another file under an existing name). Two waiters replacing a turn left behind at
-        // the same moment may have swapped the link away for a few file operations: looked at again.
-        m_ownLock = lockfiles::readFileKeptOpen(ownLock, m_fd);
-        if (m_fd >= 0) {
-            for (int look = 0; look < LinkedTurnLooks; ++look) {
-                if (lockfiles::sameFile(m_fd, m_path)) {
-                    m_held = true;
-                    return;
-                }
-                appSleeper().sleep(RemovalTurnPauseMs);
-            }
-            // Away for good: the link stands elsewhere or comes back as a turn nobody holds, which the
-            // wait below judges left behind.
-            lockfiles::closeFile(m_fd);
-            m_fd = -1;
-        } else {
-            lockfiles::removeFile(m_path);  // cannot be opened: not kept as the turn
-        }
-    }
-    take(computer, lockBytes);
-    if (m_held)
+    take();
+    // A turn of its own (no hard links): the lock is read under it.
+    if (m_held && !m_linkOwnLock)
         m_ownLock = lockfiles::readFile(ownLock, false);
 }
 
-void LockTurn::take(const QString& computer, const QByteArray& lockBytes)
+const QByteArray& LockTurn::content()
 {
-    m_content = turnContent(computer, lockBytes);
-    FileRead watched;
-    int watchedMs = 0, waitedMs = 0, vanished = 0;
+    if (m_content.isEmpty())
+        m_content = turnContent(m_computer, m_lockBytes);
+    return m_content;
+}
+
+bool LockTurn::withinSafeHold() const { return monotonicNow() - m_since <= RemovalTurnSafeHoldMs; }
+
+void LockTurn::take()
+{
+    const qint64 start = monotonicNow();
+    qint64 paused = 0, pausedOnPassing = 0;
+    int vanished = 0;
+    // A random part of a second more, so that waiters that saw a turn left behind at the same moment replace it
+    // one after the other (on a share without the exchange, two replacing it at the same moment open the
+    // window below).
+    const qint64 leftBehindMs = RemovalTurnLeftBehindMs + qint64(appRandom().next() * RemovalTurnStandingMs);
     for (;;) {
-        bool complete = false;
-        QString error;
-        // Taken also when its write failed (a full disk must not keep a lock from being given back): the
-        // empty file is this turn as well.
-        switch (lockfiles::createDirectly(m_path, m_content, complete, error, &m_fd)) {
-        case Created::Yes:
+        const Put attempt = put();
+        if (attempt == Put::Held) {
             m_held = true;
             return;
-        case Created::Failed:
-            return;
-        case Created::Exists:
-            break;
         }
-        const FileRead now = lockfiles::readFile(m_path);
+        if (attempt == Put::OwnLockGone) {
+            m_ownLockGone = true;
+            return;
+        }
+        const RemovalTurnLook look = lookAtRemovalTurn(m_folder);
         // A folder in its place is no turn that ends; a turn that cannot be read now (another computer's
         // rights) is waited for as any turn, but never judged left behind.
-        if (now.state == FileRead::State::Unreadable && now.error == EISDIR)
+        if (look.turn.state == FileRead::State::Unreadable && look.turn.error == EISDIR)
             return;
-        if (now.state == FileRead::State::Missing && ++vanished < TurnVanishedRetries)
-            continue;
+        if (look.turn.state == FileRead::State::Missing) {
+            // Nothing in the way, and the turn could not be made: the folder cannot be reached or written.
+            if (attempt == Put::Failed)
+                return;
+            if (++vanished < TurnVanishedRetries)
+                continue;
+        }
         vanished = 0;
-        if (!sameTurn(now, watched)) {
-            watched = now;
-            watchedMs = 0;
-        } else if (watchedMs >= RemovalTurnLeftBehindMs) {
-            switch (replace(watched)) {
+        if (m_linkOwnLock && look.turn.state == FileRead::State::Read && look.turn.bytes == m_lockBytes
+            && lockfiles::sameFile(look.turn.id, m_ownLockPath)) {
+            // The turn is this owner's own lock (its bytes, the file under its name), linked by an earlier
+            // give-back that left it, or linked just now by a share that answered EEXIST: nobody holds it.
+            // Moved away (a waiter replacing it in the same moment gets back what it watched), then linked
+            // again after the pause. (A lock lifted and taken by another since, whose give-back holds it as
+            // its turn, has that computer's bytes: waited for as any turn.)
+            if (replaceByMove(look.turn, true) == Replaced::Failed)
+                return;
+        } else if (look.unchangedMs >= leftBehindMs) {
+            switch (replace(look.turn)) {
             case Replaced::Held:
                 m_held = true;
+                return;
+            case Replaced::OwnLockGone:
+                m_ownLockGone = true;
                 return;
             case Replaced::Failed:
                 return;
             case Replaced::Changed:
-                watched = FileRead();
                 continue;
             }
         }
-        if (waitedMs >= RemovalTurnGiveUpMs)
+        // Passing turns, or one that cannot be read: given up after RemovalTurnGiveUpMs of pauses. A turn that
+        // stands is waited out until it is judged.
+        const bool passing =
+            look.turn.state != FileRead::State::Read || look.unchangedMs < RemovalTurnStandingMs;
+        if (std::max(monotonicNow() - start, paused) >= RemovalTurnLongestWaitMs
+            || (passing && pausedOnPassing >= RemovalTurnGiveUpMs))
             return;
         appSleeper().sleep(RemovalTurnPauseMs);
-        watchedMs += RemovalTurnPauseMs;
-        waitedMs += RemovalTurnPauseMs;
+        paused += RemovalTurnPauseMs;
+        if (passing)
+            pausedOnPassing += RemovalTurnPauseMs;
     }
+}
+
+LockTurn::Put LockTurn::put()
+{
+    const qint64 before = monotonicNow();
+    if (m_linkOwnLock) {
+        const int err = lockfiles::linkFile(m_ownLockPath, m_path);
+        if (err == 0)
+            return holdOwnLink(before);
+        if (err == ENOENT)
+            return Put::OwnLockGone;  // the lock is gone (lifted): nothing to give back
+        if (err == EEXIST)
+            return Put::Taken;
+        // No hard links here (or the link refused otherwise): the turn is a file of its own from now on.
+        m_linkOwnLock = false;
+    }
+    bool complete = false;
+    QString error;
+    // Taken also when its write failed (a full disk must not keep a lock from being given back): the empty
+    // file is this turn as well.
+    switch (lockfiles::createDirectly(m_path, content(), complete, error, &m_fd)) {
+    case Created::Yes:
+        m_since = before;
+        return Put::Held;
+    case Created::Exists:
+        return Put::Taken;
+    case Created::Failed:
+        break;
+    }
+    return Put::Failed;
+}
+
+LockTurn::Put LockTurn::holdOwnLink(qint64 since)
+{
+    // The turn is the lock's own file. It is read through the lock's own name, and the turn is held while
+    // the turn's name names that very file (under the turn nobody else removes the lock, and no taker can
+    // put another file under an existing name). Two waiters replacing a turn left behind at the same moment
+    // may have swapped the link away for a few file operations: looked at again.
+    m_since = since;
+    m_ownLock = lockfiles::readFileKeptOpen(m_ownLockPath, m_fd);
+    if (m_fd < 0) {
+        // Cannot be opened: the link is not kept as the turn (removed as a turn is given back).
+        if (withinSafeHold())
+            lockfiles::removeFile(m_path);
+        if (m_ownLock.state == FileRead::State::Missing)
+            return Put::OwnLockGone;
+        m_linkOwnLock = false;  // read under a turn of its own, which tells
+        return Put::Taken;
+    }
+    for (int look = 0; look < LinkedTurnLooks; ++look) {
+        if (lockfiles::sameFile(m_fd, m_path))
+            return Put::Held;
+        appSleeper().sleep(RemovalTurnPauseMs);
+    }
+    // Away for good: the link stands elsewhere or comes back as a turn nobody holds, which the wait moves
+    // away (it is this owner's lock).
+    lockfiles::closeFile(m_fd);
+    m_fd = -1;
+    return Put::Taken;
+}
+
+LockTurn::Removal LockTurn::remove(const QString& path) const
+{
+    if (!m_held)
+        return Removal::Failed;
+    if (!withinSafeHold()) {
+        ++removalTurnCounts().heldTooLong;
+        return Removal::HeldTooLong;
+    }
+    const int err = lockfiles::removeFile(path);
+    return err == 0 ? Removal::Removed : err == ENOENT ? Removal::Missing : Removal::Failed;
 }
 
 void LockTurn::giveBack()
@@ -187,8 +336,12 @@ void LockTurn::giveBack()
     if (!m_held)
         return;
     m_held = false;
-    if (lockfiles::sameFile(m_fd, m_path))
-        lockfiles::removeFile(m_path);
+    if (lockfiles::sameFile(m_fd, m_path)) {
+        if (withinSafeHold())
+            lockfiles::removeFile(m_path);
+        else
+            ++removalTurnCounts().heldTooLong;
+    }
     lockfiles::closeFile(m_fd);
     m_fd = -1;
 }
@@ -196,13 +349,28 @@ void LockTurn::giveBack()
 LockTurn::Replaced LockTurn::replace(const FileRead& watched)
 {
     const QString staged = stagingFileName(m_path);
-    bool complete = false;
-    QString error;
     int fd = -1;
-    // An empty new turn (its write failed: a full disk) replaces as well, as take() takes one: it is known by
-    // its file.
-    if (lockfiles::createDirectly(staged, m_content, complete, error, &fd) != Created::Yes)
-        return Replaced::Failed;
+    if (m_linkOwnLock) {
+        // The owner's lock under the temporary name: a new name, no new file.
+        const FileRead own = lockfiles::readFileKeptOpen(m_ownLockPath, fd);
+        if (fd < 0)
+            return own.state == FileRead::State::Missing ? Replaced::OwnLockGone : Replaced::Failed;
+        const int err = lockfiles::linkFileToOwnName(m_ownLockPath, staged);
+        if (err != 0 || !lockfiles::sameFile(fd, staged)) {
+            // Gone, or another lock under its name now (lifted and taken since): nothing to give back.
+            if (err == 0)
+                lockfiles::removeFile(staged);
+            lockfiles::closeFile(fd);
+            return err == 0 || err == ENOENT ? Replaced::OwnLockGone : Replaced::Failed;
+        }
+    } else {
+        bool complete = false;
+        QString error;
+        // An empty new turn (its write failed: a full disk) replaces as well, as take() takes one: it is
+        // known by its file.
+        if (lockfiles::createDirectly(staged, content(), complete, error, &fd) != Created::Yes)
+            return Replaced::Failed;
+    }
     const auto drop = [&](Replaced r) {
         if (lockfiles::sameFile(fd, staged))
             lockfiles::removeFile(staged);
@@ -212,12 +380,27 @@ LockTurn::Replaced LockTurn::replace(const FileRead& watched)
     // Looked at once more right before the exchange: another waiter may have replaced it just now.
     if (!sameTurn(lockfiles::readFile(m_path), watched))
         return drop(Replaced::Changed);
+    const qint64 before = monotonicNow();
     const int err = lockfiles::exchangeFiles(staged, m_path);
     if (err == 0) {
-        if (sameTurn(lockfiles::readFile(staged), watched)) {
+        if (cameOut(lockfiles::readFile(staged), watched)) {
             lockfiles::removeFile(staged);
             ++removalTurnCounts().replaced;
+            if (m_linkOwnLock) {
+                lockfiles::closeFile(fd);
+                switch (holdOwnLink(before)) {
+                case Put::Held:
+                    return Replaced::Held;
+                case Put::OwnLockGone:
+                    return Replaced::OwnLockGone;
+                case Put::Taken:
+                case Put::Failed:
+                    break;
+                }
+                return Replaced::Changed;
+            }
             m_fd = fd;
+            m_since = before;
             return Replaced::Held;
         }
         // Not the turn watched (another waiter replaced it in the same moment): back in one step. What
@@ -230,10 +413,10 @@ LockTurn::Replaced LockTurn::replace(const FileRead& watched)
     if (!lockfiles::exchangeUnsupported(err))
         return drop(Replaced::Failed);
     drop(Replaced::Changed);
-    return replaceByMove(watched);
+    return replaceByMove(watched, false);
 }
 
-LockTurn::Replaced LockTurn::replaceByMove(const FileRead& watched)
+LockTurn::Replaced LockTurn::replaceByMove(const FileRead& watched, bool ownLink)
 {
     // The name is empty from the move to the put-back: looked at once more right before the move, so that
     // a turn replaced by another waiter just now is not moved.
@@ -246,9 +429,9 @@ LockTurn::Replaced LockTurn::replaceByMove(const FileRead& watched)
     if (err != 0)
         return Replaced::Failed;
     const FileRead out = lockfiles::readFile(moved);
-    if (sameTurn(out, watched) || out.state != FileRead::State::Read) {
+    if (cameOut(out, watched) || out.state != FileRead::State::Read) {
         // The turn left behind is gone; the name is taken as any turn is (another may be first).
-        if (lockfiles::removeFile(moved) == 0 && out.state == FileRead::State::Read)
+        if (lockfiles::removeFile(moved) == 0 && out.state == FileRead::State::Read && !ownLink)
             ++removalTurnCounts().replaced;
         return Replaced::Changed;
     }

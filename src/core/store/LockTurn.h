@@ -17,22 +17,41 @@ inline const QString RemovalTurnFile = QStringLiteral(".BLOCKED.TXT.lift");
 
 // A turn lasts a few file operations: a waiter looks again after this pause.
 constexpr int RemovalTurnPauseMs = 10;
-// A turn seen unchanged (the same bytes: a random number, or for an owner's give-back its lock's computer
-// and time to the millisecond) across this much of a waiter's own pauses was left behind by a remover that
-// broke off: the folder lock's whole wait.
-constexpr int RemovalTurnLeftBehindMs = FolderLockTests * LockPauseMs;
-// A waiter that meets ever new turns for this long gives up.
-constexpr int RemovalTurnGiveUpMs = 3 * RemovalTurnLeftBehindMs;
+
+// The turn's times. Each is measured on this computer's monotonic clock (appMonotonicClock(), which runs on
+// while the machine is suspended or the process stopped); no two computers' clocks are ever compared.
+// - A remover removes nothing (no lock file, and not its turn) once it has held the turn for longer than
+//   this, counted from just before the call that took the turn and checked right before each removal call.
+constexpr qint64 RemovalTurnSafeHoldMs = 10 * 1000;
+// - A removal call may hang this long after that check (a network share after a reconnect) and is still
+//   done before any waiter can judge the turn left behind.
+constexpr qint64 RemovalCallHangMs = 60 * 1000;
+// - A turn that this computer has seen unchanged for this long, from the first look that saw it and across
+//   all of its waits, was left behind: its remover broke off, or stalled past its safe hold and removes
+//   nothing any more. The safe hold, the hang and ten seconds more: 80 s (and a random part of
+//   RemovalTurnStandingMs, so that waiters that saw it at the same moment do not replace it at once).
+constexpr qint64 RemovalTurnLeftBehindMs = RemovalTurnSafeHoldMs + RemovalCallHangMs + 10 * 1000;
+// A wait gives up after this much of its pauses spent on passing turns (ever new ones, each younger than
+// RemovalTurnStandingMs: a busy folder) or on a turn that cannot be read (another computer's rights: never
+// judged left behind) ...
+constexpr qint64 RemovalTurnGiveUpMs = 3 * FolderLockTests * LockPauseMs;  // 30,750 ms
+// ... while a turn that has stood unchanged for this long is waited out until it is judged left behind, within
+// the same wait (a give-back that gave up would leave its lock for five minutes or two hours, and a lift would
+// tell the user it failed): a turn left behind that a remover meets at the start of its wait costs it 80 s.
+constexpr qint64 RemovalTurnStandingMs = 1000;
+// No wait lasts longer than this.
+constexpr qint64 RemovalTurnLongestWaitMs = RemovalTurnGiveUpMs + RemovalTurnLeftBehindMs;  // 110,750 ms
 
 class LockTurn {
 public:
-    // Takes the turn of `folder` (a record folder ending with "/"), waiting while another holds it. The
-    // turn names `computer` and the time as a lock does; `lockBytes`, when given, are the bytes of a lock
-    // (its owner's) that name them already.
-    LockTurn(const QString& folder, const QString& computer, const QByteArray& lockBytes = QByteArray());
+    // Takes the turn of `folder` (a record folder ending with "/"), waiting while another holds it. The turn
+    // is a file of its own that names `computer` and the time as a lock does.
+    LockTurn(const QString& folder, const QString& computer);
     // The turn for the give-back of the lock file `ownLock` by its owner, who wrote `lockBytes` into it. A
     // give-back comes with every save: the lock file itself is linked under the turn's name, which makes no
-    // new file. Where that does not work (the turn is held, no hard links) the turn is taken as above.
+    // new file (also on a disk that takes no new file); while another holds the turn the link is tried
+    // again, and a turn left behind is replaced by the lock linked under a temporary name. Without hard
+    // links the turn is a file of its own, as above.
     // ownLock() tells what the lock's name holds while the turn is held; when the lock is gone already,
     // there is nothing to give back and the turn is not taken (held() false, ownLockGone() true).
     LockTurn(const QString& folder, const QString& computer, const QByteArray& lockBytes, const QString& ownLock);
@@ -45,32 +64,69 @@ public:
     bool held() const { return m_held; }
     const lockfiles::FileRead& ownLock() const { return m_ownLock; }
     bool ownLockGone() const { return m_ownLockGone; }
-    // Removes the turn, but only while its name still holds this turn (the very file this turn wrote).
+
+    enum class Removal {
+        Removed,
+        Missing,      // no such file
+        Failed,       // the turn is not held, or the removal failed
+        HeldTooLong,  // held for longer than RemovalTurnSafeHoldMs: nothing removed
+    };
+    // Removes the lock file `path` under the turn, only while this remover has held the turn for no longer
+    // than RemovalTurnSafeHoldMs (checked right before the call).
+    Removal remove(const QString& path) const;
+    // Removes the turn, but only while its name still holds this turn (the very file this turn wrote, or the
+    // owner's lock it linked) and the hold is within RemovalTurnSafeHoldMs; a turn held longer stays, and a
+    // waiter judges it left behind.
     void giveBack();
 
 private:
-    enum class Replaced { Held, Changed, Failed };
-    void take(const QString& computer, const QByteArray& lockBytes);
+    enum class Put { Held, Taken, Failed, OwnLockGone };
+    enum class Replaced { Held, Changed, Failed, OwnLockGone };
+    void take();
+    Put put();
+    Put holdOwnLink(qint64 since);
     Replaced replace(const lockfiles::FileRead& watched);
-    Replaced replaceByMove(const lockfiles::FileRead& watched);
+    Replaced replaceByMove(const lockfiles::FileRead& watched, bool ownLink);
+    const QByteArray& content();
+    bool withinSafeHold() const;
 
+    QString m_folder;
     QString m_path;
-    QByteArray m_content;  // what this turn writes: computer and time as a lock, process, a random number
-    int m_fd = -1;         // the turn's file, open while it is held: the name holds this turn while it
-                           // names this very file
+    QString m_computer;
+    QByteArray m_lockBytes;
+    QString m_ownLockPath;       // the give-back's lock file; empty for any other remover
+    bool m_linkOwnLock = false;  // the turn is taken as a link of that lock
+    QByteArray m_content;        // a turn of its own: computer and time as a lock, process, a random number
+    int m_fd = -1;               // the turn's file, open while it is held: the name holds this turn while it
+                                 // names this very file
     bool m_held = false;
+    qint64 m_since = 0;          // monotonic, just before the call that took the turn
     lockfiles::FileRead m_ownLock;
     bool m_ownLockGone = false;
 };
+
+// One look of a waiting remover at the turn of `folder`: what stands there, and for how long this thread (in
+// the program: this computer) has seen that very turn stand unchanged (on the monotonic clock, from the first
+// look that saw it, across all of its waits; the clock is read after the read came back). A turn that is missing or cannot be
+// read is never judged (0). A turn is the same while it has the same bytes (they carry a random number) and,
+// without a random number (an owner's lock linked as its turn, an empty turn), the same file with the same
+// change time (which every new name of the file moves: a lock linked again is another turn).
+struct RemovalTurnLook {
+    lockfiles::FileRead turn;
+    qint64 unchangedMs = 0;
+};
+RemovalTurnLook lookAtRemovalTurn(const QString& folder);
 
 // How often, in this process, a turn left behind was replaced, and how often the way without the exchange
 // moved another's running turn away and had to put it back (the window that stays on file systems without
 // the exchange: while its name is empty a third remover may take the turn beside the running one), and how
 // often it found the name taken by a third when it put it back. For the stress run that measures the window.
+// Also how often a remover found it had held the turn too long and removed nothing.
 struct RemovalTurnCounts {
     std::atomic<int> replaced{0};
     std::atomic<int> putBack{0};
     std::atomic<int> putBackTaken{0};
+    std::atomic<int> heldTooLong{0};
 };
 RemovalTurnCounts& removalTurnCounts();
 

@@ -53,7 +53,7 @@ Created takeLockFile(const QString& path, const QString& computer, QByteArray* w
         // removed as every lock file is, under the removal turn, while the name still holds that very file.
         const LockTurn turn(path.left(path.lastIndexOf(QLatin1Char('/')) + 1), computer);
         if (turn.held() && lockfiles::sameFile(left, path))
-            lockfiles::removeFile(path);
+            turn.remove(path);
     }
     return created;
 }
@@ -161,7 +161,9 @@ enum class GiveBack {
               // owner's (a folder, a file far larger than a lock)
     Failed,   // the lock could not be read (it may still be the owner's), or the removal failed: the lock
               // is still there
-    NoTurn,   // the removal turn was not had after its whole wait: the lock is still there
+    NoTurn,   // the removal turn was not had after its whole wait, or was held too long (the owner stalled
+              // while it held it: a share that hangs, a suspended machine; its lock may have been lifted and
+              // taken by another meanwhile, so nothing was removed): the lock is still there
 };
 
 // The owner's give-back: under the removal turn, the lock file is removed only while it holds the bytes
@@ -181,7 +183,16 @@ GiveBack giveBackOwnLock(const QString& folder, const QString& computer, const Q
     if (now.state != FileRead::State::Read || now.bytes != written)
         return GiveBack::NotOwn;
     lockRemovalMoment(LockRemover::Owner, path);
-    return lockfiles::removeFile(path) == 0 ? GiveBack::Removed : GiveBack::Failed;
+    switch (turn.remove(path)) {
+    case LockTurn::Removal::Removed:
+        return GiveBack::Removed;
+    case LockTurn::Removal::HeldTooLong:
+        return GiveBack::NoTurn;
+    case LockTurn::Removal::Missing:
+    case LockTurn::Removal::Failed:
+        break;
+    }
+    return GiveBack::Failed;
 }
 
 bool lockRecordFileImpl(const QString& folder, const QString& computer, const QString& id, QDateTime& since,
@@ -270,7 +281,7 @@ bool TryLockFolder(const QString& folder, const QString& computer, bool doLock, 
 bool UnlockFolder(const QString& folder)
 {
     const LockTurn turn(folder, GetLocalComputerName());
-    return turn.held() && lockfiles::removeFile(folder + FolderLockFile) == 0;
+    return turn.remove(folder + FolderLockFile) == LockTurn::Removal::Removed;
 }
 
 bool AcquireFolderLock(const QString& folder, const QString& computer, QDateTime& since, QString& worker, int tests)
@@ -292,8 +303,7 @@ bool UnlockRecordFile(const QString& folder, const QString& computer, const QStr
         const LockTurn turn(folder, computer);
         if (!turn.held())
             return false;
-        lockfiles::removeFile(folder + id + RecordLockExtension);
-        return true;
+        return turn.remove(folder + id + RecordLockExtension) != LockTurn::Removal::HeldTooLong;
     });
 }
 

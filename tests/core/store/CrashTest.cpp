@@ -112,8 +112,8 @@ TEST(Crash, EveryFileIsOldOrNewAndWholeAfterManyKills)
             ASSERT_TRUE(QFile::remove(lock));  // a lock the killed process left behind: lifted by hand
             ++locksLeft;
         }
-        // A removal turn the killed process held: the next remover would wait its whole wait (ten seconds)
-        // before replacing it, longer than a worker lives here; removed by hand as well.
+        // A removal turn the killed process held: the next remover would wait until it has stood for the limit
+        // (80 s) before replacing it, far longer than a worker lives here; removed by hand as well.
         const QString turn = folder + QStringLiteral(".BLOCKED.TXT.lift");
         if (QFileInfo::exists(turn)) {
             ASSERT_TRUE(wholeTurn.match(QString::fromUtf8(readFile(turn))).hasMatch()) << "turn torn";

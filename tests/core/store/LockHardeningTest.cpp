@@ -4,6 +4,7 @@
 #include "support/StoreFixture.h"
 #include "core/common/AtomicFile.h"
 #include "core/common/IniFile.h"
+#include "core/store/LockTurn.h"
 #include "core/store/RecordWriters.h"
 
 #include <QDir>
@@ -256,12 +257,12 @@ TEST_F(LockLiftTest, OnlyTheLockTheQuestionShowedIsLifted)
 }
 
 // Removers of one folder take turns: a lift waits while another remover holds the turn and lifts after it;
-// a turn that stays the same for the lift's whole wait was left behind by a remover that broke off and is
-// replaced, whatever time it names.
+// a turn that stays the same for the limit (80 s of the lift's monotonic clock) was left behind by a remover
+// that broke off and is replaced, whatever time it names.
 TEST_F(LockLiftTest, FolderLockLiftsTakeTurns)
 {
     const QString turn = QStringLiteral(".BLOCKED.TXT.lift");
-    const int wholeWait = FolderLockTests * LockPauseMs / 10;  // pauses of 10 ms
+    const int wholeWait = int(RemovalTurnLeftBehindMs / 10);  // pauses of 10 ms
     struct Case {
         QDateTime turnSince;
         int givenBackAt;  // the pause after which the other remover gives its turn back; 0: never

@@ -31,16 +31,19 @@ const QString kWorking = QStringLiteral("ARBEITS-PC");
 const QString kThird = QStringLiteral("DRITTER-PC");
 const QString kTurn = QStringLiteral(".BLOCKED.TXT.lift");
 
-// A pause of the test's own thread costs nothing and is counted (as the fixture's sleeper counts); a pause
-// of any other thread really sleeps a millisecond and is counted apart, so that a thread waiting for the
-// removal turn lets the test go on, and the test sees that it waits.
+// A pause of the test's own thread costs nothing and is counted (as the fixture's sleeper counts, and it moves
+// the monotonic clock as well); a pause of any other thread really sleeps a millisecond and is counted apart,
+// so that a thread waiting for the removal turn lets the test go on, and the test sees that it waits.
 class ThreadSleeper : public Sleeper {
 public:
+    explicit ThreadSleeper(FixedMonotonicClock& monotonic) : m_monotonic(monotonic) {}
     void sleep(int ms) override
     {
         if (std::this_thread::get_id() == m_main) {
             ++mainPauses;
             mainMs += ms;
+            if (movesClock)
+                m_monotonic.advanceMs(ms);
             return;
         }
         ++otherPauses;
@@ -56,10 +59,21 @@ public:
     }
     std::atomic<int> mainPauses{0}, otherPauses{0};
     std::atomic<qint64> mainMs{0};
+    // False while the test's own thread acts as another computer inside a remover's hold: that computer's
+    // waiting is no time the remover stalls for.
+    bool movesClock = true;
 
 private:
+    FixedMonotonicClock& m_monotonic;
     std::thread::id m_main = std::this_thread::get_id();
 };
+
+// A removal turn left behind by a computer that died holding it; every turn carries a random number of its own.
+QByteArray deadTurn(int nonce)
+{
+    return "[Worker]\r\nWorker=TOTER-PC\r\nBlocked=45429,25\r\nProcess=4711\r\nNonce=1f2e3d" + QByteArray::number(nonce)
+           + "\r\n";
+}
 
 bool endsWith(const char* path, const char* name)
 {
@@ -147,6 +161,48 @@ private:
     std::set<int> m_readFails, m_writeFails;
 };
 
+// The system calls of a disk that takes no new files while it still takes new names (a full XFS or btrfs
+// volume, an inode or file quota on a share): every create, an open with O_CREAT, is refused with `error`;
+// links, reads, renames and removals go through. With `noExchange` the share refuses the exchange (EINVAL).
+class NoNewFiles : public LockSystemCalls {
+public:
+    int error = ENOSPC;
+    bool noExchange = false;
+    int refused = 0;
+
+    int open(const char* path, int flags, mode_t mode) override
+    {
+        if (flags & O_CREAT)
+            return ++refused, -error;
+        return LockSystemCalls::open(path, flags, mode);
+    }
+    int exchange(const char* a, const char* b) override
+    {
+        return noExchange ? -EINVAL : LockSystemCalls::exchange(a, b);
+    }
+};
+
+// The system calls of a share that makes a link but answers EEXIST: its first reply was lost and the call
+// sent again, which found the name taken by the link itself. So it answers every link to a lock's name, and
+// with `turnOnce` the first link to the removal turn's name as well.
+class LostLinkReplies : public LockSystemCalls {
+public:
+    bool turnOnce = false;
+    int lost = 0;
+
+    int link(const char* from, const char* to) override
+    {
+        const int r = LockSystemCalls::link(from, to);
+        const bool turn = endsWith(to, "/.BLOCKED.TXT.lift");
+        if (r == 0 && (endsWith(to, "/BLOCKED.TXT") || endsWith(to, ".BLK") || (turn && turnOnce))) {
+            if (turn)
+                turnOnce = false;
+            return ++lost, -EEXIST;
+        }
+        return r;
+    }
+};
+
 } // namespace
 
 class LockRemovalTest : public LockFixture {
@@ -180,7 +236,7 @@ protected:
         return l;
     }
 
-    ThreadSleeper threads;
+    ThreadSleeper threads{monotonic};
     const QDateTime stale = clock.now().addSecs(-3 * 3600);  // older than both limits
 };
 
@@ -218,7 +274,9 @@ TEST_F(LockRemovalTest, LiftAndTakeInTheGapOfAGiveBackWaitForIt)
                 liftDone = true;
             });
             liftWaited = threads.otherWaits(liftDone);
+            threads.movesClock = false;
             thirdGot = takes(kind, kThird);
+            threads.movesClock = true;
         });
         EXPECT_TRUE(kind == Kind::Folder ? folderLock->release() : recordLock->release());
         ASSERT_TRUE(lift.joinable());
@@ -253,16 +311,18 @@ TEST_F(LockRemovalTest, GiveBackAndTakeDuringALiftLeaveNoLockOfNobody)
         bool turnLeftBehind;
         bool withoutExchange;
     };
+    int round = 0;
     for (const Case c : {Case{"turn free", false, false}, Case{"a turn left behind, replaced by the exchange", true, false},
                          Case{"a turn left behind, replaced without the exchange", true, true}}) {
         SCOPED_TRACE(c.name);
+        ++round;
         ShareCalls share;
         share.failing = c.withoutExchange ? ShareCalls::Call::Exchange : ShareCalls::Call::None;
         share.error = EINVAL;
         share.name = ".BLOCKED.TXT.lift";
         setLockSystemCalls(&share);
         if (c.turnLeftBehind)
-            tmp.write(rel(kTurn), "[Worker]\r\nWorker=TOTER-PC\r\nBlocked=45429,25\r\nProcess=4711\r\nNonce=1f2e3d\r\n");
+            tmp.write(rel(kTurn), deadTurn(round));
         FolderLock owner(folder, kOwner, FolderLockTests, stale);
         ASSERT_TRUE(owner.held());
 
@@ -297,8 +357,8 @@ TEST_F(LockRemovalTest, GiveBackAndTakeDuringALiftLeaveNoLockOfNobody)
         EXPECT_TRUE(workingRemoved);
         EXPECT_FALSE(tmp.exists(rel("BLOCKED.TXT")));
         EXPECT_EQ(leftOver(), QStringList());
-        // The turn left behind was replaced after the lift's whole wait, on a share without the exchange
-        // by moving it away.
+        // The turn left behind was replaced after the lift had seen it unchanged for the limit, on a share
+        // without the exchange by moving it away.
         EXPECT_EQ(threads.mainMs, c.turnLeftBehind ? RemovalTurnLeftBehindMs : 0);
         EXPECT_EQ(share.failed > 0, c.withoutExchange);
         EXPECT_EQ(share.moved.filter(QRegularExpression("^\\.BLOCKED\\.TXT\\.lift -> ")).size(), c.withoutExchange ? 1 : 0);
@@ -307,12 +367,12 @@ TEST_F(LockRemovalTest, GiveBackAndTakeDuringALiftLeaveNoLockOfNobody)
 
 // The removal turn is judged by what this computer saw, never by a time: a lifter whose clock runs two
 // minutes ahead (or behind) of the computer holding the turn waits for that running turn however old its
-// time looks, and replaces a turn left behind only when the same turn stayed for the lifter's whole wait
-// (the folder lock's: 41 pauses of 250 ms).
+// time looks, and replaces a turn left behind only when the same turn stayed for the limit of the lifter's
+// own monotonic clock (80 s).
 TEST_F(LockRemovalTest, TurnIsJudgedByWhatThisComputerSawNotByAClock)
 {
-    setAppSleeper(&sleeper);  // single-threaded: the fixture's counting sleeper, which moves the clock
-    const qint64 wholeWait = FolderLockTests * LockPauseMs;
+    setAppSleeper(&sleeper);  // single-threaded: the fixture's counting sleeper, which moves the clocks
+    const qint64 wholeWait = RemovalTurnLeftBehindMs;
     struct Case {
         const char* name;
         int aheadSeconds;      // the lifter's clock against the turn holder's
@@ -418,9 +478,10 @@ TEST_F(LockRemovalTest, ExchangeRefusedByTheShareMovesTheTurnAwayOnlyForErrorsOf
     };
     const Case cases[] = {{EINVAL, true},  {ENOSYS, true}, {EOPNOTSUPP, true}, {ENOTSUP, true},
                           {EACCES, false}, {EPERM, false}, {EIO, false},       {EBUSY, false}};
-    const QByteArray leftBehind = "[Worker]\r\nWorker=TOTER-PC\r\nBlocked=45429,25\r\nProcess=4711\r\nNonce=1f2e3d\r\n";
+    int round = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(strerror(c.error));
+        const QByteArray leftBehind = deadTurn(++round);
         ShareCalls share;
         share.failing = ShareCalls::Call::Exchange;
         share.error = c.error;
@@ -475,7 +536,7 @@ TEST_F(LockRemovalTest, TurnIsGivenBackOnlyWhileItIsTheHoldersOwn)
 
 // A full disk must not keep a lock from being given back: the removal turn that cannot be written is taken
 // empty, and lock and turn are both removed. The same when a removal turn left behind stands in the way: it
-// is replaced by an empty turn after the whole wait.
+// is replaced after the limit.
 TEST_F(LockRemovalTest, LockIsGivenBackOnAFullDisk)
 {
     for (const bool turnLeftBehind : {false, true}) {
@@ -485,7 +546,7 @@ TEST_F(LockRemovalTest, LockIsGivenBackOnAFullDisk)
         ASSERT_TRUE(folderLock->held());
         ASSERT_TRUE(recordLock->held());
         if (turnLeftBehind)
-            tmp.write(rel(kTurn), "[Worker]\r\nWorker=TOTER-PC\r\nBlocked=45429,25\r\nProcess=4711\r\nNonce=1f2e3d\r\n");
+            tmp.write(rel(kTurn), deadTurn(1));
         threads.mainMs = 0;
         {
             FileSizeLimit full(0);
@@ -497,6 +558,172 @@ TEST_F(LockRemovalTest, LockIsGivenBackOnAFullDisk)
         EXPECT_EQ(leftOver(), QStringList());
         EXPECT_EQ(threads.mainMs, turnLeftBehind ? RemovalTurnLeftBehindMs : 0);
     }
+}
+
+// A disk that takes no new files (ENOSPC or EDQUOT on every create) still takes new names: the owner gives its
+// folder or record lock back without asking for any new file, whether the removal turn is free, held by
+// another remover that gives it back a moment later (the link of the lock under the turn's name is tried
+// again), or left behind by a remover that died (replaced by the lock linked under a temporary name and
+// exchanged in, or on a share without the exchange moved away). A give-back that needed a new file would
+// leave the record locked in this computer's name for two hours, the folder for five minutes.
+TEST_F(LockRemovalTest, OwnLockIsGivenBackOnADiskThatTakesNoNewFiles)
+{
+    setAppSleeper(&sleeper);
+    enum class Turn { Free, Busy, LeftBehind, LeftBehindNoExchange };
+    const char* const turnText[] = {"turn free", "turn held by another remover, given back after three pauses",
+                                    "turn left behind", "turn left behind, share without the exchange"};
+    int round = 0;
+    for (const int error : {ENOSPC, EDQUOT}) {
+        for (const Kind kind : {Kind::Folder, Kind::Record}) {
+            for (const Turn turn : {Turn::Free, Turn::Busy, Turn::LeftBehind, Turn::LeftBehindNoExchange}) {
+                SCOPED_TRACE(std::string(strerror(error)) + ", " + (kind == Kind::Folder ? "folder" : "record")
+                             + " lock, " + turnText[int(turn)]);
+                std::optional<FolderLock> folderLock;
+                std::optional<RecordLockBracket> recordLock;
+                if (kind == Kind::Folder)
+                    ASSERT_TRUE(folderLock.emplace(folder, computer).held());
+                else
+                    ASSERT_TRUE(recordLock.emplace(appState().dataPath, "Invoice", folder, "12").held());
+                if (turn != Turn::Free)
+                    tmp.write(rel(kTurn), deadTurn(++round));
+                sleeper.calls = 0;
+                sleeper.totalMs = 0;
+                sleeper.onSleep = [&](int call) {
+                    if (turn == Turn::Busy && call == 3)
+                        QFile::remove(folder + kTurn);
+                };
+                NoNewFiles disk;
+                disk.error = error;
+                disk.noExchange = turn == Turn::LeftBehindNoExchange;
+                setLockSystemCalls(&disk);
+                EXPECT_TRUE(kind == Kind::Folder ? folderLock->release() : recordLock->release());
+                setLockSystemCalls(nullptr);
+                sleeper.onSleep = nullptr;
+                EXPECT_EQ(disk.refused, 0);  // no new file asked for
+                EXPECT_FALSE(tmp.exists(rel(lockName(kind))));
+                EXPECT_EQ(leftOver(), QStringList());
+                EXPECT_EQ(sleeper.totalMs, turn == Turn::Free   ? 0
+                                           : turn == Turn::Busy ? 3 * RemovalTurnPauseMs
+                                                                : RemovalTurnLeftBehindMs);
+            }
+        }
+    }
+}
+
+// A lift meets another remover's turn while the share takes no new file (an inode quota at its end: the
+// turn in the way holds the last file). The refused create is a turn in the way like any other: the lift
+// waits for it, and takes the turn once its holder has given it back and so made room.
+TEST_F(LockRemovalTest, RemovalTurnWhoseCreateIsRefusedWhileAnotherHoldsItIsWaitedFor)
+{
+    setAppSleeper(&sleeper);
+    class FullWhileATurnStands : public LockSystemCalls {
+    public:
+        QByteArray turn;
+        int refused = 0;
+        int open(const char* path, int flags, mode_t mode) override
+        {
+            struct stat st {};
+            if ((flags & O_CREAT) && ::stat(turn.constData(), &st) == 0)
+                return ++refused, -EDQUOT;
+            return LockSystemCalls::open(path, flags, mode);
+        }
+    } share;
+    share.turn = QFile::encodeName(folder + kTurn);
+    put(Kind::Folder, kOwner, stale);
+    tmp.write(rel(kTurn), deadTurn(1));
+    sleeper.onSleep = [&](int call) {
+        if (call == 3)
+            QFile::remove(folder + kTurn);
+    };
+    setLockSystemCalls(&share);
+    ScriptedMessages user;
+    user.answers = {ui::mrYes};
+    show(Kind::Folder, kOwner, stale);
+    setLockSystemCalls(nullptr);
+    EXPECT_GT(share.refused, 0);
+    EXPECT_EQ(sleeper.calls, 3);
+    EXPECT_EQ(user.infos, QStringList{"Blockierung aufgehoben."});
+    EXPECT_FALSE(tmp.exists(rel("BLOCKED.TXT")));
+    EXPECT_EQ(leftOver(), QStringList());
+}
+
+// A share makes the link that puts a lock into place but answers EEXIST (its first reply was lost and the call
+// sent again). The lock is the very file the taker staged: it holds it (nobody is told that this computer
+// blocks the folder, for five minutes or a record for two hours) and gives it back. The same when the owner's
+// link under the removal turn's name is answered so: the turn is the owner's own lock, held by nobody, and is
+// moved away and linked again at once, not waited for as a turn left behind.
+TEST_F(LockRemovalTest, LockWhoseLinkReplyIsLostIsHeldByItsTaker)
+{
+    setAppSleeper(&sleeper);
+    for (const bool turnToo : {false, true}) {
+        for (const Kind kind : {Kind::Folder, Kind::Record}) {
+            SCOPED_TRACE(std::string(kind == Kind::Folder ? "folder lock" : "record lock")
+                         + (turnToo ? ", the turn's link as well" : ""));
+            LostLinkReplies share;
+            setLockSystemCalls(&share);
+            std::optional<FolderLock> folderLock;
+            std::optional<RecordLockBracket> recordLock;
+            if (kind == Kind::Folder)
+                EXPECT_TRUE(folderLock.emplace(folder, computer).held());
+            else
+                EXPECT_TRUE(recordLock.emplace(appState().dataPath, "Invoice", folder, "12").held());
+            EXPECT_TRUE(messages.all.isEmpty()) << messages.all.join('\n').toStdString();
+            EXPECT_EQ(tmp.read(rel(lockName(kind))), lockText(computer, clock.now()));
+            EXPECT_EQ(leftOver(), QStringList());
+            sleeper.totalMs = 0;
+            share.turnOnce = turnToo;  // the give-back's link under the turn's name
+            EXPECT_TRUE(kind == Kind::Folder ? folderLock->release() : recordLock->release());
+            setLockSystemCalls(nullptr);
+            EXPECT_GT(share.lost, 0);
+            EXPECT_FALSE(share.turnOnce);
+            EXPECT_EQ(sleeper.totalMs, turnToo ? RemovalTurnPauseMs : 0);
+            EXPECT_FALSE(tmp.exists(rel(lockName(kind))));
+            EXPECT_EQ(leftOver(), QStringList());
+        }
+    }
+}
+
+// The owner's lock was lifted (it looked stale) and a third computer took the folder since; the third is giving
+// its lock back, and holds the turn as a link of its lock, when the first owner gives its own back. The turn
+// then names the file under the lock's name, but it is the third's turn, not the owner's left over: the
+// owner waits for it, and finds its lock gone afterwards.
+TEST_F(LockRemovalTest, AnOwnerWhoseLockWasTakenSinceLeavesTheNewOwnersTurnAlone)
+{
+    const QDateTime now = clock.now();
+    clock.set(stale);
+    FolderLock owner(folder, kOwner);
+    clock.set(now);
+    ASSERT_TRUE(owner.held());
+    ScriptedMessages user;
+    user.answers = {ui::mrYes};
+    show(Kind::Folder, kOwner, stale);
+    ASSERT_EQ(user.infos, QStringList{"Blockierung aufgehoben."});
+    std::optional<FolderLock> third(std::in_place, folder, kThird);
+    ASSERT_TRUE(third->held());
+    const QByteArray thirds = tmp.read(rel("BLOCKED.TXT"));
+
+    std::thread first;
+    std::atomic<bool> firstDone{false};
+    bool firstWaited = false, turnStayed = false, firstRemoved = true;
+    setLockRemovalHook([&](LockRemover by, const QString&) {
+        if (by != LockRemover::Owner || first.joinable())
+            return;
+        first = std::thread([&] {
+            firstRemoved = owner.release();
+            firstDone = true;
+        });
+        firstWaited = threads.otherWaits(firstDone);
+        turnStayed = tmp.read(rel(kTurn)) == thirds;
+    });
+    EXPECT_TRUE(third->release());
+    ASSERT_TRUE(first.joinable());
+    first.join();
+    setLockRemovalHook(nullptr);
+    EXPECT_TRUE(firstWaited);
+    EXPECT_TRUE(turnStayed);
+    EXPECT_FALSE(firstRemoved);  // found gone
+    EXPECT_FALSE(tmp.exists(rel("BLOCKED.TXT")));
+    EXPECT_EQ(leftOver(), QStringList());
 }
 
 // Where a share has no hard links, a lock is written under its own name. When that write fails (the disk is

@@ -5,9 +5,10 @@
 #include <gtest/gtest.h>
 
 // The removal turn under stress (store_turn_stress, several removers in each of several folders, turns left
-// behind now and then): with the exchange no remover ever holds the turn beside another and every turn left
-// behind is replaced; on a share without the exchange two holders come only through the window that stays
-// there (a running turn moved away and put back), which is counted and printed.
+// behind now and then, the turn's times a hundred times as fast: a turn left behind is judged after 0.8 s):
+// with the exchange no remover ever holds the turn beside another and every turn left behind is replaced; on
+// a share without the exchange two holders come only through the window that stays there (a running turn
+// moved away and put back), which is counted and printed.
 TEST(RemovalTurnStress, TwoHoldersOnlyThroughTheCountedWindow)
 {
     const QRegularExpression figures(QStringLiteral(
@@ -18,7 +19,8 @@ TEST(RemovalTurnStress, TwoHoldersOnlyThroughTheCountedWindow)
         SCOPED_TRACE(exchange);
         testsupport::TempFolder tmp;
         QProcess p;
-        p.start(QStringLiteral(STORE_TURN_STRESS), {tmp.path(), "5", QString::number(folders), "4", exchange});
+        p.start(QStringLiteral(STORE_TURN_STRESS),
+                {tmp.path(), "5", QString::number(folders), "4", exchange, "1", "100"});
         ASSERT_TRUE(p.waitForFinished(120000));
         ASSERT_EQ(p.exitCode(), 0);
         const QString line = QString::fromUtf8(p.readAllStandardOutput()).trimmed();

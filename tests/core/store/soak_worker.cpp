@@ -91,12 +91,22 @@ int g_lateTaken[2] = {0, 0}, g_lateRemoved[2] = {0, 0};
 // The bytes of the folder lock this computer holds (outside late stretches), read when it was taken.
 QByteArray g_folderLockBytes;
 
-// The store's pauses shortened: the folder lock's (250 ms) to 300 µs, the removal turn's (10 ms) to 2 ms,
-// so that a turn's whole wait (about two seconds here) stays far above the moments a turn is held, also on
-// a loaded machine.
+// The store's pauses shortened: the folder lock's (250 ms) to 300 µs, the removal turn's (10 ms) to 2 ms.
 class SoakSleeper : public Sleeper {
 public:
     void sleep(int ms) override { QThread::usleep(ms >= LockPauseMs ? 300 : ulong(ms) * 200); }
+};
+
+// The removal turn's times run twenty times as fast: a turn left behind is judged after 4 s (not 80 s), and a
+// remover removes nothing after holding the turn for half a second (not 10 s), still far above the moments a
+// turn is held, also on a loaded machine.
+class SoakMonotonicClock : public MonotonicClock {
+public:
+    explicit SoakMonotonicClock(const MonotonicClock& real) : m_real(real) {}
+    qint64 elapsedMs() const override { return m_real.elapsedMs() * 20; }
+
+private:
+    const MonotonicClock& m_real;
 };
 
 void say(const QString& line)
@@ -449,8 +459,8 @@ void dieHoldingTheFolder()
         say(QStringLiteral("died %1").arg(dead));
 }
 
-// A computer that dies holding the folder's removal turn: every removal in the folder waits the whole wait
-// for it, and then one of them replaces it.
+// A computer that dies holding the folder's removal turn: every removal in the folder waits for it until it has
+// stood unchanged for the limit, and then one of them replaces it.
 void dieHoldingTheTurn()
 {
     const QByteArray turn = lockText(QStringLiteral("TOT-") + g_computer, QDateTime::currentDateTime())
@@ -604,6 +614,8 @@ int main(int argc, char** argv)
     });
     SoakSleeper sleeper;
     setAppSleeper(&sleeper);
+    SoakMonotonicClock monotonic(appMonotonicClock());
+    setAppMonotonicClock(&monotonic);
     ui::setMessages(&g_messages);
     QElapsedTimer clock;
     clock.start();

@@ -1,15 +1,19 @@
 // Stress run of the removal turn (LockTurn): in each of several record folders, several removers take the
-// turn in a tight loop, and one of them now and then dies holding it (a turn left behind), which the others
-// wait out and replace. While a remover holds the turn it creates a marker file beside it exclusively: a
-// remover that finds the marker there holds the turn beside another ("two holders"). With the exchange
-// refused (as a network share refuses it) the turn left behind is moved away to be replaced; the window that
-// stays there is counted where it opens: a running turn moved away and put back (and whether a third had
-// taken the name by then).
+// turn in a tight loop, and (with deaths) one of them now and then dies holding it (a turn left behind), which
+// the others wait out and replace. While a remover holds the turn it creates a marker file beside it
+// exclusively: a remover that finds the marker there holds the turn beside another ("two holders"). With the
+// exchange refused (as a network share refuses it) the turn left behind is moved away to be replaced; the
+// window that stays there is counted where it opens: a running turn moved away and put back (and whether a
+// third had taken the name by then). The turn's times run `scale` times as fast as on a computer (pauses of
+// 10 ms last 10/scale ms, and the monotonic clock runs `scale` times as fast, so that a turn left behind is
+// judged after 80/scale s and a remover's safe hold is 10/scale s).
 // Prints one line:
-//   turnstress: <folders> folders x <removers> removers, <seconds> s, <with|without> the exchange: <n> turns
-//   taken, <n> left behind, <n> replaced, <n> put back, <n> put back with the name taken, <n> two holders,
-//   <n> waits given up
-// Usage: store_turn_stress <folder> <seconds> <folders> <removers per folder> <exchange 0/1>
+//   turnstress: <folders> folders x <removers> removers, <seconds> s, <with|without> the exchange, <with|without>
+//   deaths, times <scale> x as fast: <n> turns taken, <n> left behind, <n> replaced, <n> put back, <n> put back
+//   with the name taken, <n> two holders, <n> waits given up, <n> held too long, longest wait <ms> ms, longest
+//   hold <ms> ms (both in the turn's own time)
+// Usage: store_turn_stress <folder> <seconds> <folders> <removers per folder> <exchange 0/1> [<deaths 0/1>
+// [<scale>]] (deaths 1, scale 10 when not given)
 // Exit codes: 0 done, 2 usage.
 
 #include "core/common/Seams.h"
@@ -24,6 +28,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -34,11 +39,20 @@
 
 namespace {
 
-// The turn's pauses (10 ms) shortened to 1 ms: its whole wait lasts about a second here, far longer than
-// a remover holds the turn.
+int g_scale = 10;
+
+// The turn's pauses shortened and its clock sped up by the scale.
 class StressSleeper : public Sleeper {
 public:
-    void sleep(int ms) override { QThread::usleep(ulong(ms) * 100); }
+    void sleep(int ms) override { QThread::usleep(ulong(ms) * 1000 / ulong(g_scale)); }
+};
+class StressMonotonicClock : public MonotonicClock {
+public:
+    explicit StressMonotonicClock(const MonotonicClock& real) : m_real(real) {}
+    qint64 elapsedMs() const override { return m_real.elapsedMs() * g_scale; }
+
+private:
+    const MonotonicClock& m_real;
 };
 
 // A share without the exchange: renameat2 RENAME_EXCHANGE answers EINVAL.
@@ -48,7 +62,16 @@ public:
 };
 
 std::atomic<int> g_taken{0}, g_leftBehind{0}, g_twoHolders{0}, g_givenUp{0};
+std::atomic<qint64> g_longestWait{0}, g_longestHold{0};
 std::atomic<bool> g_stop{false};
+bool g_deaths = true;
+
+void atLeast(std::atomic<qint64>& longest, qint64 ms)
+{
+    qint64 seen = longest;
+    while (ms > seen && !longest.compare_exchange_weak(seen, ms)) {
+    }
+}
 
 void remover(const QString& folder, int index, quint32 seed)
 {
@@ -60,7 +83,7 @@ void remover(const QString& folder, int index, quint32 seed)
     qint64 nextDeath = 500 + rnd.bounded(1000);
     while (!g_stop) {
         // The first remover of a folder dies holding the turn now and then.
-        if (index == 0 && clock.elapsed() >= nextDeath) {
+        if (g_deaths && index == 0 && clock.elapsed() >= nextDeath) {
             const QByteArray dead = "[Worker]\r\nWorker=TOT\r\nBlocked=0\r\nNonce="
                                     + QByteArray::number(rnd.generate64(), 16) + "\r\n";
             if (CreateFileExclusively(folder + RemovalTurnFile, dead)) {
@@ -70,7 +93,10 @@ void remover(const QString& folder, int index, quint32 seed)
             continue;
         }
         {
+            const qint64 start = appMonotonicClock().elapsedMs();
             LockTurn turn(folder, computer);
+            const qint64 taken = appMonotonicClock().elapsedMs();
+            atLeast(g_longestWait, taken - start);
             if (!turn.held()) {
                 ++g_givenUp;
                 continue;
@@ -84,6 +110,7 @@ void remover(const QString& folder, int index, quint32 seed)
                 ::close(fd);
                 ::unlink(marker.constData());
             }
+            atLeast(g_longestHold, appMonotonicClock().elapsedMs() - taken);
         }
         QThread::usleep(rnd.bounded(2000));
     }
@@ -94,13 +121,17 @@ void remover(const QString& folder, int index, quint32 seed)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 6)
+    if (argc < 6 || argc > 8)
         return 2;
     const QString root = QString::fromLocal8Bit(argv[1]);
     const int seconds = atoi(argv[2]), folders = atoi(argv[3]), removers = atoi(argv[4]);
     const bool exchange = atoi(argv[5]) == 1;
+    g_deaths = argc < 7 || atoi(argv[6]) == 1;
+    g_scale = argc < 8 ? 10 : std::max(1, atoi(argv[7]));
     StressSleeper sleeper;
     setAppSleeper(&sleeper);
+    StressMonotonicClock monotonic(appMonotonicClock());
+    setAppMonotonicClock(&monotonic);
     NoExchange noExchange;
     if (!exchange)
         setLockSystemCalls(&noExchange);
@@ -116,9 +147,12 @@ int main(int argc, char** argv)
     for (std::thread& t : threads)
         t.join();
     const RemovalTurnCounts& c = removalTurnCounts();
-    std::printf("turnstress: %d folders x %d removers, %d s, %s the exchange: %d turns taken, %d left behind, %d "
-                "replaced, %d put back, %d put back with the name taken, %d two holders, %d waits given up\n",
-                folders, removers, seconds, exchange ? "with" : "without", g_taken.load(), g_leftBehind.load(),
-                c.replaced.load(), c.putBack.load(), c.putBackTaken.load(), g_twoHolders.load(), g_givenUp.load());
+    std::printf("turnstress: %d folders x %d removers, %d s, %s the exchange, %s deaths, times %d x as fast: %d "
+                "turns taken, %d left behind, %d replaced, %d put back, %d put back with the name taken, %d two "
+                "holders, %d waits given up, %d held too long, longest wait %lld ms, longest hold %lld ms\n",
+                folders, removers, seconds, exchange ? "with" : "without", g_deaths ? "with" : "without", g_scale,
+                g_taken.load(), g_leftBehind.load(), c.replaced.load(), c.putBack.load(), c.putBackTaken.load(),
+                g_twoHolders.load(), g_givenUp.load(), c.heldTooLong.load(), static_cast<long long>(g_longestWait.load()),
+                static_cast<long long>(g_longestHold.load()));
     return 0;
 }
