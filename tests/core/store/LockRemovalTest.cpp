@@ -6,8 +6,10 @@
 #include "support/StoreFixture.h"
 #include "core/common/AtomicFile.h"
 #include "core/common/Error.h"
+#include "core/store/LockDialogs.h"
 #include "core/store/LockFiles.h"
 #include "core/store/LockTurn.h"
+#include "core/store/RecordLockBracket.h"
 
 #include <QDir>
 #include <QFile>
