@@ -33,6 +33,7 @@ private:
     QString m_ownLockPath;
     QByteArray m_lockBytes;
     bool m_linkOwnLock = true;  // the turn is taken as a link of the lock (until hard links are refused)
+    qint64 m_linkedAt = -1;     // monotonic, just before the last call that linked the lock under the turn's name
     lockfiles::FileRead m_ownLock;
     bool m_ownLockGone = false;
 };

@@ -92,8 +92,14 @@ bool cameOut(const FileRead& out, const FileRead& watched)
     return carriesNonce(out.bytes) || (out.id.device == watched.id.device && out.id.inode == watched.id.inode);
 }
 
-// The turn names its holder and the time as a lock does (a program of an older version judges a turn by
-// that time), and carries a random number: two turns never have the same bytes.
+// A turn of its own is written as a lock is, a computer and a time, and carries the process and a random
+// number: two turns never have the same bytes. The time is when the turn is taken, but a give-back's turn of
+// its own starts with its lock's bytes, and the owner's linked turn is its lock's own file (GiveBackTurn.cpp):
+// both carry the time the lock was taken, which may be hours ago. No computer of this version reads that time:
+// a turn is judged only by how long this computer has seen it unchanged (lookAtRemovalTurn). The first
+// version with a turn (which only lifts took) judged it by that time, one older than a minute left behind: to
+// such a program a give-back's turn may look left behind at once; a later one judged it after 10.25 s of
+// seeing it. The guarantees hold when every computer runs this version (README).
 QByteArray turnContent(const QString& computer, const QByteArray& lockBytes)
 {
     const auto draw = [] { return QByteArray::number(quint64(appRandom().next() * 9007199254740992.0), 16); };
