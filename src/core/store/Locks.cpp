@@ -21,12 +21,9 @@
 #include <QHash>
 #include <QMutex>
 
-#include <cerrno>
-
 namespace {
 
 using lockfiles::Created;
-using lockfiles::FileRead;
 
 std::function<void(const QString&)>& lockFoundHook()
 {
