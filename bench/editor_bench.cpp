@@ -17,6 +17,7 @@
 #include "core/documents/DocumentRecord.h"
 #include "core/store/Locks.h"
 #include "core/store/OwnLocks.h"
+#include "core/store/RecordLockBracket.h"
 #include "core/store/RecordLockCheck.h"
 #include "gui/documents/DoCalculationForm.h"
 #include "gui/documents/DocumentLauncher.h"

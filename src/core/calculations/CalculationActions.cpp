@@ -7,6 +7,7 @@
 #include "core/lists/GridFilter.h"
 #include "core/lists/ListTabs.h"
 #include "core/store/GridLayouts.h"
+#include "core/store/LockDialogs.h"
 #include "core/store/Locks.h"
 #include "core/store/RecordWriters.h"
 

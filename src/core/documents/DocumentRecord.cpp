@@ -8,6 +8,7 @@
 #include "core/common/TextUtils.h"
 #include "core/common/UiPorts.h"
 #include "core/store/GridLayouts.h"
+#include "core/store/LockDialogs.h"
 #include "core/store/LockFiles.h"
 #include "core/store/Locks.h"
 #include "core/store/OwnLocks.h"

@@ -13,6 +13,7 @@
 #include "core/lists/ListTabs.h"
 #include "core/settings/CommonSettings.h"
 #include "core/store/GridLayouts.h"
+#include "core/store/LockDialogs.h"
 #include "core/store/Locks.h"
 #include "core/store/RecordWriters.h"
 

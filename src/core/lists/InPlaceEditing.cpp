@@ -7,6 +7,7 @@
 #include "core/common/Seams.h"
 #include "core/common/StringGrid.h"
 #include "core/common/UiPorts.h"
+#include "core/store/LockDialogs.h"
 #include "core/store/Locks.h"
 #include "core/store/RecordIds.h"
 #include "core/store/RecordWriters.h"

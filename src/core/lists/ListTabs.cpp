@@ -7,8 +7,10 @@
 #include "core/common/SafePath.h"
 #include "core/common/StringGrid.h"
 #include "core/common/UiPorts.h"
+#include "core/store/LockDialogs.h"
 #include "core/store/Locks.h"
 #include "core/store/RecordIds.h"
+#include "core/store/RecordLockBracket.h"
 #include "core/store/RecordReaders.h"
 #include "core/store/RecordWriters.h"
 

@@ -11,6 +11,7 @@
 #include "core/lists/ListTabs.h"
 #include "core/siblings/SiblingPrograms.h"
 #include "core/store/GridLayouts.h"
+#include "core/store/LockDialogs.h"
 #include "core/store/Locks.h"
 #include "core/store/RecordIds.h"
 #include "core/store/RecordWriters.h"

@@ -136,7 +136,7 @@ Created writeNewFile(const QByteArray& file, const QByteArray& content, const QB
         if (removeIncomplete)
             sys().unlink(file.constData());
         else if (known)
-            *left = {st.st_dev, st.st_ino, st.st_size, 0, 0};
+            *left = {st.st_dev, st.st_ino, 0};
         return Created::Failed;
     }
     return Created::Yes;
@@ -241,8 +241,7 @@ FileRead readOpenFile(int fd, bool withId)
         err = EISDIR;
     if (err == 0) {
         if (withId)
-            r.id = {st.st_dev, st.st_ino, st.st_size, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-                    qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+            r.id = {st.st_dev, st.st_ino, qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
         // The size is a hint (the file may change meanwhile): read to the end.
         char buffer[4096];
         for (;;) {

@@ -8,7 +8,8 @@
 #include <vector>
 
 // The file operations of the lock code, apart from the rules that use them (Locks.cpp, LockTurn.cpp,
-// LockLift.cpp): exclusive creates, reads, removals, the exchange of two names and the move of a name.
+// GiveBackTurn.cpp, LockLift.cpp): exclusive creates, reads, removals, the exchange of two names and the move
+// of a name.
 // Every system call they make goes through one seam, LockSystemCalls, which a test replaces to answer
 // any call with any error number (what a network share may answer).
 
@@ -56,10 +57,7 @@ enum class Created { Yes, Exists, Failed };
 struct FileId {
     dev_t device = 0;
     ino_t inode = 0;
-    off_t size = 0;
-    qint64 modifiedNs = 0;
     qint64 changedNs = 0;
-    bool operator==(const FileId&) const = default;
 };
 
 // Creates `path` with `content` exclusively and complete: the content is written into a temporary file
@@ -83,7 +81,6 @@ struct FileRead {
     QByteArray bytes;
     FileId id;  // set with Read
     int error = 0;  // Unreadable: the error number (EISDIR for a folder)
-    bool operator==(const FileRead&) const = default;
 };
 
 // Reads a (small) file whole through one open: its bytes and, `withId`, its identity. Missing when there

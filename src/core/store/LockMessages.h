@@ -1,10 +1,34 @@
 #pragma once
+#include <QDateTime>
 #include <QString>
 
-// The German texts of the lock code that are not dialogs (the dialogs, ShowRecordLockMessage and
-// ShowFolderLockMessage, are in LockMessages.cpp as well).
+// The German texts of the lock code: texts only. The dialogs that show them and lift a lock after the
+// user's "Ja" are in LockDialogs.h.
 
 // A lock or record file that could not be created; `error` is the system's reason.
 QString lockFileNotWrittenText(const QString& path, const QString& error);
 // A lock file that is there but cannot be read.
 QString lockFileNotReadText(const QString& path);
+
+// What the messages about a lock name: the thing that is locked ("die Datei "…"", "den Ordner "…""), the
+// same in the genitive ("der Datei "…""), and the lock's limit in words.
+struct LockedThing {
+    QString blocked;
+    QString liftFailed;
+    QString limit;
+};
+// The record lock `lockPath` (folder + id + ".BLK"), its limit two hours.
+LockedThing lockedRecordFile(const QString& lockPath);
+// The folder lock of `folder`, its limit five minutes.
+LockedThing lockedFolder(const QString& folder);
+
+// The folder (a record folder, or the one a record lock lies in) cannot be reached or written.
+QString folderUnreachableText(const QString& folder);
+// The lock is held by `worker` since `since` and not older than its limit: patience.
+QString lockHeldText(const LockedThing& thing, const QString& worker, const QDateTime& since);
+// The lock is older than its limit: the question whether to lift it.
+QString lockLiftQuestion(const LockedThing& thing, const QString& worker, const QDateTime& since);
+// After "Ja": lifted; given back or lifted meanwhile; not lifted.
+QString lockLiftedText();
+QString lockGoneMeanwhileText();
+QString lockLiftFailedText(const LockedThing& thing);

@@ -9,6 +9,10 @@
 #include <cerrno>
 #include <unistd.h>
 
+// The removal turn of a lift, UnlockFolder, UnlockRecordFile and of a lock file's removal after a failed
+// write: a file of its own. (An owner giving its lock back takes the turn by linking its lock under the
+// turn's name, and waits and replaces a turn left behind as here: GiveBackTurn.cpp.)
+//
 // What each name holds, step by step. "turn" is ".BLOCKED.TXT.lift"; "S" is a temporary of this waiter
 // (stagingFileName of the turn); T is the turn this waiter watched, N its own, X whatever else. t0 is the
 // monotonic time read just before the call that took the turn: the hold counts from there.
@@ -50,32 +54,6 @@
 //   call: remove it. Held longer, the turn stays (a waiter      N           -
 //   judges it left behind)
 //
-// A lock's owner giving it back takes the turn by linking its lock file L under the turn's name: no new file
-// (a give-back comes with every save, and a disk that takes no new files must not keep a lock from being
-// given back). While another holds the turn the link is tried again at every pause; a turn left behind is
-// replaced by L linked under a temporary name.
-//
-//   step                                                        lock        turn        S
-//   link the lock under the turn's name                         L           L           -      (t0 before)
-//     the lock is gone (lifted): nothing to give back           (empty)     -           -
-//     the name is taken: wait as above, the link tried again    L           T           -
-//     at each pause
-//     the turn is L itself (a link of an earlier give-back of   L           L           -
-//     this owner that it left, or a link that a share made
-//     although it answered EEXIST): looked at once more, moved
-//     to S, removed there; linked again as above                L           (empty)     -
-//   open the lock's name; the turn's name names that file       L           L           -      held
-//     (another waiter swapped the link away for a moment:       L           X           -
-//     looked at again; away for good: wait as above)
-//   T unchanged for as long as above:
-//     link L under S, look at the turn once more (still T)      L           T           L
-//     exchange S and turn in one step                           L           L           T      (t0 before)
-//     T came out: remove S, hold as above                       L           L           -
-//     (X came out: exchange back, remove S; without the exchange: move T away as above)
-//   L holds the owner's bytes and the hold is within            (empty)     L           -
-//   RemovalTurnSafeHoldMs: remove the lock's name
-//   give back as above                                          (empty)     (empty)     -
-//
 // The turn is judged left behind only by what this computer saw (the same turn for RemovalTurnLeftBehindMs
 // of its own monotonic clock), never by another computer's clock. A remover that takes the turn at t0 issues
 // its last removal call by t0 + RemovalTurnSafeHoldMs; a waiter can first see the turn after t0 and judges
@@ -114,17 +92,20 @@ bool cameOut(const FileRead& out, const FileRead& watched)
     return carriesNonce(out.bytes) || (out.id.device == watched.id.device && out.id.inode == watched.id.inode);
 }
 
-// The turn names its holder and the time as a lock does (a program of an older version judges a turn by
-// that time), and carries a random number: two turns never have the same bytes.
+// A turn of its own is written as a lock is, a computer and a time, and carries the process and a random
+// number: two turns never have the same bytes. The time is when the turn is taken, but a give-back's turn of
+// its own starts with its lock's bytes, and the owner's linked turn is its lock's own file (GiveBackTurn.cpp):
+// both carry the time the lock was taken, which may be hours ago. No computer of this version reads that time:
+// a turn is judged only by how long this computer has seen it unchanged (lookAtRemovalTurn). The first
+// version with a turn (which only lifts took) judged it by that time, one older than a minute left behind: to
+// such a program a give-back's turn may look left behind at once; a later one judged it after 10.25 s of
+// seeing it. The guarantees hold when every computer runs this version (README).
 QByteArray turnContent(const QString& computer, const QByteArray& lockBytes)
 {
     const auto draw = [] { return QByteArray::number(quint64(appRandom().next() * 9007199254740992.0), 16); };
     return (lockBytes.isEmpty() ? lockFileContent(computer, appClock().now()) : lockBytes) + "Process="
            + QByteArray::number(qint64(::getpid())) + "\r\nNonce=" + draw() + draw() + "\r\n";
 }
-
-// How often the turn's name is looked at for the link of a give-back before the link counts as away.
-constexpr int LinkedTurnLooks = 3;
 
 // How often a turn that vanished between the create and the look (given back in that moment) is taken
 // again at once, before the waiter pauses.
@@ -166,32 +147,26 @@ RemovalTurnLook lookAtRemovalTurn(const QString& folder)
 }
 
 LockTurn::LockTurn(const QString& folder, const QString& computer)
-    : m_folder(folder), m_path(folder + RemovalTurnFile), m_computer(computer)
+    : LockTurn(folder, computer, QByteArray())
 {
     take();
 }
 
-LockTurn::LockTurn(const QString& folder, const QString& computer, const QByteArray& lockBytes,
-                   const QString& ownLock)
-    : m_folder(folder), m_path(folder + RemovalTurnFile), m_computer(computer), m_lockBytes(lockBytes),
-      m_ownLockPath(ownLock), m_linkOwnLock(true)
+LockTurn::LockTurn(const QString& folder, const QString& computer, const QByteArray& contentHead)
+    : m_folder(folder), m_path(folder + RemovalTurnFile), m_computer(computer), m_contentHead(contentHead)
 {
-    take();
-    // A turn of its own (no hard links): the lock is read under it.
-    if (m_held && !m_linkOwnLock)
-        m_ownLock = lockfiles::readFile(ownLock, false);
 }
 
 const QByteArray& LockTurn::content()
 {
     if (m_content.isEmpty())
-        m_content = turnContent(m_computer, m_lockBytes);
+        m_content = turnContent(m_computer, m_contentHead);
     return m_content;
 }
 
 bool LockTurn::withinSafeHold() const { return monotonicNow() - m_since <= RemovalTurnSafeHoldMs; }
 
-void LockTurn::take()
+LockTurn::Put LockTurn::take()
 {
     const qint64 start = monotonicNow();
     qint64 paused = 0, pausedOnPassing = 0;
@@ -204,44 +179,35 @@ void LockTurn::take()
         const Put attempt = put();
         if (attempt == Put::Held) {
             m_held = true;
-            return;
+            return Put::Held;
         }
-        if (attempt == Put::OwnLockGone) {
-            m_ownLockGone = true;
-            return;
-        }
+        if (attempt == Put::Gone)
+            return Put::Gone;
         const RemovalTurnLook look = lookAtRemovalTurn(m_folder);
         // A folder in its place is no turn that ends; a turn that cannot be read now (another computer's
         // rights) is waited for as any turn, but never judged left behind.
         if (look.turn.state == FileRead::State::Unreadable && look.turn.error == EISDIR)
-            return;
+            return Put::Failed;
         if (look.turn.state == FileRead::State::Missing) {
             // Nothing in the way, and the turn could not be made: the folder cannot be reached or written.
             if (attempt == Put::Failed)
-                return;
+                return Put::Failed;
             if (++vanished < TurnVanishedRetries)
                 continue;
         }
         vanished = 0;
-        if (m_linkOwnLock && look.turn.state == FileRead::State::Read && look.turn.bytes == m_lockBytes
-            && lockfiles::sameFile(look.turn.id, m_ownLockPath)) {
-            // The turn is this owner's own lock (its bytes, the file under its name), linked by an earlier
-            // give-back that left it, or linked just now by a share that answered EEXIST: nobody holds it.
-            // Moved away (a waiter replacing it in the same moment gets back what it watched), then linked
-            // again after the pause. (A lock lifted and taken by another since, whose give-back holds it as
-            // its turn, has that computer's bytes: waited for as any turn.)
-            if (replaceByMove(look.turn, true) == Replaced::Failed)
-                return;
-        } else if (look.unchangedMs >= leftBehindMs) {
+        const Met met = meet(look);
+        if (met == Met::End)
+            return Put::Failed;
+        if (met == Met::Turn && look.unchangedMs >= leftBehindMs) {
             switch (replace(look.turn)) {
             case Replaced::Held:
                 m_held = true;
-                return;
-            case Replaced::OwnLockGone:
-                m_ownLockGone = true;
-                return;
+                return Put::Held;
+            case Replaced::Gone:
+                return Put::Gone;
             case Replaced::Failed:
-                return;
+                return Put::Failed;
             case Replaced::Changed:
                 continue;
             }
@@ -252,7 +218,7 @@ void LockTurn::take()
             look.turn.state != FileRead::State::Read || look.unchangedMs < RemovalTurnStandingMs;
         if (std::max(monotonicNow() - start, paused) >= RemovalTurnLongestWaitMs
             || (passing && pausedOnPassing >= RemovalTurnGiveUpMs))
-            return;
+            return Put::Failed;
         appSleeper().sleep(RemovalTurnPauseMs);
         paused += RemovalTurnPauseMs;
         if (passing)
@@ -263,17 +229,6 @@ void LockTurn::take()
 LockTurn::Put LockTurn::put()
 {
     const qint64 before = monotonicNow();
-    if (m_linkOwnLock) {
-        const int err = lockfiles::linkFile(m_ownLockPath, m_path);
-        if (err == 0)
-            return holdOwnLink(before);
-        if (err == ENOENT)
-            return Put::OwnLockGone;  // the lock is gone (lifted): nothing to give back
-        if (err == EEXIST)
-            return Put::Taken;
-        // No hard links here (or the link refused otherwise): the turn is a file of its own from now on.
-        m_linkOwnLock = false;
-    }
     bool complete = false;
     QString error;
     // Taken also when its write failed (a full disk must not keep a lock from being given back): the empty
@@ -290,33 +245,23 @@ LockTurn::Put LockTurn::put()
     return Put::Failed;
 }
 
-LockTurn::Put LockTurn::holdOwnLink(qint64 since)
+LockTurn::Met LockTurn::meet(const RemovalTurnLook&) { return Met::Turn; }
+
+LockTurn::Staged LockTurn::stage(const QString& staged, int& fd)
 {
-    // The turn is the lock's own file. It is read through the lock's own name, and the turn is held while
-    // the turn's name names that very file (under the turn nobody else removes the lock, and no taker can
-    // put another file under an existing name). Two waiters replacing a turn left behind at the same moment
-    // may have swapped the link away for a few file operations: looked at again.
-    m_since = since;
-    m_ownLock = lockfiles::readFileKeptOpen(m_ownLockPath, m_fd);
-    if (m_fd < 0) {
-        // Cannot be opened: the link is not kept as the turn (removed as a turn is given back).
-        if (withinSafeHold())
-            lockfiles::removeFile(m_path);
-        if (m_ownLock.state == FileRead::State::Missing)
-            return Put::OwnLockGone;
-        m_linkOwnLock = false;  // read under a turn of its own, which tells
-        return Put::Taken;
-    }
-    for (int look = 0; look < LinkedTurnLooks; ++look) {
-        if (lockfiles::sameFile(m_fd, m_path))
-            return Put::Held;
-        appSleeper().sleep(RemovalTurnPauseMs);
-    }
-    // Away for good: the link stands elsewhere or comes back as a turn nobody holds, which the wait moves
-    // away (it is this owner's lock).
-    lockfiles::closeFile(m_fd);
-    m_fd = -1;
-    return Put::Taken;
+    bool complete = false;
+    QString error;
+    // An empty new turn (its write failed: a full disk) replaces as well, as take() takes one: it is known by
+    // its file.
+    return lockfiles::createDirectly(staged, content(), complete, error, &fd) == Created::Yes ? Staged::Ready
+                                                                                               : Staged::Failed;
+}
+
+LockTurn::Replaced LockTurn::holdExchanged(int fd, qint64 before)
+{
+    m_fd = fd;
+    m_since = before;
+    return Replaced::Held;
 }
 
 LockTurn::Removal LockTurn::remove(const QString& path) const
@@ -350,26 +295,13 @@ LockTurn::Replaced LockTurn::replace(const FileRead& watched)
 {
     const QString staged = stagingFileName(m_path);
     int fd = -1;
-    if (m_linkOwnLock) {
-        // The owner's lock under the temporary name: a new name, no new file.
-        const FileRead own = lockfiles::readFileKeptOpen(m_ownLockPath, fd);
-        if (fd < 0)
-            return own.state == FileRead::State::Missing ? Replaced::OwnLockGone : Replaced::Failed;
-        const int err = lockfiles::linkFileToOwnName(m_ownLockPath, staged);
-        if (err != 0 || !lockfiles::sameFile(fd, staged)) {
-            // Gone, or another lock under its name now (lifted and taken since): nothing to give back.
-            if (err == 0)
-                lockfiles::removeFile(staged);
-            lockfiles::closeFile(fd);
-            return err == 0 || err == ENOENT ? Replaced::OwnLockGone : Replaced::Failed;
-        }
-    } else {
-        bool complete = false;
-        QString error;
-        // An empty new turn (its write failed: a full disk) replaces as well, as take() takes one: it is
-        // known by its file.
-        if (lockfiles::createDirectly(staged, content(), complete, error, &fd) != Created::Yes)
-            return Replaced::Failed;
+    switch (stage(staged, fd)) {
+    case Staged::Ready:
+        break;
+    case Staged::Failed:
+        return Replaced::Failed;
+    case Staged::Gone:
+        return Replaced::Gone;
     }
     const auto drop = [&](Replaced r) {
         if (lockfiles::sameFile(fd, staged))
@@ -386,22 +318,7 @@ LockTurn::Replaced LockTurn::replace(const FileRead& watched)
         if (cameOut(lockfiles::readFile(staged), watched)) {
             lockfiles::removeFile(staged);
             ++removalTurnCounts().replaced;
-            if (m_linkOwnLock) {
-                lockfiles::closeFile(fd);
-                switch (holdOwnLink(before)) {
-                case Put::Held:
-                    return Replaced::Held;
-                case Put::OwnLockGone:
-                    return Replaced::OwnLockGone;
-                case Put::Taken:
-                case Put::Failed:
-                    break;
-                }
-                return Replaced::Changed;
-            }
-            m_fd = fd;
-            m_since = before;
-            return Replaced::Held;
+            return holdExchanged(fd, before);
         }
         // Not the turn watched (another waiter replaced it in the same moment): back in one step. What
         // comes out is this waiter's own, removed; anything else is left for the sweep of temporaries.
@@ -413,10 +330,10 @@ LockTurn::Replaced LockTurn::replace(const FileRead& watched)
     if (!lockfiles::exchangeUnsupported(err))
         return drop(Replaced::Failed);
     drop(Replaced::Changed);
-    return replaceByMove(watched, false);
+    return replaceByMove(watched, true);
 }
 
-LockTurn::Replaced LockTurn::replaceByMove(const FileRead& watched, bool ownLink)
+LockTurn::Replaced LockTurn::replaceByMove(const FileRead& watched, bool counted)
 {
     // The name is empty from the move to the put-back: looked at once more right before the move, so that
     // a turn replaced by another waiter just now is not moved.
@@ -431,7 +348,7 @@ LockTurn::Replaced LockTurn::replaceByMove(const FileRead& watched, bool ownLink
     const FileRead out = lockfiles::readFile(moved);
     if (cameOut(out, watched) || out.state != FileRead::State::Read) {
         // The turn left behind is gone; the name is taken as any turn is (another may be first).
-        if (lockfiles::removeFile(moved) == 0 && out.state == FileRead::State::Read && !ownLink)
+        if (lockfiles::removeFile(moved) == 0 && out.state == FileRead::State::Read && counted)
             ++removalTurnCounts().replaced;
         return Replaced::Changed;
     }

@@ -1,17 +1,19 @@
 #pragma once
+#include "core/store/LockConstants.h"
 #include "core/store/LockFiles.h"
-#include "core/store/Locks.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <atomic>
+#include <functional>
 
 // The removal turn of a record folder: the file ".BLOCKED.TXT.lift" beside the folder lock. Every
 // removal of a lock file in the folder (an owner giving its lock back, a lift after the user's "Ja",
 // UnlockFolder, UnlockRecordFile) happens while the remover holds the turn, so that "read the lock, then
 // remove it" is one step for every remover: no other remover can act in between, and no taker can create
-// over a file that exists. Takers never look at the turn. See LockTurn.cpp for what each name holds.
+// over a file that exists. Takers never look at the turn. See LockTurn.cpp for what each name holds. An owner
+// giving its lock back takes the turn its own way, by linking its lock under the turn's name: GiveBackTurn.h.
 
 inline const QString RemovalTurnFile = QStringLiteral(".BLOCKED.TXT.lift");
 
@@ -42,28 +44,30 @@ constexpr qint64 RemovalTurnStandingMs = 1000;
 // No wait lasts longer than this.
 constexpr qint64 RemovalTurnLongestWaitMs = RemovalTurnGiveUpMs + RemovalTurnLeftBehindMs;  // 110,750 ms
 
+// One look of a waiting remover at the turn of `folder`: what stands there, and for how long this thread (in
+// the program: this computer) has seen that very turn stand unchanged (on the monotonic clock, from the first
+// look that saw it, across all of its waits; the clock is read after the read came back). A turn that is missing or cannot be
+// read is never judged (0). A turn is the same while it has the same bytes (they carry a random number) and,
+// without a random number (an owner's lock linked as its turn, an empty turn), the same file with the same
+// change time (which every new name of the file moves: a lock linked again is another turn).
+struct RemovalTurnLook {
+    lockfiles::FileRead turn;
+    qint64 unchangedMs = 0;
+};
+RemovalTurnLook lookAtRemovalTurn(const QString& folder);
+
 class LockTurn {
 public:
     // Takes the turn of `folder` (a record folder ending with "/"), waiting while another holds it. The turn
     // is a file of its own that names `computer` and the time as a lock does.
     LockTurn(const QString& folder, const QString& computer);
-    // The turn for the give-back of the lock file `ownLock` by its owner, who wrote `lockBytes` into it. A
-    // give-back comes with every save: the lock file itself is linked under the turn's name, which makes no
-    // new file (also on a disk that takes no new file); while another holds the turn the link is tried
-    // again, and a turn left behind is replaced by the lock linked under a temporary name. Without hard
-    // links the turn is a file of its own, as above.
-    // ownLock() tells what the lock's name holds while the turn is held; when the lock is gone already,
-    // there is nothing to give back and the turn is not taken (held() false, ownLockGone() true).
-    LockTurn(const QString& folder, const QString& computer, const QByteArray& lockBytes, const QString& ownLock);
-    ~LockTurn() { giveBack(); }
+    virtual ~LockTurn() { giveBack(); }
     LockTurn(const LockTurn&) = delete;
     LockTurn& operator=(const LockTurn&) = delete;
 
     // False when the folder cannot be reached or written, when something else stands under the turn's
     // name, or when the wait was given up.
     bool held() const { return m_held; }
-    const lockfiles::FileRead& ownLock() const { return m_ownLock; }
-    bool ownLockGone() const { return m_ownLockGone; }
 
     enum class Removal {
         Removed,
@@ -79,43 +83,51 @@ public:
     // waiter judges it left behind.
     void giveBack();
 
-private:
-    enum class Put { Held, Taken, Failed, OwnLockGone };
-    enum class Replaced { Held, Changed, Failed, OwnLockGone };
-    void take();
-    Put put();
-    Put holdOwnLink(qint64 since);
-    Replaced replace(const lockfiles::FileRead& watched);
-    Replaced replaceByMove(const lockfiles::FileRead& watched, bool ownLink);
-    const QByteArray& content();
+protected:
+    // A turn taken another way (GiveBackTurn): nothing is taken until the subclass calls take(). A turn of
+    // its own then starts with `contentHead` instead of this computer's name and time.
+    LockTurn(const QString& folder, const QString& computer, const QByteArray& contentHead);
+
+    enum class Put { Held, Taken, Failed, Gone };  // Gone: there is nothing left to remove (GiveBackTurn)
+    enum class Replaced { Held, Changed, Failed, Gone };
+    enum class Staged { Ready, Failed, Gone };
+    enum class Met {
+        Turn,        // a turn to wait for, and to judge left behind
+        DealtWith,   // the remover's own (GiveBackTurn): dealt with, not judged; after the pause it tries again
+        End,         // the wait ends without the turn
+    };
+
+    // The wait: put() until the turn is held, looking at what stands in the way each pause and replacing a
+    // turn left behind. Held (m_held set), Gone, or Failed (not had).
+    Put take();
+    // One attempt to take the turn: here the create of a turn of its own.
+    virtual Put put();
+    // What the look at a turn in the way met, before it is judged: here always a turn.
+    virtual Met meet(const RemovalTurnLook& look);
+    // The new turn for a replacement, under the temporary `staged`; `fd` receives its open file.
+    virtual Staged stage(const QString& staged, int& fd);
+    // The new turn exchanged in for the one left behind (its temporary is removed; `fd` is its open file):
+    // here held since `before`.
+    virtual Replaced holdExchanged(int fd, qint64 before);
+    // Moves the turn `watched` away (a share without the exchange, or the remover's own left-over link).
+    Replaced replaceByMove(const lockfiles::FileRead& watched, bool counted);
     bool withinSafeHold() const;
 
     QString m_folder;
     QString m_path;
-    QString m_computer;
-    QByteArray m_lockBytes;
-    QString m_ownLockPath;       // the give-back's lock file; empty for any other remover
-    bool m_linkOwnLock = false;  // the turn is taken as a link of that lock
-    QByteArray m_content;        // a turn of its own: computer and time as a lock, process, a random number
-    int m_fd = -1;               // the turn's file, open while it is held: the name holds this turn while it
-                                 // names this very file
+    int m_fd = -1;        // the turn's file, open while it is held: the name holds this turn while it names
+                          // this very file
     bool m_held = false;
-    qint64 m_since = 0;          // monotonic, just before the call that took the turn
-    lockfiles::FileRead m_ownLock;
-    bool m_ownLockGone = false;
-};
+    qint64 m_since = 0;   // monotonic, just before the call that took the turn
 
-// One look of a waiting remover at the turn of `folder`: what stands there, and for how long this thread (in
-// the program: this computer) has seen that very turn stand unchanged (on the monotonic clock, from the first
-// look that saw it, across all of its waits; the clock is read after the read came back). A turn that is missing or cannot be
-// read is never judged (0). A turn is the same while it has the same bytes (they carry a random number) and,
-// without a random number (an owner's lock linked as its turn, an empty turn), the same file with the same
-// change time (which every new name of the file moves: a lock linked again is another turn).
-struct RemovalTurnLook {
-    lockfiles::FileRead turn;
-    qint64 unchangedMs = 0;
+private:
+    Replaced replace(const lockfiles::FileRead& watched);
+    const QByteArray& content();
+
+    QString m_computer;
+    QByteArray m_contentHead;  // a give-back's turn of its own: its lock's bytes; empty: computer and time
+    QByteArray m_content;      // a turn of its own: computer and time as a lock, process, a random number
 };
-RemovalTurnLook lookAtRemovalTurn(const QString& folder);
 
 // How often, in this process, a turn left behind was replaced, and how often the way without the exchange
 // moved another's running turn away and had to put it back (the window that stays on file systems without
@@ -130,6 +142,11 @@ struct RemovalTurnCounts {
 };
 RemovalTurnCounts& removalTurnCounts();
 
-// Calls the test seam of setLockRemovalHook (Locks.h): `by` has read the lock file `path` while holding
-// the turn and found it the one to remove; it is removed next.
+// Test seam: the moment between a remover's read of a lock file and its removal, both under the folder's
+// removal turn: the lock's owner giving it back (FolderLock, RecordLockBracket) has found its own bytes, or a
+// lift has found the lock its question showed. Empty: nothing.
+enum class LockRemover { Owner, Lift };
+void setLockRemovalHook(std::function<void(LockRemover by, const QString& path)> hook);
+// Calls that seam: `by` has read the lock file `path` while holding the turn and found it the one to remove;
+// it is removed next.
 void lockRemovalMoment(LockRemover by, const QString& path);

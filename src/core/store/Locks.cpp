@@ -1,6 +1,8 @@
 // The rules of taking, waiting for and giving back the folder and record locks. The file operations are
-// in LockFiles.cpp, the lock file's format in LockHolder.cpp, the removal turn in LockTurn.cpp, the lift
-// after the user's "Ja" in LockLift.cpp, the messages in LockMessages.cpp.
+// in LockFiles.cpp, the lock file's format in LockHolder.cpp, the removal turn in LockTurn.cpp, the owner's
+// give-back under its linked turn in GiveBackTurn.cpp, the texts in LockMessages.cpp; above these rules the
+// lift after the user's "Ja" (LockLift.cpp), the dialogs that offer it (LockDialogs.cpp) and the list tabs'
+// record-lock bracket (RecordLockBracket.cpp).
 #include "core/store/Locks.h"
 #include "core/common/AppState.h"
 #include "core/common/Error.h"
@@ -8,6 +10,7 @@
 #include "core/common/Platform.h"
 #include "core/common/SafePath.h"
 #include "core/common/Seams.h"
+#include "core/store/GiveBackTurn.h"
 #include "core/store/LockFiles.h"
 #include "core/store/LockHolder.h"
 #include "core/store/LockMessages.h"
@@ -18,12 +21,9 @@
 #include <QHash>
 #include <QMutex>
 
-#include <cerrno>
-
 namespace {
 
 using lockfiles::Created;
-using lockfiles::FileRead;
 
 std::function<void(const QString&)>& lockFoundHook()
 {
@@ -155,46 +155,6 @@ bool takeFolderLock(const QString& folder, const QString& computer, QDateTime& s
     return false;
 }
 
-enum class GiveBack {
-    Removed,  // the lock held the bytes its owner wrote and is removed
-    NotOwn,   // it is gone (lifted) or holds another's bytes (lifted and taken since), or is no lock of its
-              // owner's (a folder, a file far larger than a lock)
-    Failed,   // the lock could not be read (it may still be the owner's), or the removal failed: the lock
-              // is still there
-    NoTurn,   // the removal turn was not had after its whole wait, or was held too long (the owner stalled
-              // while it held it: a share that hangs, a suspended machine; its lock may have been lifted and
-              // taken by another meanwhile, so nothing was removed): the lock is still there
-};
-
-// The owner's give-back: under the removal turn, the lock file is removed only while it holds the bytes
-// its owner wrote. No lift can come between the read and the removal, so a lock that a user lifted and
-// another computer took since is never removed.
-GiveBack giveBackOwnLock(const QString& folder, const QString& computer, const QString& path,
-                         const QByteArray& written)
-{
-    if (written.isEmpty())
-        return GiveBack::NotOwn;
-    const LockTurn turn(folder, computer, written, path);
-    const FileRead& now = turn.ownLock();
-    if (!turn.held())
-        return turn.ownLockGone() ? GiveBack::NotOwn : GiveBack::NoTurn;
-    if (now.state == FileRead::State::Unreadable && now.error != EISDIR && now.error != EFBIG)
-        return GiveBack::Failed;
-    if (now.state != FileRead::State::Read || now.bytes != written)
-        return GiveBack::NotOwn;
-    lockRemovalMoment(LockRemover::Owner, path);
-    switch (turn.remove(path)) {
-    case LockTurn::Removal::Removed:
-        return GiveBack::Removed;
-    case LockTurn::Removal::HeldTooLong:
-        return GiveBack::NoTurn;
-    case LockTurn::Removal::Missing:
-    case LockTurn::Removal::Failed:
-        break;
-    }
-    return GiveBack::Failed;
-}
-
 bool lockRecordFileImpl(const QString& folder, const QString& computer, const QString& id, QDateTime& since,
                         QString& worker, bool* recordHeld, QByteArray* written)
 {
@@ -290,9 +250,9 @@ bool AcquireFolderLock(const QString& folder, const QString& computer, QDateTime
 }
 
 bool LockRecordFile(const QString& folder, const QString& computer, const QString& id, QDateTime& since,
-                    QString& worker, bool* recordHeld)
+                    QString& worker, bool* recordHeld, QByteArray* written)
 {
-    return lockRecordFileImpl(folder, computer, id, since, worker, recordHeld, nullptr);
+    return lockRecordFileImpl(folder, computer, id, since, worker, recordHeld, written);
 }
 
 bool UnlockRecordFile(const QString& folder, const QString& computer, const QString& id, QDateTime& since,
@@ -351,81 +311,6 @@ bool FolderLock::release()
         || (result == GiveBack::NotOwn && !lockfiles::isFolder(m_folder)))
         ownlocks::noteLeft({m_folder, path, m_computer, m_written});
     return result == GiveBack::Removed;
-}
-
-RecordLockBracket::RecordLockBracket(const QString& dataPath, const QString& kindFolder, const QString& folder,
-                                     const QString& id)
-    : m_folder(folder), m_id(id), m_computer(GetLocalComputerName())
-{
-    QDateTime folderSince, recordSince;
-    QString folderWorker, recordWorker;
-    if (GetRecordFileLock(m_folder, m_computer, m_id, folderSince, folderWorker, recordSince, recordWorker)) {
-        ShowRecordLockMessage(dataPath, kindFolder, m_id, recordWorker, recordSince);
-        return;
-    }
-    if (!folderWorker.isEmpty()) {
-        ShowFolderLockMessage(m_folder, folderWorker, folderSince);
-        return;
-    }
-    QDateTime since;
-    QString worker;
-    bool recordHeld = false;
-    m_held = lockRecordFileImpl(m_folder, m_computer, m_id, since, worker, &recordHeld, &m_written);
-    if (m_held) {
-        ownlocks::noteHeld(m_folder + m_id + RecordLockExtension, m_computer, m_written);
-        return;
-    }
-    if (recordHeld)
-        ShowRecordLockMessage(dataPath, kindFolder, m_id, worker, since);
-    else
-        ShowFolderLockMessage(m_folder, worker, since);
-}
-
-RecordLockBracket::~RecordLockBracket()
-{
-    try {
-        release();
-    } catch (...) {
-        // A destructor cannot report; the lock stays and the user may lift it later.
-    }
-}
-
-bool RecordLockBracket::release()
-{
-    if (!m_held)
-        return false;
-    // Our own lock is given back without the folder lock: while the file is there nobody else can take
-    // the record, and the owner check under the removal turn leaves alone a lock that a user lifted and
-    // another took since. Waiting for the folder lock instead could fail and leave the record blocked
-    // for everyone.
-    const QString path = m_folder + m_id + RecordLockExtension;
-    // A lock that was lifted and taken again before a write (RecordLockCheck.h) is given back as taken then.
-    if (const std::optional<ownlocks::HeldLock> own = ownlocks::heldLock(path))
-        m_written = own->written;
-    const auto giveBack = [&] {
-        for (int attempt = 0; attempt < FolderLockTests; ++attempt) {
-            switch (giveBackOwnLock(m_folder, m_computer, path, m_written)) {
-            case GiveBack::Removed:
-                return true;
-            case GiveBack::NotOwn:
-                return lockfiles::isFolder(m_folder);  // lifted; a folder that is gone took nothing back
-            case GiveBack::NoTurn:
-                return false;  // the turn's own wait was the wait: the window is not held up longer
-            case GiveBack::Failed:
-                break;
-            }
-            appSleeper().sleep(LockPauseMs);
-        }
-        return false;
-    };
-    const bool givenBack = giveBack();
-    m_held = false;
-    ownlocks::noteGivenBack(path);
-    // Not given back: no second wait, neither here nor in the destructor. This program gives it back as
-    // soon as the folder takes writes again (giveBackLeftLocks), and the user is told so once.
-    if (!givenBack)
-        ownlocks::noteLeft({m_folder, path, m_computer, m_written});
-    return givenBack;
 }
 
 bool CreateFileExclusively(const QString& path, const QByteArray& content)

@@ -1,6 +1,8 @@
 #pragma once
 #include "core/store/GridLayouts.h"
+#include "core/store/LockConstants.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -26,22 +28,19 @@
 // lock another computer took after a lift, and no lift ever removes a lock other than the one shown.
 // A record lock is lifted under the folder lock as well, as every record lock is taken.
 //
+// The rooms of the lock code, each on its floor (no room includes one of a floor above its own; see
+// docs/ARCHITECTURE.md): LockConstants.h (the files' names, waits and limits), LockFiles.h (the file
+// operations behind one seam of system calls), LockMessages.h (the German texts), LockHolder.h (the lock
+// file's format), LockTurn.h (the removal turn), GiveBackTurn.h (the owner's give-back under its linked
+// turn), this file (taking, waiting for and giving back a lock), LockLift.h (the lift after the user's "Ja"),
+// LockDialogs.h (the messages and questions that offer the lift), RecordLockBracket.h (the list tabs'
+// record lock with its messages).
+//
 // Folder arguments are record folders ending with "/". Since and Worker describe the lock that stood
 // in the way; "no lock" is day 0 (30.12.1899 00:00) and an empty Worker. An empty Worker on a failed
 // take means the folder cannot be reached or written.
 
-inline const QString FolderLockFile = QStringLiteral("BLOCKED.TXT");
-inline const QString RecordLockExtension = QStringLiteral(".BLK");
-
-constexpr double LockWaitSeconds = 10.0;
-// Tests of the folder lock before the taking call: LockWaitSeconds * 4 rounded, plus one.
-constexpr int FolderLockTests = int(LockWaitSeconds * 4 + 0.5) + 1;  // 41
-// The document editor's save waits less.
-constexpr int EditorSaveLockTests = 10;
-constexpr int LockPauseMs = 250;
-// Staleness limits: a folder lock after five minutes, a record lock after two hours.
-constexpr qint64 FolderLockStaleMs = 5 * 60 * 1000;
-constexpr qint64 RecordLockStaleMs = 2 * 60 * 60 * 1000;
+// The lock files' names, the waits and the staleness limits: LockConstants.h.
 
 // This computer's name as every lock writes and compares it.
 QString GetLocalComputerName();
@@ -73,9 +72,10 @@ bool AcquireFolderLock(const QString& folder, const QString& computer, QDateTime
 // Takes the record lock under the folder lock. False when the folder lock was not obtained (Since and
 // Worker name its holder) or when the record lock already exists: then `recordHeld` (when given) is
 // set and Since and Worker name the record lock's holder; an existing lock is never overwritten.
-// An error while writing the lock file is thrown after the folder lock is given back.
+// An error while writing the lock file is thrown after the folder lock is given back. `written` (when
+// given) receives the lock's bytes, for its owner's give-back (GiveBackTurn.h).
 bool LockRecordFile(const QString& folder, const QString& computer, const QString& id, QDateTime& since,
-                    QString& worker, bool* recordHeld = nullptr);
+                    QString& worker, bool* recordHeld = nullptr, QByteArray* written = nullptr);
 
 // Deletes the record lock "<id>.BLK", whoever holds it, under the folder lock and the removal turn. False
 // when the folder lock was not obtained (or the removal turn not had). Not for lifting a foreign lock
@@ -88,14 +88,6 @@ bool UnlockRecordFile(const QString& folder, const QString& computer, const QStr
 // was not obtained. A folder lock that was not obtained is never removed.
 bool GetRecordFileLock(const QString& folder, const QString& computer, const QString& id, QDateTime& folderSince,
                        QString& folderWorker, QDateTime& recordSince, QString& recordWorker);
-
-// The user dialogs for a locked record or a locked or unreachable folder; they may offer to lift a
-// lock that is older than its limit. On "Ja" only the lock shown (Worker and Since as read) is removed;
-// a lock given back since is reported as such, and for a lock taken since the dialog runs again with its
-// holder.
-void ShowRecordLockMessage(const QString& dataPath, const QString& kindFolder, const QString& id,
-                           const QString& worker, const QDateTime& since);
-void ShowFolderLockMessage(const QString& folder, const QString& worker, const QDateTime& since);
 
 // RAII: takes the folder lock on construction (AcquireFolderLock) and gives it back however the
 // work ends, but only a lock it took itself and only while the file still holds what it wrote.
@@ -138,32 +130,6 @@ bool underFolderLock(const QString& folder, const QString& computer, QDateTime& 
     return work();
 }
 
-// The record-lock bracket of the list tabs: tests the record lock and the folder, shows the fitting
-// message when something stands in the way, else takes the record lock; the destructor gives it back
-// however the work ends. Usage: RecordLockBracket b(folder, kind folder, id); if (!b.held()) return;
-class RecordLockBracket {
-public:
-    RecordLockBracket(const QString& dataPath, const QString& kindFolder, const QString& folder, const QString& id);
-    ~RecordLockBracket();
-    RecordLockBracket(const RecordLockBracket&) = delete;
-    RecordLockBracket& operator=(const RecordLockBracket&) = delete;
-
-    bool held() const { return m_held; }
-    // Gives the record lock back now, without waiting for the folder lock (under the removal turn): only
-    // the lock file this bracket wrote (or the lock taken again in its place before a write, OwnLocks.h)
-    // is deleted. False when it could not be deleted: the folder took no writes. The bracket then holds
-    // it no longer; the program gives it back as soon as the folder takes writes again
-    // (giveBackLeftLocks), and the user has been told so, once.
-    bool release();
-
-private:
-    QString m_folder;
-    QString m_id;
-    QString m_computer;
-    QByteArray m_written;
-    bool m_held = false;
-};
-
 // Gives back the locks this program could not give back earlier (OwnLocks.h) in `folder`, or in every
 // folder when it is empty: each only while it still holds the bytes this program wrote. A lock that
 // still cannot be given back stays for the next try. Every taking of a folder lock calls it for its
@@ -184,12 +150,6 @@ bool CreateFileExclusively(const QString& path, const QByteArray& content);
 // Test seam: called whenever an exclusive create of a lock file found it there, just before its holder
 // is read (a test may give the lock back in that moment). Empty: nothing.
 void setLockFoundHook(std::function<void(const QString& path)> hook);
-
-// Test seam: the moment between a remover's read of a lock file and its removal, both under the
-// folder's removal turn: the lock's owner giving it back (FolderLock, RecordLockBracket) has found its
-// own bytes, or a lift has found the lock its question showed. Empty: nothing.
-enum class LockRemover { Owner, Lift };
-void setLockRemovalHook(std::function<void(LockRemover by, const QString& path)> hook);
 
 // Test seam: called with `held` true just after this process took a folder lock (FolderLock) and with
 // false just before it gives it back. Empty: nothing.

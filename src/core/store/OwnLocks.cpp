@@ -1,5 +1,6 @@
 #include "core/store/OwnLocks.h"
 #include "core/common/UiPorts.h"
+#include "core/store/LockConstants.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,8 +15,6 @@ namespace ownlocks {
 namespace {
 
 const QString kRecordExtension = QStringLiteral(".INI");
-const QString kLockExtension = QStringLiteral(".BLK");
-const QString kFolderLockName = QStringLiteral("BLOCKED.TXT");
 
 // Paths are compared as the folder code builds them; a doubled separator or a "." part does not make
 // another file. (The paths of a save are clean: they are taken as they are, without a copy.)
@@ -64,11 +63,14 @@ QString lockPathOfRecord(const QString& recordPath)
 {
     if (!recordPath.endsWith(kRecordExtension, Qt::CaseInsensitive))
         return QString();
-    return key(recordPath.chopped(kRecordExtension.size()) + kLockExtension);
+    return key(recordPath.chopped(kRecordExtension.size()) + RecordLockExtension);
 }
 
 namespace {
-QString recordPathOfLock(const QString& lockPath) { return lockPath.chopped(kLockExtension.size()) + kRecordExtension; }
+QString recordPathOfLock(const QString& lockPath)
+{
+    return lockPath.chopped(RecordLockExtension.size()) + kRecordExtension;
+}
 } // namespace
 
 void noteHeld(const QString& lockPath, const QString& computer, const QByteArray& written)
@@ -185,7 +187,7 @@ bool anyLeft() { return registry().leftCount.load(std::memory_order_relaxed) > 0
 QString leftLockText(const LeftLock& lock)
 {
     const QChar dq = QLatin1Char('"');
-    const bool folderLock = lock.path.endsWith(QLatin1Char('/') + kFolderLockName);
+    const bool folderLock = lock.path.endsWith(QLatin1Char('/') + FolderLockFile);
     const QString what = folderLock ? QStringLiteral("des Ordners ") + dq + lock.folder + dq
                                     : QStringLiteral("der Datei ") + dq + lock.path + dq;
     const QString stays = folderLock ? QStringLiteral("Der Ordner") : QStringLiteral("Die Datei");

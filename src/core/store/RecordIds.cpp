@@ -6,11 +6,11 @@
 #include "core/common/Error.h"
 #include "core/common/SafePath.h"
 #include "core/store/GridLayouts.h"
+#include "core/store/LockDialogs.h"
 #include "core/store/Locks.h"
 #include "core/store/OwnLocks.h"
 #include "core/store/RecordLockCheck.h"
 #include "core/store/RecordReaders.h"
-#include "core/store/RecordWriters.h"
 
 #include <QFileInfo>
 #include <set>

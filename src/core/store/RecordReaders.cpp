@@ -389,3 +389,11 @@ bool ReadAllInvoiceData(const QString& folder, StringGrid& grid, const QString& 
 {
     return ReadRecords(RecordKind::Invoice, folder, grid, computer, since, worker, fileName, startRow);
 }
+
+std::optional<int> storedStateBits(const IniFile& record)
+{
+    bool whole = false;
+    const int state =
+        record.readString(QStringLiteral("TEdit"), QStringLiteral("State"), QString()).trimmed().toInt(&whole);
+    return whole ? std::optional<int>(state) : std::nullopt;
+}

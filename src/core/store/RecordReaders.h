@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+class IniFile;
 class StringGrid;
 
 // Readers that fill a list grid from the record files of one kind.
@@ -40,3 +43,6 @@ bool ReadRecords(RecordKind kind, const QString& folder, StringGrid& grid, const
 // The record file names of a folder as the readers and the numbering see them: "*.INI" (this case),
 // files only, not beginning with ".", in the listing's order. An unreadable folder gives none.
 QStringList recordFileNames(const QString& folder);
+
+// The state bits a record stores ([TEdit] "State"), or nothing when it stores none or no whole number.
+std::optional<int> storedStateBits(const IniFile& record);

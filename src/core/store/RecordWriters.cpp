@@ -8,6 +8,7 @@
 #include "core/store/OwnLocks.h"
 #include "core/store/RecordIds.h"
 #include "core/store/RecordLockCheck.h"
+#include "core/store/RecordReaders.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -60,13 +61,6 @@ void writeAddress(IniFile& ini, const QString& firma, const QString& name, const
 }
 
 } // namespace
-
-std::optional<int> storedStateBits(const IniFile& record)
-{
-    bool whole = false;
-    const int state = record.readString(kTEdit, QStringLiteral("State"), QString()).trimmed().toInt(&whole);
-    return whole ? std::optional<int>(state) : std::nullopt;
-}
 
 bool DeleteRecordFile(const QString& id, const QString& folder, const QString& computer, QDateTime& since,
                       QString& worker)

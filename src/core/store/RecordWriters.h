@@ -1,9 +1,7 @@
 #pragma once
 #include <QDateTime>
 #include <QString>
-#include <optional>
 
-class IniFile;
 
 // Writers of the record files. Each takes the record folder (ending with "/"), this computer's name
 // and the record id, works under the folder lock and writes its record file once and atomically
@@ -42,9 +40,6 @@ bool WriteMeasuringRecord(const QString& orderNumber, const QString& id, const Q
                           const QString& eMail, const QString& number, const QString& salutation,
                           const QString& lastChanged, QDateTime& since, QString& worker,
                           QString* drawnNumber = nullptr);
-
-// The state bits a record stores ([TEdit] "State"), or nothing when it stores none or no whole number.
-std::optional<int> storedStateBits(const IniFile& record);
 
 // Payment of an invoice: [TEdit] "State" := stored bits or Bits (Bits alone when the stored text is no
 // integer), "LastChanged", "PayedValue", and "PaymentDate" := LastChanged once, when the paid bit is

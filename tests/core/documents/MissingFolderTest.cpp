@@ -2,6 +2,7 @@
 #include "core/documents/DocumentRecord.h"
 #include "core/store/GridLayouts.h"
 #include "core/store/RecordIds.h"
+#include "core/store/RecordLockBracket.h"
 #include "core/store/RecordReaders.h"
 #include "core/store/RecordWriters.h"
 #include "support/StoreFixture.h"

@@ -1,5 +1,6 @@
 #include "LockFixture.h"
 #include "core/store/LockFiles.h"
+#include "core/store/RecordLockBracket.h"
 
 #include <QFile>
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/common/AppState.h"
 #include "core/common/Formats.h"
+#include "core/store/LockDialogs.h"
 #include "core/store/Locks.h"
 #include "support/StoreFixture.h"
 

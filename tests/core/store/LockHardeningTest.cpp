@@ -5,6 +5,7 @@
 #include "core/common/AtomicFile.h"
 #include "core/common/IniFile.h"
 #include "core/store/LockTurn.h"
+#include "core/store/RecordLockBracket.h"
 #include "core/store/RecordWriters.h"
 
 #include <QDir>

@@ -6,8 +6,10 @@
 #include "support/StoreFixture.h"
 #include "core/common/AtomicFile.h"
 #include "core/common/Error.h"
+#include "core/store/LockDialogs.h"
 #include "core/store/LockFiles.h"
 #include "core/store/LockTurn.h"
+#include "core/store/RecordLockBracket.h"
 
 #include <QDir>
 #include <QFile>
@@ -865,5 +867,110 @@ TEST_F(LockRemovalTest, LinkedTurnSwappedAwayForAMomentIsLookedAtAgain)
         EXPECT_TRUE(waiter.done);
         EXPECT_FALSE(tmp.exists(rel(lockName(kind))));
         EXPECT_EQ(leftOver(), QStringList());
+    }
+}
+
+// The owner's link under the turn's name is had away by a waiter for longer than the owner's three looks (the
+// waiter replaced a turn left behind in that very moment and stalled between its exchange and the exchange
+// back: a share's hiccup). When the link comes back it is a turn that nobody holds. The owner never leaves it
+// so: its own lock's link is moved away (or, when the share refuses that, removed while the name still names
+// the lock's file, within the safe hold) and linked again, and a link of a lock that is no longer its own
+// (lifted, and taken by a third computer since) is removed once it is back. Left there, every remover would
+// wait for it until it is judged left behind, the owner first.
+TEST_F(LockRemovalTest, GiveBackLeavesNoLinkOfItsLockAsATurnNobodyHolds)
+{
+    setAppSleeper(&sleeper);
+    // The waiter: right after the owner's link (armed once) it exchanges its own turn with it; at the owner's
+    // `backAt` pause it exchanges back and removes its turn. With `refuseMove` the share refuses the first move
+    // of the turn's name (EIO).
+    class AwayWaiter : public LockSystemCalls {
+    public:
+        QByteArray turn, decoy;
+        bool armed = false, away = false, refuseMove = false;
+        int refused = 0;
+        int link(const char* from, const char* to) override
+        {
+            const int r = LockSystemCalls::link(from, to);
+            if (r == 0 && armed && turn == to) {
+                armed = false;
+                QFile f(QFile::decodeName(decoy));
+                f.open(QIODevice::WriteOnly);
+                f.write(deadTurn(77));
+                f.close();
+                away = LockSystemCalls::exchange(decoy.constData(), to) == 0;
+            }
+            return r;
+        }
+        int rename(const char* from, const char* to) override
+        {
+            if (refuseMove && turn == from) {
+                refuseMove = false;
+                return ++refused, -EIO;
+            }
+            return LockSystemCalls::rename(from, to);
+        }
+        void comeBack()
+        {
+            if (away && LockSystemCalls::exchange(decoy.constData(), turn.constData()) == 0)
+                LockSystemCalls::unlink(decoy.constData());
+            away = false;
+        }
+    };
+    struct Case {
+        const char* name;
+        bool own;         // false: lifted, and the third computer's lock stands under its name now
+        int backAt;       // the owner's pause at which the link comes back
+        bool refuseMove;
+    };
+    const Case cases[] = {
+        {"own lock, link back before the third look", true, 2, false},
+        {"own lock, link back after the three looks", true, 4, false},
+        {"own lock, link back after the three looks, its move refused", true, 4, true},
+        {"lock not its own, link back before the third look", false, 2, false},
+        {"lock not its own, link back after the three looks", false, 4, false},
+    };
+    for (const Case& c : cases) {
+        for (const Kind kind : {Kind::Folder, Kind::Record}) {
+            SCOPED_TRACE(std::string(c.name) + (kind == Kind::Folder ? ", folder lock" : ", record lock"));
+            std::optional<FolderLock> folderLock;
+            std::optional<RecordLockBracket> recordLock;
+            if (kind == Kind::Folder)
+                ASSERT_TRUE(folderLock.emplace(folder, kOwner).held());
+            else
+                ASSERT_TRUE(recordLock.emplace(appState().dataPath, "Invoice", folder, "12").held());
+            const QByteArray thirds = lockText(kThird, clock.now());
+            if (!c.own) {
+                QFile::remove(lockPath(kind));
+                tmp.write(rel(lockName(kind)), thirds);
+            }
+            AwayWaiter waiter;
+            waiter.turn = QFile::encodeName(folder + kTurn);
+            waiter.decoy = QFile::encodeName(folder + kTurn + ".waiter.tmp");
+            waiter.armed = true;
+            waiter.refuseMove = c.refuseMove;
+            sleeper.calls = 0;
+            sleeper.totalMs = 0;
+            sleeper.onSleep = [&](int call) {
+                if (call == c.backAt)
+                    waiter.comeBack();
+            };
+            setLockSystemCalls(&waiter);
+            const bool released = kind == Kind::Folder ? folderLock->release() : recordLock->release();
+            setLockSystemCalls(nullptr);
+            sleeper.onSleep = nullptr;
+            EXPECT_FALSE(waiter.armed);
+            EXPECT_FALSE(waiter.away);
+            EXPECT_EQ(waiter.refused, c.refuseMove ? 1 : 0);
+            // Given back; a lock not its own is left to its holder (the record's bracket counts it as lifted).
+            EXPECT_EQ(released, c.own || kind == Kind::Record);
+            EXPECT_EQ(tmp.read(rel(lockName(kind))), c.own ? QByteArray() : thirds);
+            EXPECT_EQ(leftOver(), QStringList());  // no turn that nobody holds
+            EXPECT_TRUE(messages.all.isEmpty()) << messages.all.join('\n').toStdString();
+            EXPECT_LT(sleeper.totalMs, RemovalTurnStandingMs);  // nobody's link waited for
+            messages.all.clear();
+            QFile::remove(lockPath(kind));
+            QFile::remove(folder + kTurn);
+            giveBackLeftLocks(folder);
+        }
     }
 }

@@ -9,6 +9,7 @@
 #include "core/store/LockHolder.h"
 #include "core/store/LockLift.h"
 #include "core/store/LockTurn.h"
+#include "core/store/RecordLockBracket.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,8 @@
 #include "support/StoreFixture.h"
 #include "core/common/Error.h"
 #include "core/common/IniFile.h"
+#include "core/store/LockDialogs.h"
+#include "core/store/RecordLockBracket.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,6 +3,7 @@
 #include "core/common/IniFile.h"
 #include "core/common/AtomicFile.h"
 #include "core/store/RecordIds.h"
+#include "core/store/RecordLockBracket.h"
 #include "core/store/RecordWriters.h"
 
 #include <QDir>

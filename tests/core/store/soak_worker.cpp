@@ -55,9 +55,11 @@
 #include "core/common/UiPorts.h"
 #include "core/documents/DocumentRecord.h"
 #include "core/store/GridLayouts.h"
+#include "core/store/LockDialogs.h"
 #include "core/store/LockTurn.h"
 #include "core/store/Locks.h"
 #include "core/store/RecordIds.h"
+#include "core/store/RecordLockBracket.h"
 #include "core/store/RecordReaders.h"
 #include "core/store/RecordWriters.h"
 

@@ -2,6 +2,7 @@
 
 #include "core/common/AtomicFile.h"
 #include "core/store/Locks.h"
+#include "core/store/RecordLockBracket.h"
 #include "gui/documents/OutputBinding.h"
 #include "support/ModalTestHelpers.h"
 

@@ -1,0 +1,239 @@
+#include "core/store/GiveBackTurn.h"
+#include "core/common/AtomicFile.h"
+#include "core/common/Seams.h"
+
+#include <cerrno>
+
+// A lock's owner giving it back takes the turn by linking its lock file L under the turn's name: no new file
+// (a give-back comes with every save, and a disk that takes no new files must not keep a lock from being
+// given back). While another holds the turn the link is tried again at every pause; a turn left behind is
+// replaced by L linked under a temporary name. Y is another computer's lock (L lifted, and the lock taken by
+// that computer since), T the turn a waiter watched, X whatever else; t0 is the monotonic time read just
+// before the call that made the link: the hold counts from there, under the rules of every removal
+// (LockTurn.cpp).
+//
+//   step                                                        lock        turn        S
+//   link the lock under the turn's name                         L           L           -      (t0 before)
+//     the lock is gone (lifted): nothing to give back           (empty)     -           -      gone
+//     refused for want of hard links: a turn of its own as a    L           N           -
+//     lift takes it (LockTurn.cpp), starting with L's bytes;
+//     the lock is read under it
+//     the name is taken: wait as the removal turn waits         L           T           -
+//     (LockTurn.cpp), the link tried again at each pause
+//     the turn is L itself (a link of an earlier give-back of   L           L           -
+//     this owner that it left, or a link that a share made
+//     although it answered EEXIST): looked at once more, moved
+//     to S, removed there; linked again after the pause         L           (empty)     -
+//       the share refuses the move: the link this give-back    L           (empty)     -
+//       made itself (its last, t0 within RemovalTurnSafeHoldMs,
+//       checked right before the call) is removed while the
+//       name names L, and linked again after the pause; any
+//       other stays, and the wait ends                          L           L           -      not had
+//   open the lock's name (the file linked) and read it
+//     it cannot be opened: the link removed within the safe     L or        (empty)     -
+//     hold (no look: only a waiter's turn, swapped in for a     (empty)
+//     moment, could stand there so soon); a lock that is gone
+//     has nothing to give back, one that cannot be opened is
+//     read under a turn of its own
+//   L holds the owner's bytes (or cannot be read): the turn's   L           L           -      held since t0
+//   name names that file (looked at up to three times a pause
+//   apart: a waiter swapped the link away for a moment)         L           X           -
+//     away after three looks: the file is let go and the wait   L           X           -
+//     goes on; the link that comes back is L itself (above)
+//   the lock is not its own: its name names Y, and the link     Y           Y           -
+//   put Y under the turn's name. Nothing to give back: the
+//   link is removed while the turn's name names that file and   Y           (empty)     -      gone
+//   within the safe hold (checked right before the call); a
+//   waiter that has it away is waited for, a pause at a time,
+//   as long as the safe hold lasts
+//   T unchanged for as long as a turn left behind (LockTurn.cpp):
+//     link L under S, look at the turn once more (still T)      L           T           L
+//     exchange S and turn in one step                           L           L           T      (t0 before)
+//     T came out: remove S; open and read the lock as above     L           L           -
+//     (X came out: exchange back, remove S; without the exchange: move T away as LockTurn.cpp does)
+//   L holds the owner's bytes and the hold is within            (empty)     L           -
+//   RemovalTurnSafeHoldMs: remove the lock's name
+//   give back as every turn is (LockTurn.cpp)                   (empty)     (empty)     -
+//
+// So the owner leaves no link of its lock under the turn's name as a turn that nobody holds, except where the
+// rules of every removal forbid the removal: a link it made that comes back or stands past the safe hold (the
+// owner stalled, or a waiter had it away that long), a link the owner cannot see (the share answers errors to
+// every look until the wait gives up), and a link it did not make in this give-back whose move the share
+// refuses. Such a link is a turn left behind: the others judge it after RemovalTurnLeftBehindMs, and the
+// owner's next give-back moves it away at once (its lock's bytes, under the lock's name).
+// What stays open: a link of Y (the row "not its own") looks to Y's owner, should it give Y back in the very
+// moment, like its own left-over link: it moves it away and links Y again, and the first owner, finding the
+// turn's name naming Y, may then remove that link while Y's owner holds it as its turn (the turn's name is
+// empty for the few file operations of its give-back). It needs both give-backs of one lock within those few
+// file operations of each other, after a lift.
+
+namespace {
+
+using lockfiles::FileRead;
+
+qint64 monotonicNow() { return appMonotonicClock().elapsedMs(); }
+
+// How often the turn's name is looked at for the link of a give-back before the link counts as away.
+constexpr int LinkedTurnLooks = 3;
+
+} // namespace
+
+GiveBackTurn::GiveBackTurn(const QString& folder, const QString& computer, const QByteArray& lockBytes,
+                           const QString& ownLock)
+    : LockTurn(folder, computer, lockBytes), m_ownLockPath(ownLock), m_lockBytes(lockBytes)
+{
+    if (take() == Put::Gone)
+        m_ownLockGone = true;
+    // A turn of its own (no hard links): the lock is read under it.
+    if (m_held && !m_linkOwnLock)
+        m_ownLock = lockfiles::readFile(ownLock, false);
+}
+
+LockTurn::Put GiveBackTurn::put()
+{
+    if (!m_linkOwnLock)
+        return LockTurn::put();
+    const qint64 before = monotonicNow();
+    const int err = lockfiles::linkFile(m_ownLockPath, m_path);
+    if (err == 0)
+        return holdOwnLink(before);
+    if (err == ENOENT)
+        return Put::Gone;  // the lock is gone (lifted): nothing to give back
+    if (err == EEXIST)
+        return Put::Taken;
+    // No hard links here (or the link refused otherwise): the turn is a file of its own from now on.
+    m_linkOwnLock = false;
+    return LockTurn::put();
+}
+
+LockTurn::Put GiveBackTurn::holdOwnLink(qint64 since)
+{
+    // The turn is the lock's own file. It is read through the lock's own name, and the turn is held while
+    // the turn's name names that very file (under the turn nobody else removes the lock, and no taker can
+    // put another file under an existing name). Two waiters replacing a turn left behind at the same moment
+    // may have swapped the link away for a few file operations: looked at again.
+    m_since = since;
+    m_linkedAt = since;
+    m_ownLock = lockfiles::readFileKeptOpen(m_ownLockPath, m_fd);
+    if (m_fd < 0) {
+        // Cannot be opened: the link is not kept as the turn (removed as a turn is given back).
+        if (withinSafeHold())
+            lockfiles::removeFile(m_path);
+        if (m_ownLock.state == FileRead::State::Missing)
+            return Put::Gone;
+        m_linkOwnLock = false;  // read under a turn of its own, which tells
+        return Put::Taken;
+    }
+    if (m_ownLock.state == FileRead::State::Read && m_ownLock.bytes != m_lockBytes) {
+        // The lock is not its own: lifted, and another computer's now, whose lock is what the link put under
+        // the turn's name. Nothing to give back, and the link is no turn of this owner: it is removed while
+        // the turn's name names that file, within the safe hold (checked right before the call). A waiter
+        // that has it away for a moment is waited for, every pause while the safe hold lasts.
+        for (;;) {
+            if (lockfiles::sameFile(m_fd, m_path)) {
+                if (withinSafeHold())
+                    lockfiles::removeFile(m_path);
+                break;
+            }
+            if (!withinSafeHold())
+                break;
+            appSleeper().sleep(RemovalTurnPauseMs);
+        }
+        lockfiles::closeFile(m_fd);
+        m_fd = -1;
+        return Put::Gone;
+    }
+    for (int look = 0; look < LinkedTurnLooks; ++look) {
+        if (lockfiles::sameFile(m_fd, m_path))
+            return Put::Held;
+        appSleeper().sleep(RemovalTurnPauseMs);
+    }
+    // Away for good: the link stands elsewhere or comes back as a turn nobody holds, which the wait moves
+    // away (it is this owner's lock).
+    lockfiles::closeFile(m_fd);
+    m_fd = -1;
+    return Put::Taken;
+}
+
+LockTurn::Met GiveBackTurn::meet(const RemovalTurnLook& look)
+{
+    if (!m_linkOwnLock || look.turn.state != FileRead::State::Read || look.turn.bytes != m_lockBytes
+        || !lockfiles::sameFile(look.turn.id, m_ownLockPath))
+        return Met::Turn;
+    // The turn is this owner's own lock (its bytes, the file under its name), linked by an earlier give-back
+    // that left it, or linked just now by a share that answered EEXIST: nobody holds it. Moved away (a waiter
+    // replacing it in the same moment gets back what it watched), then linked again after the pause. (A lock
+    // lifted and taken by another since, whose give-back holds it as its turn, has that computer's bytes:
+    // waited for as any turn.)
+    if (replaceByMove(look.turn, false) != Replaced::Failed)
+        return Met::DealtWith;
+    // The share refused the move. The link that this give-back made (its last, within the safe hold since
+    // then, checked right before the call) is removed instead while the name names the lock's file, and
+    // linked again after the pause; any other is left, and the wait ends.
+    if (m_linkedAt >= 0 && lockfiles::sameFile(look.turn.id, m_path)
+        && monotonicNow() - m_linkedAt <= RemovalTurnSafeHoldMs && lockfiles::removeFile(m_path) == 0)
+        return Met::DealtWith;
+    return Met::End;
+}
+
+LockTurn::Staged GiveBackTurn::stage(const QString& staged, int& fd)
+{
+    if (!m_linkOwnLock)
+        return LockTurn::stage(staged, fd);
+    // The owner's lock under the temporary name: a new name, no new file.
+    const FileRead own = lockfiles::readFileKeptOpen(m_ownLockPath, fd);
+    if (fd < 0)
+        return own.state == FileRead::State::Missing ? Staged::Gone : Staged::Failed;
+    const int err = lockfiles::linkFileToOwnName(m_ownLockPath, staged);
+    if (err != 0 || !lockfiles::sameFile(fd, staged)) {
+        // Gone, or another lock under its name now (lifted and taken since): nothing to give back.
+        if (err == 0)
+            lockfiles::removeFile(staged);
+        lockfiles::closeFile(fd);
+        return err == 0 || err == ENOENT ? Staged::Gone : Staged::Failed;
+    }
+    return Staged::Ready;
+}
+
+LockTurn::Replaced GiveBackTurn::holdExchanged(int fd, qint64 before)
+{
+    if (!m_linkOwnLock)
+        return LockTurn::holdExchanged(fd, before);
+    lockfiles::closeFile(fd);
+    switch (holdOwnLink(before)) {
+    case Put::Held:
+        return Replaced::Held;
+    case Put::Gone:
+        return Replaced::Gone;
+    case Put::Taken:
+    case Put::Failed:
+        break;
+    }
+    return Replaced::Changed;
+}
+
+GiveBack giveBackOwnLock(const QString& folder, const QString& computer, const QString& path,
+                         const QByteArray& written)
+{
+    if (written.isEmpty())
+        return GiveBack::NotOwn;
+    const GiveBackTurn turn(folder, computer, written, path);
+    const FileRead& now = turn.ownLock();
+    if (!turn.held())
+        return turn.ownLockGone() ? GiveBack::NotOwn : GiveBack::NoTurn;
+    if (now.state == FileRead::State::Unreadable && now.error != EISDIR && now.error != EFBIG)
+        return GiveBack::Failed;
+    if (now.state != FileRead::State::Read || now.bytes != written)
+        return GiveBack::NotOwn;
+    lockRemovalMoment(LockRemover::Owner, path);
+    switch (turn.remove(path)) {
+    case LockTurn::Removal::Removed:
+        return GiveBack::Removed;
+    case LockTurn::Removal::HeldTooLong:
+        return GiveBack::NoTurn;
+    case LockTurn::Removal::Missing:
+    case LockTurn::Removal::Failed:
+        break;
+    }
+    return GiveBack::Failed;
+}
