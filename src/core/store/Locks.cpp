@@ -126,6 +126,21 @@ Created takeOrReadLockFile(const QString& path, const QString& computer, QByteAr
     }
 }
 
+// A create's outcome as the store's functions answer it: true when made, false when the name is taken;
+// a failure is thrown with the system's cause.
+bool createdOrThrow(Created created, const QString& path, const QString& error)
+{
+    switch (created) {
+    case Created::Yes:
+        return true;
+    case Created::Exists:
+        return false;
+    case Created::Failed:
+        break;
+    }
+    throw ZError(lockFileNotWrittenText(path, error));
+}
+
 // Takes the folder lock and hands back the bytes written (for the owner check when giving it back).
 // `now` (when valid) is the time the lock names as taken.
 bool takeFolderLock(const QString& folder, const QString& computer, QDateTime& since, QString& worker,
@@ -316,15 +331,7 @@ bool FolderLock::release()
 bool CreateFileExclusively(const QString& path, const QByteArray& content)
 {
     QString error;
-    switch (lockfiles::createExclusively(path, content, error)) {
-    case Created::Yes:
-        return true;
-    case Created::Exists:
-        return false;
-    case Created::Failed:
-        break;
-    }
-    throw ZError(lockFileNotWrittenText(path, error));
+    return createdOrThrow(lockfiles::createExclusively(path, content, error), path, error);
 }
 
 void setLockFoundHook(std::function<void(const QString& path)> hook) { lockFoundHook() = std::move(hook); }
@@ -362,13 +369,6 @@ bool TakeRecordLockAgain(const QString& path, const QString& computer, QByteArra
                          QString& worker)
 {
     QString error;
-    switch (takeOrReadLockFile(path, computer, &written, error, computer, appClock().now(), since, worker)) {
-    case Created::Yes:
-        return true;
-    case Created::Exists:
-        return false;
-    case Created::Failed:
-        break;
-    }
-    throw ZError(lockFileNotWrittenText(path, error));
+    return createdOrThrow(takeOrReadLockFile(path, computer, &written, error, computer, appClock().now(), since, worker),
+                          path, error);
 }

@@ -1,58 +1,11 @@
 #include "LockFixture.h"
 #include "core/store/LockFiles.h"
 #include "core/store/RecordLockBracket.h"
+#include "support/RefusingShare.h"
 
 #include <QFile>
 
-#include <cerrno>
-#include <fcntl.h>
 #include <optional>
-
-namespace {
-
-// The folder's share: read-only (every change refused), or refusing only the removal of one lock file.
-class RefusingShare : public LockSystemCalls {
-public:
-    QByteArray folder;
-    QByteArray lock;  // the lock whose removal is refused (when not read-only)
-    bool readOnly = false;
-
-    int open(const char* path, int flags, mode_t mode) override
-    {
-        if (readOnly && in(path) && (flags & (O_CREAT | O_WRONLY | O_RDWR)))
-            return -EROFS;
-        return LockSystemCalls::open(path, flags, mode);
-    }
-    int link(const char* from, const char* to) override
-    {
-        return readOnly && in(to) ? -EROFS : LockSystemCalls::link(from, to);
-    }
-    int unlink(const char* path) override
-    {
-        if (readOnly && in(path))
-            return -EROFS;
-        if (QByteArray(path) == lock)
-            return -EACCES;
-        return LockSystemCalls::unlink(path);
-    }
-    int rename(const char* from, const char* to) override
-    {
-        return readOnly && in(to) ? -EROFS : LockSystemCalls::rename(from, to);
-    }
-    int exchange(const char* a, const char* b) override
-    {
-        return readOnly && in(a) ? -EROFS : LockSystemCalls::exchange(a, b);
-    }
-    int mkdir(const char* path, mode_t mode) override
-    {
-        return readOnly && in(path) ? -EROFS : LockSystemCalls::mkdir(path, mode);
-    }
-
-private:
-    bool in(const char* path) const { return QByteArray(path).startsWith(folder); }
-};
-
-} // namespace
 
 class LeftLocksTest : public LockFixture {
 protected:

@@ -6,56 +6,12 @@
 #include "gui/documents/DocumentLauncher.h"
 #include "support/MainWindowFixture.h"
 #include "support/ModalTestHelpers.h"
+#include "support/RefusingShare.h"
 
 #include <QFile>
 #include <QPushButton>
 
-#include <cerrno>
-#include <fcntl.h>
-
 namespace {
-
-// The invoice folder's share: read-only (every change refused), or refusing only the removal of the record
-// lock "5.BLK" (what a give-back needs).
-class RefusingShare : public LockSystemCalls {
-public:
-    QByteArray folder;
-    bool readOnly = false;
-
-    int open(const char* path, int flags, mode_t mode) override
-    {
-        if (readOnly && in(path) && (flags & (O_CREAT | O_WRONLY | O_RDWR)))
-            return -EROFS;
-        return LockSystemCalls::open(path, flags, mode);
-    }
-    int link(const char* from, const char* to) override
-    {
-        return readOnly && in(to) ? -EROFS : LockSystemCalls::link(from, to);
-    }
-    int unlink(const char* path) override
-    {
-        if (readOnly && in(path))
-            return -EROFS;
-        if (in(path) && QByteArray(path).endsWith("/5.BLK"))
-            return -EACCES;
-        return LockSystemCalls::unlink(path);
-    }
-    int rename(const char* from, const char* to) override
-    {
-        return readOnly && in(to) ? -EROFS : LockSystemCalls::rename(from, to);
-    }
-    int exchange(const char* a, const char* b) override
-    {
-        return readOnly && in(a) ? -EROFS : LockSystemCalls::exchange(a, b);
-    }
-    int mkdir(const char* path, mode_t mode) override
-    {
-        return readOnly && in(path) ? -EROFS : LockSystemCalls::mkdir(path, mode);
-    }
-
-private:
-    bool in(const char* path) const { return QByteArray(path).startsWith(folder); }
-};
 
 // Record 5 of "Rechnungen", opened with the list's button: the number button draws, the folder stops
 // taking writes, and the editor is left with "Abbruch" -> Ja (-> Ja to leaving anyway). The record lock
@@ -119,6 +75,7 @@ TEST_F(LeftLockTest, ALockThatCouldNotBeGivenBackIsGivenBackByTheProgramLater)
         messages.questions.clear();
         RefusingShare share;
         share.folder = QFile::encodeName(invoiceFolder());
+        share.lock = share.folder + "5.BLK";
         share.readOnly = k.readOnly;
         int edited = 0;
         setDocumentEditorRunner([&](TfrmDoCalculationForm& e) {
