@@ -245,12 +245,15 @@ bool SaveDocumentRecord(const QString& saveFolder, const QString& saveFile, Reco
         ShowFolderLockMessage(saveFolder, QString(), noLockTime());
         return false;
     }
+    // The folder lock names the moment of the save; after the question (which may stay open for minutes) the
+    // moment it is taken, else it would look older than its limit to every other computer that meets it.
+    QDateTime lockTime = now;
     for (;;) {
         RecordLockCheck check;
         bool gone = false;
         {
             ui::BusyCursor busy;
-            FolderLock lock(saveFolder, GetLocalComputerName(), EditorSaveLockTests, now);
+            FolderLock lock(saveFolder, GetLocalComputerName(), EditorSaveLockTests, lockTime);
             if (!lock.held()) {
                 ShowFolderLockMessage(saveFolder, lock.worker(), lock.since());
                 return false;
@@ -281,6 +284,7 @@ bool SaveDocumentRecord(const QString& saveFolder, const QString& saveFile, Reco
             return false;
         }
         ownlocks::noteRecordSeen(file, check.now);  // and looked at once more under the folder lock
+        lockTime = QDateTime();
     }
 }
 
@@ -359,11 +363,12 @@ LeaveOutcome LeaveDocumentUnsaved(const QString& saveFolder, const QString& save
     if (!QFileInfo(saveFolder).isDir())
         return {LeaveOutcome::NotStored, unreachableReason(saveFolder)};
     QString told;
+    QDateTime lockTime = now;  // after the question: the moment the lock is taken (as in SaveDocumentRecord)
     for (;;) {
         RecordLockCheck check;
         {
             ui::BusyCursor busy;
-            FolderLock lock(saveFolder, GetLocalComputerName(), EditorSaveLockTests, now);
+            FolderLock lock(saveFolder, GetLocalComputerName(), EditorSaveLockTests, lockTime);
             if (!lock.held()) {
                 if (lock.worker().isEmpty())
                     return {LeaveOutcome::NotStored, unreachableReason(saveFolder)};
@@ -399,6 +404,7 @@ LeaveOutcome LeaveDocumentUnsaved(const QString& saveFolder, const QString& save
                                     : QStringLiteral("Soll die Nummer trotzdem zurückgegeben werden?"))))
             return {LeaveOutcome::NotStored, recordChangedText(file) + QStringLiteral(" Sie wurde nicht überschrieben.")};
         ownlocks::noteRecordSeen(file, check.now);  // and looked at once more under the folder lock
+        lockTime = QDateTime();
     }
     if (!told.isEmpty())
         ui::messages().showMessage(told);

@@ -2,9 +2,11 @@
 #include "core/common/SafePath.h"
 #include "core/store/LockFiles.h"
 
+#include <QDir>
+
 #include <exception>
 
-bool makeCompanyFolder(const QString& dataPath, const QString& company)
+bool makeCompanyFolder(const QString& dataPath, const QString& company, bool atStartUp)
 {
     if (dataPath.isEmpty() || company.isEmpty())
         return false;
@@ -18,6 +20,8 @@ bool makeCompanyFolder(const QString& dataPath, const QString& company)
     if (lockfiles::isFolder(folder))
         return true;
     if (!lockfiles::isFolder(root))
+        return false;
+    if (atStartUp && QDir(root).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         return false;
     return lockfiles::makeFolders(folder);
 }

@@ -10,4 +10,8 @@
 // Makes the folder (and "DataBase/") when it is missing, below a data folder that is there; never the data
 // folder itself. False when it is not there afterwards (or the name is no safe folder name); nothing is
 // reported (the lists tell when they cannot reach the folder).
-bool makeCompanyFolder(const QString& dataPath, const QString& company);
+// `atStartUp`: the program's start-up takes up the company it starts with by itself, not by the user's step:
+// then the folder is made only in a data folder that holds anything (its SysData, its DataBase). An empty
+// data folder is taken for the mount point of a share that is not mounted yet: records made there would land
+// on the local disk and be hidden once the share is mounted over them.
+bool makeCompanyFolder(const QString& dataPath, const QString& company, bool atStartUp = false);

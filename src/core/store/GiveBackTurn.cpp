@@ -228,10 +228,12 @@ GiveBack giveBackOwnLock(const QString& folder, const QString& computer, const Q
     lockRemovalMoment(LockRemover::Owner, path);
     switch (turn.remove(path)) {
     case LockTurn::Removal::Removed:
+    // Not there, though read with the owner's bytes under the turn just before: the removal was made and its
+    // reply lost (a share that sent the call again found the name gone). Nothing of the owner's is left.
+    case LockTurn::Removal::Missing:
         return GiveBack::Removed;
     case LockTurn::Removal::HeldTooLong:
         return GiveBack::NoTurn;
-    case LockTurn::Removal::Missing:
     case LockTurn::Removal::Failed:
         break;
     }

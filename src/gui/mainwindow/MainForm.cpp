@@ -361,7 +361,7 @@ void TfrmMainForm::setDefaultButton(QPushButton* button)
 // ------------------------------------------------------------------------------------------------
 // Company list
 
-void TfrmMainForm::selectCompany(int index)
+void TfrmMainForm::selectCompany(int index, bool atStartUp)
 {
     QComboBox* cbx = companyList();
     {
@@ -370,8 +370,9 @@ void TfrmMainForm::selectCompany(int index)
     }
     appState().currentCompany = cbx->currentText();
     lblTop()->setText(QStringLiteral("Aktuelle Firma: ") + cbx->currentText());
-    // The company is taken up: its folder is made here (when missing), as no lock or write makes it.
-    makeCompanyFolder(appState().dataPath, appState().currentCompany);
+    // The company is taken up: its folder is made here (when missing), as no lock or write makes it; by the
+    // start-up only in a data folder in use, never in the empty mount point of a share not mounted yet.
+    makeCompanyFolder(appState().dataPath, appState().currentCompany, atStartUp);
 }
 
 void TfrmMainForm::reloadCompanyList()
@@ -456,7 +457,7 @@ void TfrmMainForm::FormPaint()
             companyList()->clear();
             companyList()->addItems(r.companyList.companies);
         }
-        selectCompany(r.companyIndex);
+        selectCompany(r.companyIndex, true);
         st.currentCustomerLine.clear();
 
         if (m_hooks.companyExit)

@@ -120,7 +120,8 @@ public:
     // else selects the first. Throws ZError when the shared settings cannot be read.
     void reloadCompanyList();
     // Selects an entry of the company list and shows it in lblTop.
-    void selectCompany(int index);
+    // `atStartUp`: the company the start-up takes up by itself (its folder is made only in a data folder in use).
+    void selectCompany(int index, bool atStartUp = false);
     // Company names of the shared file that were skipped as no allowed name (last reading).
     const QStringList& rejectedCompanies() const { return m_rejectedCompanies; }
 

@@ -1,9 +1,15 @@
+#include "core/common/AtomicFile.h"
 #include "core/common/IniFile.h"
 #include "core/common/IniRepeat.h"
 #include "core/documents/DocumentRecord.h"
+#include "core/store/LockHolder.h"
+#include "core/store/RecordLockBracket.h"
 #include "support/StoreFixture.h"
 
 #include <QDir>
+#include <QFile>
+#include <functional>
+#include <optional>
 
 using namespace documents;
 
@@ -455,5 +461,69 @@ TEST_F(DocumentRecordTest, TwoEditorsSavingOneRecordInTurnsGiveTheBytesOfTheStep
         applyDocumentRecord(ini, stepped, controls, now);
         EXPECT_EQ(tmp.read("data/DataBase/Firma/Invoice/5.INI"), ini.serialize()) << "save " << i;
         ++i;
+    }
+}
+
+// The question before a record written on another computer is written over may stay open for minutes (the
+// user went to lunch). The folder lock that the write takes after the user's "Ja" names the time it is taken:
+// a lock naming the moment "Ok" was pressed would look older than its five minutes to every other computer
+// that meets it during the write (a share that stalls the write for a minute), which would be offered to
+// lift it while this computer writes. Both roads that ask: the save and the document kept as it went out.
+TEST_F(DocumentRecordTest, TheFolderLockAfterTheOverwriteQuestionNamesTheTimeItIsTaken)
+{
+    // The user answers "Ja" ten minutes after the question came up.
+    class SlowAnswers : public testsupport::ScriptedMessages {
+    public:
+        explicit SlowAnswers(FixedClock& c) : clock(c) {}
+        int messageDlg(const QString& msg, ui::MsgKind kind, ui::MsgButtons buttons) override
+        {
+            clock.advanceMs(10 * 60 * 1000);
+            return ScriptedMessages::messageDlg(msg, kind, buttons);
+        }
+        FixedClock& clock;
+    };
+    const std::pair<const char*, std::function<bool(const QDateTime&)>> roads[] = {
+        {"Ok",
+         [&](const QDateTime& pressed) {
+             RecordFields f = invoiceFields();
+             return SaveDocumentRecord(folder, "5.INI", f, invoiceControls(), pressed);
+         }},
+        {"kept document",
+         [&](const QDateTime& pressed) {
+             UnsavedLeave leave;
+             leave.wentOut.emplace();
+             leave.wentOut->fields = invoiceFields();
+             leave.wentOut->controls = invoiceControls();
+             return LeaveDocumentUnsaved(folder, "5.INI", DocKind::Invoice, leave, pressed).kind == LeaveOutcome::Done;
+         }},
+    };
+    for (const auto& [name, road] : roads) {
+        SCOPED_TRACE(name);
+        tmp.write(rel("5.INI"), "[Data]\r\nName=alt\r\n");
+        std::optional<RecordLockBracket> lock;
+        lock.emplace(appState().dataPath, "Invoice", folder, "5");
+        ASSERT_TRUE(lock->held());
+        // Another computer lifted the lock, wrote the record and gave the record back.
+        ASSERT_TRUE(QFile::remove(folder + "5.BLK"));
+        ASSERT_TRUE(writeFileAtomically(folder + "5.INI", "[Data]\r\nName=von B\r\n"));
+        SlowAnswers answers(clock);
+        answers.answers = {ui::mrYes};
+        // Whether another computer meeting each folder lock of the road would find it older than its limit.
+        QStringList stale;
+        setFolderLockHeldHook([&](const QString& f, bool held) {
+            if (!held)
+                return;
+            const LockHolder h = readLockHolder(f + FolderLockFile, QString(), noLockTime());
+            ASSERT_TRUE(h.read());
+            if (wallMs(clock.now()) > wallMs(h.since) + FolderLockStaleMs)
+                stale << formatDateTime(h.since);
+        });
+        EXPECT_TRUE(road(clock.now()));
+        setFolderLockHeldHook(nullptr);
+        EXPECT_EQ(answers.questions.size(), 1);
+        EXPECT_TRUE(stale.isEmpty()) << stale.join('|').toStdString();
+        EXPECT_NE(tmp.read(rel("5.INI")), "[Data]\r\nName=von B\r\n");
+        lock.reset();
+        EXPECT_FALSE(tmp.exists(rel("5.BLK")));
     }
 }

@@ -9,6 +9,7 @@
 #include "core/store/LockDialogs.h"
 #include "core/store/LockFiles.h"
 #include "core/store/LockTurn.h"
+#include "core/store/OwnLocks.h"
 #include "core/store/RecordLockBracket.h"
 
 #include <QDir>
@@ -201,6 +202,21 @@ public:
                 turnOnce = false;
             return ++lost, -EEXIST;
         }
+        return r;
+    }
+};
+
+// A share that removes the lock file but answers ENOENT: its first reply was lost and the call sent again,
+// which found the name gone (on NFS a retransmitted unlink that the server's reply cache missed).
+class LostUnlinkReplies : public LockSystemCalls {
+public:
+    int lost = 0;
+
+    int unlink(const char* path) override
+    {
+        const int r = LockSystemCalls::unlink(path);
+        if (r == 0 && (endsWith(path, "/BLOCKED.TXT") || endsWith(path, ".BLK")))
+            return ++lost, -ENOENT;
         return r;
     }
 };
@@ -972,5 +988,32 @@ TEST_F(LockRemovalTest, GiveBackLeavesNoLinkOfItsLockAsATurnNobodyHolds)
             QFile::remove(folder + kTurn);
             giveBackLeftLocks(folder);
         }
+    }
+}
+
+// The owner's removal of its lock is done, but the share answers that the name is not there (the reply lost,
+// the call sent again). Under the turn, with its own bytes read just before, nobody else removed it: the lock is
+// given back, and the user is not told that the folder or the record stays blocked in this computer's name.
+TEST_F(LockRemovalTest, LockWhoseRemovalReplyIsLostIsGivenBack)
+{
+    setAppSleeper(&sleeper);
+    for (const Kind kind : {Kind::Folder, Kind::Record}) {
+        SCOPED_TRACE(kind == Kind::Folder ? "folder lock" : "record lock");
+        messages.all.clear();
+        std::optional<FolderLock> folderLock;
+        std::optional<RecordLockBracket> recordLock;
+        if (kind == Kind::Folder)
+            ASSERT_TRUE(folderLock.emplace(folder, computer).held());
+        else
+            ASSERT_TRUE(recordLock.emplace(appState().dataPath, "Invoice", folder, "12").held());
+        LostUnlinkReplies share;
+        setLockSystemCalls(&share);
+        EXPECT_TRUE(kind == Kind::Folder ? folderLock->release() : recordLock->release());
+        setLockSystemCalls(nullptr);
+        EXPECT_EQ(share.lost, 1);
+        EXPECT_FALSE(tmp.exists(rel(lockName(kind))));
+        EXPECT_EQ(leftOver(), QStringList());
+        EXPECT_TRUE(messages.all.isEmpty()) << messages.all.join('\n').toStdString();
+        EXPECT_FALSE(ownlocks::anyLeft());
     }
 }

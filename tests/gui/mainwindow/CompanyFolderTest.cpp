@@ -33,3 +33,26 @@ TEST_F(CompanyFolderTest, ACompanyTakenUpGetsItsFolder)
     showTab("tshTopInVoice");
     EXPECT_TRUE(QFileInfo(tmp.file("data/DataBase/Standard/Invoice")).isDir());
 }
+
+// A computer started while its share is not mounted yet (a laptop before its VPN, a share mounted on demand):
+// the data folder is the empty mount point, the shared company list is not there, and the start-up takes up
+// "Standard". Its folder is not made there: the records of the first "Neu" would land on the local disk,
+// hidden as soon as the share is mounted over them. A data folder that holds anything (its SysData, its
+// DataBase) is one the program works in, and the company it starts with gets its folder.
+TEST_F(CompanyFolderTest, TheStartUpMakesNoFolderInAnEmptyMountPoint)
+{
+    for (const bool mounted : {false, true}) {
+        SCOPED_TRACE(mounted ? "the share mounted" : "an empty mount point");
+        QDir(tmp.file("share")).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(tmp.file("share")));
+        if (mounted)
+            tmp.write("share/SysData/DEFAULTS.INI", "[Companies]\r\n");
+        tmp.write("data/SysData/DEFAULTS.INI", "[Common]\r\nPathToDataBase=" + tmp.file("share").toUtf8() + "\r\n");
+        start();
+        ASSERT_EQ(appState().currentCompany, "Standard");
+        EXPECT_EQ(QFileInfo(tmp.file("share/DataBase/Standard")).isDir(), mounted);
+        showTab("tshTopInVoice");
+        EXPECT_EQ(QFileInfo(tmp.file("share/DataBase")).exists(), mounted);
+        form.reset();
+    }
+}
