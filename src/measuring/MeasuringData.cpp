@@ -3,7 +3,6 @@
 #include "core/common/Error.h"
 #include "core/common/Formats.h"
 #include "core/common/IniFile.h"
-#include "core/store/Locks.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -152,11 +151,8 @@ QString summaryText(const std::vector<Line>& lines)
     return out.join(QStringLiteral("\r\n"));
 }
 
-bool writeRemark(const QString& measurementFolder, const QString& id, const QString& remark)
+void writeRemark(const QString& measurementFolder, const QString& id, const QString& remark)
 {
-    FolderLock lock(measurementFolder, GetLocalComputerName());
-    if (!lock.held())
-        return false;
     const QString file = measurementFolder + id + QStringLiteral(".INI");
     if (QFileInfo(file).isSymLink())
         throw ZError(linkedFileText(file));
@@ -165,7 +161,6 @@ bool writeRemark(const QString& measurementFolder, const QString& id, const QStr
     IniFile ini(file, IniFile::Mode::Cached);
     ini.writeString(QStringLiteral("Data"), QStringLiteral("Remark"), remark);
     ini.updateFile();
-    return true;
 }
 
 QString orderNumberOf(const QString& measurementFolder, const QString& id)

@@ -38,9 +38,10 @@ void saveLines(const QString& dataFolder, const std::vector<Line>& lines);
 // the number of lines; lines without a name and measure are left out.
 QString summaryText(const std::vector<Line>& lines);
 
-// Writes [Data] "Remark" of the record file under the folder lock of the measurement folder and
-// nothing else; a record file that is a link is refused (ZError). False when the folder lock was not obtained; throws ZError on file errors.
-bool writeRemark(const QString& measurementFolder, const QString& id, const QString& remark);
+// Writes [Data] "Remark" of the record file and nothing else; the caller holds the folder lock of the
+// measurement folder. A record file that is a link or missing is refused (ZError); throws ZError on file
+// errors.
+void writeRemark(const QString& measurementFolder, const QString& id, const QString& remark);
 
 // The record's [TEdit] "OrderNumber" (the number shown in the window title).
 QString orderNumberOf(const QString& measurementFolder, const QString& id);

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/store/OwnLocks.h"
 #include "measuring/MeasuringData.h"
 
 #include <QString>
@@ -7,12 +8,26 @@
 // The measuring program's runs, after main has checked its arguments.
 namespace measuring {
 
-// Exit codes: 0 OK, 1 cancelled, 2 bad arguments, 3 record file missing, 4 lock or file error.
-constexpr int ExitOk = 0, ExitCancel = 1, ExitBadArguments = 2, ExitNoRecord = 3, ExitFileError = 4;
+// Exit codes: 0 OK, 1 cancelled, 2 bad arguments, 3 record file missing, 4 lock or file error, 5 the record
+// was written on another computer after its lock was lifted (nothing stored).
+constexpr int ExitOk = 0, ExitCancel = 1, ExitBadArguments = 2, ExitNoRecord = 3, ExitFileError = 4,
+              ExitRecordChanged = 5;
 
-// OK: the lines into the measurement's data folder, their summary into the record's "Remark".
-// ExitOk, or ExitFileError when the folder lock was not obtained; throws ZError on file errors.
-int storeMeasurement(const QString& folder, const QString& id, const std::vector<Line>& lines);
+// The record lock that the main program took for record `id` of `folder` before it started this program,
+// and holds while this program runs: noted, so that a store first looks whether the lock is still that one
+// (a user of another computer may lift it meanwhile). Nothing when there is no lock of this computer (the
+// program run on its own).
+void adoptRecordLock(const QString& folder, const QString& id);
+
+// OK: under the folder lock of the measurement folder, the lines into the measurement's data folder and
+// their summary into the record's "Remark", once the record lock is still this computer's (see
+// adoptRecordLock; a lock lifted meanwhile and free is taken again with its bytes). ExitOk; ExitFileError
+// when the folder lock was not obtained; ExitRecordChanged when the lock was lifted and the record written
+// since (`changed` receives how it looks now: the user may agree to write over it, noteRecordSeen, and
+// store again). Throws ZError on file errors and when another computer holds the record now (its German
+// text names that computer); nothing is written then.
+int storeMeasurement(const QString& folder, const QString& id, const std::vector<Line>& lines,
+                     ownlocks::RecordStamp* changed = nullptr);
 
 // The windowed run inside the program's QApplication: first the program's language, German whatever
 // the system's locale (installGermanLanguage: Qt's own texts such as the edits' menus), then the

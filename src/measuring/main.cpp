@@ -92,6 +92,7 @@ int main(int argc, char** argv)
         return fail(ExitNoRecord, QStringLiteral("die Aufmaß-Datei %1%2.INI fehlt").arg(folder, id));
 
     try {
+        adoptRecordLock(folder, id);
         const QByteArray script = qgetenv("ZOLMAR_MEASURING_SCRIPT");
         if (!script.isEmpty()) {
             QCoreApplication app(argc, argv);

@@ -73,11 +73,12 @@ QString recordPathOfLock(const QString& lockPath)
 }
 } // namespace
 
-void noteHeld(const QString& lockPath, const QString& computer, const QByteArray& written)
+void noteHeld(const QString& lockPath, const QString& computer, const QByteArray& written, bool retakeAsWritten)
 {
     HeldLock h;
     h.computer = computer;
     h.written = written;
+    h.retakeAsWritten = retakeAsWritten;
     h.seen = recordStamp(recordPathOfLock(lockPath));
     Registry& r = registry();
     QMutexLocker locker(&r.mutex);

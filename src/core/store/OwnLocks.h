@@ -47,11 +47,16 @@ struct HeldLock {
     QByteArray written;    // the lock's bytes as this program wrote them (taken again: the new ones)
     RecordStamp seen;      // the record as this program last read or wrote it
     bool retaken = false;  // lifted and taken again: the record may have been written meanwhile
+    bool retakeAsWritten = false;  // held for the program that started this one, which gives it back by
+                                   // these bytes: taken again with the very same bytes
 };
 
 // A bracket took the lock `lockPath` in the name of `computer` with `written`; the record beside it is
-// as it is now.
-void noteHeld(const QString& lockPath, const QString& computer, const QByteArray& written);
+// as it is now. `retakeAsWritten`: the lock is another program's of this computer (the main program that
+// started the measuring program holds it and gives it back by its bytes), so it is taken again only with
+// the same bytes.
+void noteHeld(const QString& lockPath, const QString& computer, const QByteArray& written,
+              bool retakeAsWritten = false);
 // The lock is given back, or no longer this program's to give back.
 void noteGivenBack(const QString& lockPath);
 std::optional<HeldLock> heldLock(const QString& lockPath);

@@ -41,10 +41,19 @@ RecordLockCheck checkRecordLock(const QString& recordPath)
         }
         break;
     case lockfiles::FileRead::State::Missing: {
-        // Lifted, and nobody took the record since: this program takes it again, in its own name.
-        QByteArray written;
-        if (!TakeRecordLockAgain(lockPath, own->computer, written, c.since, c.worker)) {
+        // Lifted, and nobody took the record since: this program takes it again, in its own name (a lock
+        // held for the program that started this one with the bytes that program gives back).
+        QByteArray written = own->written;
+        const bool taken = own->retakeAsWritten
+                               ? CreateFileExclusively(lockPath, written)
+                               : TakeRecordLockAgain(lockPath, own->computer, written, c.since, c.worker);
+        if (!taken) {
+            const LockHolder holder = readLockHolder(lockPath, own->computer, appClock().now());
+            if (holder.state == LockHolder::State::Unreadable)
+                throw ZError(lockFileNotReadText(lockPath));
             c.kind = RecordLockCheck::Taken;
+            c.worker = holder.read() ? holder.worker : c.worker;
+            c.since = holder.read() ? holder.since : c.since;
             return c;
         }
         ownlocks::noteRetaken(lockPath, written);
