@@ -41,21 +41,13 @@ TEST_F(LeftLocksTest, ALockLeftBehindIsGivenBackBeforeTheNextLockInItsFolder)
         share.folder = QFile::encodeName(folder);
         share.lock = QFile::encodeName(lockPath(k.kind));
         share.readOnly = k.readOnly;
-        std::optional<FolderLock> folderLock;
-        std::optional<RecordLockBracket> recordLock;
-        if (k.kind == Kind::Folder) {
-            folderLock.emplace(folder, computer);
-            ASSERT_TRUE(folderLock->held());
-        } else {
-            recordLock.emplace(appState().dataPath, "Invoice", folder, "12");
-            ASSERT_TRUE(recordLock->held());
-        }
+        OwnLock lock;
+        ASSERT_TRUE(lock.take(k.kind, folder, computer));
         const QByteArray mine = tmp.read(rel(lockName(k.kind)));
         setLockSystemCalls(&share);
         sleeper.calls = 0;
-        EXPECT_FALSE(k.kind == Kind::Folder ? folderLock->release() : recordLock->release());
-        folderLock.reset();
-        recordLock.reset();  // no second try, no second wait
+        EXPECT_FALSE(lock.release());
+        lock.reset();  // no second try, no second wait
         EXPECT_EQ(sleeper.calls, k.waits);
         EXPECT_EQ(tmp.read(rel(lockName(k.kind))), mine);
         const QString what = k.kind == Kind::Folder ? "des Ordners \"" + folder + "\"" : "der Datei \"" + lockPath(k.kind) + "\"";

@@ -3,9 +3,12 @@
 #include "core/common/Formats.h"
 #include "core/store/LockDialogs.h"
 #include "core/store/Locks.h"
+#include "core/store/RecordLockBracket.h"
 #include "support/StoreFixture.h"
 
 #include <QString>
+
+#include <optional>
 
 // The two locks a test asks the same of: the invoice folder's lock "BLOCKED.TXT" and the lock of record
 // "12", with the lock messages as the user reads them.
@@ -14,6 +17,24 @@ protected:
     enum class Kind { Folder, Record };
 
     static QString lockName(Kind kind) { return kind == Kind::Folder ? "BLOCKED.TXT" : "12.BLK"; }
+    // The folder lock taken in a computer's name, or record "12"'s lock taken as a list tab takes it (in this
+    // computer's name), held until given back or the test's scope ends.
+    struct OwnLock {
+        std::optional<FolderLock> folderLock;
+        std::optional<RecordLockBracket> recordLock;
+        bool take(Kind kind, const QString& folder, const QString& worker)
+        {
+            if (kind == Kind::Folder)
+                return folderLock.emplace(folder, worker).held();
+            return recordLock.emplace(appState().dataPath, "Invoice", folder, "12").held();
+        }
+        bool release() { return folderLock ? folderLock->release() : recordLock->release(); }
+        void reset()
+        {
+            folderLock.reset();
+            recordLock.reset();
+        }
+    };
     QString lockPath(Kind kind) const { return folder + lockName(kind); }
     // Another computer's lock, written as it writes it.
     void put(Kind kind, const QString& worker, const QDateTime& since) const

@@ -267,16 +267,12 @@ TEST_F(LockRemovalTest, LiftAndTakeInTheGapOfAGiveBackWaitForIt)
 {
     for (const Kind kind : {Kind::Folder, Kind::Record}) {
         SCOPED_TRACE(kind == Kind::Folder ? "folder lock" : "record lock");
-        std::optional<FolderLock> folderLock;
-        std::optional<RecordLockBracket> recordLock;
+        OwnLock lock;
         const QDateTime now = clock.now();
         clock.set(stale);  // the owner's clock is three hours behind
-        if (kind == Kind::Folder)
-            folderLock.emplace(folder, kOwner);
-        else
-            recordLock.emplace(appState().dataPath, "Invoice", folder, "12");
+        const bool held = lock.take(kind, folder, kOwner);
         clock.set(now);
-        ASSERT_TRUE(kind == Kind::Folder ? folderLock->held() : recordLock->held());
+        ASSERT_TRUE(held);
         const QString owner = kind == Kind::Folder ? kOwner : computer;
 
         ScriptedMessages lifter;
@@ -296,7 +292,7 @@ TEST_F(LockRemovalTest, LiftAndTakeInTheGapOfAGiveBackWaitForIt)
             thirdGot = takes(kind, kThird);
             threads.movesClock = true;
         });
-        EXPECT_TRUE(kind == Kind::Folder ? folderLock->release() : recordLock->release());
+        EXPECT_TRUE(lock.release());
         ASSERT_TRUE(lift.joinable());
         lift.join();
         setLockRemovalHook(nullptr);
@@ -596,12 +592,8 @@ TEST_F(LockRemovalTest, OwnLockIsGivenBackOnADiskThatTakesNoNewFiles)
             for (const Turn turn : {Turn::Free, Turn::Busy, Turn::LeftBehind, Turn::LeftBehindNoExchange}) {
                 SCOPED_TRACE(std::string(strerror(error)) + ", " + (kind == Kind::Folder ? "folder" : "record")
                              + " lock, " + turnText[int(turn)]);
-                std::optional<FolderLock> folderLock;
-                std::optional<RecordLockBracket> recordLock;
-                if (kind == Kind::Folder)
-                    ASSERT_TRUE(folderLock.emplace(folder, computer).held());
-                else
-                    ASSERT_TRUE(recordLock.emplace(appState().dataPath, "Invoice", folder, "12").held());
+                OwnLock lock;
+                ASSERT_TRUE(lock.take(kind, folder, computer));
                 if (turn != Turn::Free)
                     tmp.write(rel(kTurn), deadTurn(++round));
                 sleeper.calls = 0;
@@ -614,7 +606,7 @@ TEST_F(LockRemovalTest, OwnLockIsGivenBackOnADiskThatTakesNoNewFiles)
                 disk.error = error;
                 disk.noExchange = turn == Turn::LeftBehindNoExchange;
                 setLockSystemCalls(&disk);
-                EXPECT_TRUE(kind == Kind::Folder ? folderLock->release() : recordLock->release());
+                EXPECT_TRUE(lock.release());
                 setLockSystemCalls(nullptr);
                 sleeper.onSleep = nullptr;
                 EXPECT_EQ(disk.refused, 0);  // no new file asked for
@@ -679,18 +671,14 @@ TEST_F(LockRemovalTest, LockWhoseLinkReplyIsLostIsHeldByItsTaker)
                          + (turnToo ? ", the turn's link as well" : ""));
             LostLinkReplies share;
             setLockSystemCalls(&share);
-            std::optional<FolderLock> folderLock;
-            std::optional<RecordLockBracket> recordLock;
-            if (kind == Kind::Folder)
-                EXPECT_TRUE(folderLock.emplace(folder, computer).held());
-            else
-                EXPECT_TRUE(recordLock.emplace(appState().dataPath, "Invoice", folder, "12").held());
+            OwnLock lock;
+            EXPECT_TRUE(lock.take(kind, folder, computer));
             EXPECT_TRUE(messages.all.isEmpty()) << messages.all.join('\n').toStdString();
             EXPECT_EQ(tmp.read(rel(lockName(kind))), lockText(computer, clock.now()));
             EXPECT_EQ(leftOver(), QStringList());
             sleeper.totalMs = 0;
             share.turnOnce = turnToo;  // the give-back's link under the turn's name
-            EXPECT_TRUE(kind == Kind::Folder ? folderLock->release() : recordLock->release());
+            EXPECT_TRUE(lock.release());
             setLockSystemCalls(nullptr);
             EXPECT_GT(share.lost, 0);
             EXPECT_FALSE(share.turnOnce);
@@ -871,14 +859,10 @@ TEST_F(LockRemovalTest, LinkedTurnSwappedAwayForAMomentIsLookedAtAgain)
     for (const Kind kind : {Kind::Folder, Kind::Record}) {
         SCOPED_TRACE(kind == Kind::Folder ? "folder lock" : "record lock");
         waiter.done = false;
-        std::optional<FolderLock> folderLock;
-        std::optional<RecordLockBracket> recordLock;
-        if (kind == Kind::Folder)
-            ASSERT_TRUE(folderLock.emplace(folder, computer).held());
-        else
-            ASSERT_TRUE(recordLock.emplace(appState().dataPath, "Invoice", folder, "12").held());
+        OwnLock lock;
+        ASSERT_TRUE(lock.take(kind, folder, computer));
         setLockSystemCalls(&waiter);
-        EXPECT_TRUE(kind == Kind::Folder ? folderLock->release() : recordLock->release());
+        EXPECT_TRUE(lock.release());
         setLockSystemCalls(nullptr);
         EXPECT_TRUE(waiter.done);
         EXPECT_FALSE(tmp.exists(rel(lockName(kind))));
@@ -948,12 +932,8 @@ TEST_F(LockRemovalTest, GiveBackLeavesNoLinkOfItsLockAsATurnNobodyHolds)
     for (const Case& c : cases) {
         for (const Kind kind : {Kind::Folder, Kind::Record}) {
             SCOPED_TRACE(std::string(c.name) + (kind == Kind::Folder ? ", folder lock" : ", record lock"));
-            std::optional<FolderLock> folderLock;
-            std::optional<RecordLockBracket> recordLock;
-            if (kind == Kind::Folder)
-                ASSERT_TRUE(folderLock.emplace(folder, kOwner).held());
-            else
-                ASSERT_TRUE(recordLock.emplace(appState().dataPath, "Invoice", folder, "12").held());
+            OwnLock lock;
+            ASSERT_TRUE(lock.take(kind, folder, kOwner));
             const QByteArray thirds = lockText(kThird, clock.now());
             if (!c.own) {
                 QFile::remove(lockPath(kind));
@@ -971,7 +951,7 @@ TEST_F(LockRemovalTest, GiveBackLeavesNoLinkOfItsLockAsATurnNobodyHolds)
                     waiter.comeBack();
             };
             setLockSystemCalls(&waiter);
-            const bool released = kind == Kind::Folder ? folderLock->release() : recordLock->release();
+            const bool released = lock.release();
             setLockSystemCalls(nullptr);
             sleeper.onSleep = nullptr;
             EXPECT_FALSE(waiter.armed);
@@ -1000,15 +980,11 @@ TEST_F(LockRemovalTest, LockWhoseRemovalReplyIsLostIsGivenBack)
     for (const Kind kind : {Kind::Folder, Kind::Record}) {
         SCOPED_TRACE(kind == Kind::Folder ? "folder lock" : "record lock");
         messages.all.clear();
-        std::optional<FolderLock> folderLock;
-        std::optional<RecordLockBracket> recordLock;
-        if (kind == Kind::Folder)
-            ASSERT_TRUE(folderLock.emplace(folder, computer).held());
-        else
-            ASSERT_TRUE(recordLock.emplace(appState().dataPath, "Invoice", folder, "12").held());
+        OwnLock lock;
+        ASSERT_TRUE(lock.take(kind, folder, computer));
         LostUnlinkReplies share;
         setLockSystemCalls(&share);
-        EXPECT_TRUE(kind == Kind::Folder ? folderLock->release() : recordLock->release());
+        EXPECT_TRUE(lock.release());
         setLockSystemCalls(nullptr);
         EXPECT_EQ(share.lost, 1);
         EXPECT_FALSE(tmp.exists(rel(lockName(kind))));

@@ -9,7 +9,6 @@
 #include "core/store/LockHolder.h"
 #include "core/store/LockLift.h"
 #include "core/store/LockTurn.h"
-#include "core/store/RecordLockBracket.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +18,6 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -189,18 +187,13 @@ protected:
         folder = recordFolder(appState().dataPath, QStringLiteral("Firma"), QStringLiteral("Invoice%1").arg(++m_runs));
         QDir().mkpath(folder);
         const QDateTime now = clock.now();
-        std::optional<FolderLock> folderLock;
-        std::optional<RecordLockBracket> recordLock;
+        OwnLock lock;
         const QString shownWorker = shownWorkerOf(who);
         const QDateTime shownSince = stale;
         if (who == Remover::OwnerFolder || who == Remover::OwnerRecord) {
             clock.set(stale);
-            if (who == Remover::OwnerFolder)
-                folderLock.emplace(folder, kOwner);
-            else
-                recordLock.emplace(appState().dataPath, "Invoice", folder, "12");
+            EXPECT_TRUE(lock.take(kind, folder, kOwner));
             clock.set(now);
-            EXPECT_TRUE(who == Remover::OwnerFolder ? folderLock->held() : recordLock->held());
         } else {
             QFile f(folder + lockName(kind));
             EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(lockText(kDead, stale)) > 0);
@@ -238,11 +231,11 @@ protected:
         calls.counting = true;
         switch (who) {
         case Remover::OwnerFolder:
-            r.removed = folderLock->release();
-            EXPECT_FALSE(folderLock->held());
+            r.removed = lock.release();
+            EXPECT_FALSE(lock.folderLock->held());
             break;
         case Remover::OwnerRecord:
-            r.removed = recordLock->release();
+            r.removed = lock.release();
             break;
         case Remover::LiftFolder:
             r.removed = liftFolderLock(folder, kLifter, shownWorker, shownSince).outcome == Lift::Lifted;
