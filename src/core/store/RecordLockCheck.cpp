@@ -1,6 +1,5 @@
 #include "core/store/RecordLockCheck.h"
 #include "core/common/Error.h"
-#include "core/common/Formats.h"
 #include "core/common/Seams.h"
 #include "core/store/LockFiles.h"
 #include "core/store/LockHolder.h"
@@ -92,8 +91,7 @@ void requireOwnRecordLock(const QString& recordPath, bool deleting)
 
 QString recordTakenText(const RecordLockCheck& check)
 {
-    return QStringLiteral("Der Rechner ") + quoted(check.worker) + QStringLiteral(" blockiert die Datei ")
-           + quoted(check.lockPath) + QStringLiteral(" seit ") + formatDateTime(check.since)
+    return lockHolderText(lockedRecordFile(check.lockPath), check.worker, check.since)
            + QStringLiteral(": die Blockierung dieses Rechners wurde inzwischen aufgehoben.");
 }
 
