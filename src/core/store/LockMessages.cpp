@@ -7,14 +7,13 @@ namespace {
 
 const QChar DQ = QLatin1Char('"');
 
-// "Der Rechner "…" blockiert … seit …"
-QString head(const LockedThing& thing, const QString& worker, const QDateTime& since)
+} // namespace
+
+QString lockHolderText(const LockedThing& thing, const QString& worker, const QDateTime& since)
 {
     return QStringLiteral("Der Rechner ") + DQ + worker + DQ + QStringLiteral(" blockiert ") + thing.blocked
            + QStringLiteral(" seit ") + formatDateTime(since);
 }
-
-} // namespace
 
 QString lockFileNotWrittenText(const QString& path, const QString& error)
 {
@@ -47,14 +46,15 @@ QString folderUnreachableText(const QString& folder)
 
 QString lockHeldText(const LockedThing& thing, const QString& worker, const QDateTime& since)
 {
-    return head(thing, worker, since) + QStringLiteral(". Bitte versuchen Sie es zu einem späteren Zeitpunkt ")
+    return lockHolderText(thing, worker, since)
+           + QStringLiteral(". Bitte versuchen Sie es zu einem späteren Zeitpunkt ")
            + QStringLiteral("erneut. Falls die Blockierung länger als ") + thing.limit
            + QStringLiteral(" bestehen sollte, haben Sie die Möglichkeit, diese ") + QStringLiteral("aufzuheben.");
 }
 
 QString lockLiftQuestion(const LockedThing& thing, const QString& worker, const QDateTime& since)
 {
-    return head(thing, worker, since) + QStringLiteral(". Das sind mehr als ") + thing.limit
+    return lockHolderText(thing, worker, since) + QStringLiteral(". Das sind mehr als ") + thing.limit
            + QStringLiteral(", eine ungewöhnlich lange ")
            + QStringLiteral("Zeit. Soll die Blockierung aufgehoben werden?");
 }

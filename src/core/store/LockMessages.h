@@ -22,6 +22,8 @@ LockedThing lockedRecordFile(const QString& lockPath);
 // The folder lock of `folder`, its limit five minutes.
 LockedThing lockedFolder(const QString& folder);
 
+// "Der Rechner "…" blockiert … seit …": who holds the lock on the thing, since when.
+QString lockHolderText(const LockedThing& thing, const QString& worker, const QDateTime& since);
 // The folder (a record folder, or the one a record lock lies in) cannot be reached or written.
 QString folderUnreachableText(const QString& folder);
 // The lock is held by `worker` since `since` and not older than its limit: patience.

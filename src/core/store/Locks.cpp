@@ -170,29 +170,15 @@ bool takeFolderLock(const QString& folder, const QString& computer, QDateTime& s
     return false;
 }
 
-bool lockRecordFileImpl(const QString& folder, const QString& computer, const QString& id, QDateTime& since,
-                        QString& worker, bool* recordHeld, QByteArray* written)
+// Takes the record lock `path` in the name of `computer` while the caller holds the folder lock: true when
+// taken (`written`, when given, receives the bytes), false when it is there (Since and Worker name its
+// holder); a failure is thrown with the system's cause.
+bool takeRecordLockFile(const QString& path, const QString& computer, QByteArray* written, QDateTime& since,
+                        QString& worker)
 {
-    checkedPathPart(id);
-    if (recordHeld)
-        *recordHeld = false;
-    // A folder lock obtained reads as "no lock" in Since and Worker.
-    return underFolderLock(folder, computer, since, worker, [&] {
-        const QString path = folder + id + RecordLockExtension;
-        QString error;
-        switch (takeOrReadLockFile(path, computer, written, error, computer, appClock().now(), since, worker)) {
-        case Created::Yes:
-            return true;
-        case Created::Exists:
-            // Another holder took it between the caller's test and now: never overwrite it.
-            if (recordHeld)
-                *recordHeld = true;
-            return false;
-        case Created::Failed:
-            break;
-        }
-        throw ZError(lockFileNotWrittenText(path, error));
-    });
+    QString error;
+    return createdOrThrow(takeOrReadLockFile(path, computer, written, error, computer, appClock().now(), since, worker),
+                          path, error);
 }
 
 bool acquireFolderLockImpl(const QString& folder, const QString& computer, QDateTime& since, QString& worker,
@@ -267,7 +253,18 @@ bool AcquireFolderLock(const QString& folder, const QString& computer, QDateTime
 bool LockRecordFile(const QString& folder, const QString& computer, const QString& id, QDateTime& since,
                     QString& worker, bool* recordHeld, QByteArray* written)
 {
-    return lockRecordFileImpl(folder, computer, id, since, worker, recordHeld, written);
+    checkedPathPart(id);
+    if (recordHeld)
+        *recordHeld = false;
+    // A folder lock obtained reads as "no lock" in Since and Worker.
+    return underFolderLock(folder, computer, since, worker, [&] {
+        if (takeRecordLockFile(folder + id + RecordLockExtension, computer, written, since, worker))
+            return true;
+        // Another holder took it between the caller's test and now: never overwrite it.
+        if (recordHeld)
+            *recordHeld = true;
+        return false;
+    });
 }
 
 bool UnlockRecordFile(const QString& folder, const QString& computer, const QString& id, QDateTime& since,
@@ -368,7 +365,5 @@ void giveBackLeftLocks(const QString& folder)
 bool TakeRecordLockAgain(const QString& path, const QString& computer, QByteArray& written, QDateTime& since,
                          QString& worker)
 {
-    QString error;
-    return createdOrThrow(takeOrReadLockFile(path, computer, &written, error, computer, appClock().now(), since, worker),
-                          path, error);
+    return takeRecordLockFile(path, computer, &written, since, worker);
 }

@@ -1,6 +1,7 @@
 #include "core/store/OwnLocks.h"
 #include "core/common/UiPorts.h"
 #include "core/store/LockConstants.h"
+#include "core/store/LockMessages.h"
 
 #include <QDir>
 #include <QFile>
@@ -189,8 +190,7 @@ QString leftLockText(const LeftLock& lock)
 {
     const QChar dq = QLatin1Char('"');
     const bool folderLock = lock.path.endsWith(QLatin1Char('/') + FolderLockFile);
-    const QString what = folderLock ? QStringLiteral("des Ordners ") + dq + lock.folder + dq
-                                    : QStringLiteral("der Datei ") + dq + lock.path + dq;
+    const QString what = (folderLock ? lockedFolder(lock.folder) : lockedRecordFile(lock.path)).liftFailed;
     const QString stays = folderLock ? QStringLiteral("Der Ordner") : QStringLiteral("Die Datei");
     return QStringLiteral("Die Blockierung %1 konnte nicht aufgehoben werden: In den Ordner %2 kann zurzeit nicht "
                           "geschrieben werden (er ist nicht zu erreichen, schreibgeschützt oder voll). %3 bleibt deshalb "

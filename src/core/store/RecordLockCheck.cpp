@@ -1,6 +1,5 @@
 #include "core/store/RecordLockCheck.h"
 #include "core/common/Error.h"
-#include "core/common/Formats.h"
 #include "core/common/Seams.h"
 #include "core/store/LockFiles.h"
 #include "core/store/LockHolder.h"
@@ -25,20 +24,23 @@ RecordLockCheck checkRecordLock(const QString& recordPath)
     if (!own)
         return c;  // a write without a lock of this program (the editor run on its own, a new record)
     c.lockPath = lockPath;
+    // Another computer holds the record now (or another program of this name): who, and since when; `worker`
+    // and `since` stand when its lock is gone again by the read.
+    const auto takenBy = [&](QString worker, QDateTime since) {
+        const LockHolder holder = readLockHolder(lockPath, own->computer, appClock().now());
+        if (holder.state == LockHolder::State::Unreadable)
+            throw ZError(lockFileNotReadText(lockPath));
+        c.kind = RecordLockCheck::Taken;
+        c.worker = holder.read() ? holder.worker : worker;
+        c.since = holder.read() ? holder.since : since;
+        return c;
+    };
     // The usual case costs one read of a small file: the lock still holds the bytes this program wrote.
     const lockfiles::FileRead lock = lockfiles::readFile(lockPath, false);
     switch (lock.state) {
     case lockfiles::FileRead::State::Read:
-        if (lock.bytes != own->written) {
-            // Lifted, and taken by another computer since (or by another program of this name).
-            const LockHolder holder = readLockHolder(lockPath, own->computer, appClock().now());
-            if (holder.state == LockHolder::State::Unreadable)
-                throw ZError(lockFileNotReadText(lockPath));
-            c.kind = RecordLockCheck::Taken;
-            c.worker = holder.read() ? holder.worker : own->computer;
-            c.since = holder.read() ? holder.since : appClock().now();
-            return c;
-        }
+        if (lock.bytes != own->written)
+            return takenBy(own->computer, appClock().now());  // lifted, and taken by another since
         break;
     case lockfiles::FileRead::State::Missing: {
         // Lifted, and nobody took the record since: this program takes it again, in its own name (a lock
@@ -47,15 +49,8 @@ RecordLockCheck checkRecordLock(const QString& recordPath)
         const bool taken = own->retakeAsWritten
                                ? CreateFileExclusively(lockPath, written)
                                : TakeRecordLockAgain(lockPath, own->computer, written, c.since, c.worker);
-        if (!taken) {
-            const LockHolder holder = readLockHolder(lockPath, own->computer, appClock().now());
-            if (holder.state == LockHolder::State::Unreadable)
-                throw ZError(lockFileNotReadText(lockPath));
-            c.kind = RecordLockCheck::Taken;
-            c.worker = holder.read() ? holder.worker : c.worker;
-            c.since = holder.read() ? holder.since : c.since;
-            return c;
-        }
+        if (!taken)
+            return takenBy(c.worker, c.since);
         ownlocks::noteRetaken(lockPath, written);
         own->retaken = true;
         break;
@@ -92,8 +87,7 @@ void requireOwnRecordLock(const QString& recordPath, bool deleting)
 
 QString recordTakenText(const RecordLockCheck& check)
 {
-    return QStringLiteral("Der Rechner ") + quoted(check.worker) + QStringLiteral(" blockiert die Datei ")
-           + quoted(check.lockPath) + QStringLiteral(" seit ") + formatDateTime(check.since)
+    return lockHolderText(lockedRecordFile(check.lockPath), check.worker, check.since)
            + QStringLiteral(": die Blockierung dieses Rechners wurde inzwischen aufgehoben.");
 }
 
