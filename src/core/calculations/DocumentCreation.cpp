@@ -1,7 +1,6 @@
 #include "core/calculations/DocumentCreation.h"
 
 #include "core/common/AppState.h"
-#include "core/common/Error.h"
 #include "core/common/SafePath.h"
 #include "core/common/StringGrid.h"
 #include "core/common/TextUtils.h"
@@ -223,51 +222,28 @@ bool DocumentCreation::run(Road road, Trigger trigger)
         req.remark.clear();
     }
 
-    // 3. The new record: its id tested and its file created under one folder lock, then written.
-    // A record that cannot be written whole is not left behind: the file that reserved its id and its
-    // row go again, and the user reads why.
+    // 3. The new record: its id tested and its file created under one folder lock, then written (a record
+    // that cannot be written whole is not left behind).
     lists::ListTab& tab = invoiceRoad ? *m_hooks.invoiceTab : *m_hooks.calculationTab;
-    const auto notMade = [&](const std::exception& e) {
-        msg.plainMessage((invoiceRoad ? QStringLiteral("Die neue Rechnung wurde nicht angelegt.")
-                                      : QStringLiteral("Das neue Angebot wurde nicht angelegt."))
-                         + QStringLiteral("\r\n") + errorText(e));
-        return false;
-    };
-    QString id;
-    try {
-        id = tab.newRecordRow();
-    } catch (const std::exception& e) {
-        return notMade(e);  // the row is dropped, no file was made
-    }
+    const QString computer = GetLocalComputerName();
+    QString folder;
+    const QString id = tab.createNewRecord(
+        invoiceRoad ? QStringLiteral("Die neue Rechnung wurde nicht angelegt.")
+                    : QStringLiteral("Das neue Angebot wurde nicht angelegt."),
+        [&](const QString& newId, const QString& recordFolder, QDateTime& since, QString& worker) {
+            folder = recordFolder;
+            return invoiceRoad
+                       ? CreateInvoiceRecord(newId, folder, computer, req.customerId, offerId, req.firma, req.name,
+                                             req.partner, req.adressOne, req.adressTwo, req.city, req.country,
+                                             req.eMail, req.number, req.salutation, since, worker)
+                       : CreateCalculationRecord(newId, folder, computer, req.customerId, req.firma, req.name,
+                                                 req.partner, req.adressOne, req.adressTwo, req.city, req.country,
+                                                 req.eMail, req.number, req.salutation, since, worker);
+        });
     if (id.isEmpty())
         return false;
     req.targetId = id;
-    const QString folder = tab.folder();
-    const QString computer = GetLocalComputerName();
-    QDateTime since;
-    QString worker;
-    bool written = false;
-    try {
-        written = invoiceRoad
-                      ? CreateInvoiceRecord(id, folder, computer, req.customerId, offerId, req.firma, req.name,
-                                            req.partner, req.adressOne, req.adressTwo, req.city, req.country,
-                                            req.eMail, req.number, req.salutation, since, worker)
-                      : CreateCalculationRecord(id, folder, computer, req.customerId, req.firma, req.name, req.partner,
-                                                req.adressOne, req.adressTwo, req.city, req.country, req.eMail,
-                                                req.number, req.salutation, since, worker);
-    } catch (const std::exception& e) {
-        tab.takeBackNewRecord(id);
-        return notMade(e);
-    }
     const QString file = folder + checkedPathPart(id) + QStringLiteral(".INI");
-    if (!written) {
-        ShowFolderLockMessage(folder, worker, since);
-        // The row keeps its id; the file that only reserved the id goes again, so that the next
-        // refresh shows no empty record.
-        if (QFileInfo(file).size() == 0)
-            QFile::remove(file);
-        return false;
-    }
     // What this road wrote: a row that goes again takes the record file along while the file holds
     // no more than that (or nothing).
     QByteArray created;

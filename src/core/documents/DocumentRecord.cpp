@@ -225,6 +225,67 @@ QString overwriteQuestion(const QString& file, const QString& what)
            + what + QStringLiteral(" Mit „Nein“ wird nichts gespeichert.");
 }
 
+// How a write of the editor's record under its record lock ended.
+struct GuardedWrite {
+    enum Kind {
+        Written,
+        FolderNotHad,  // the folder lock was not had
+        NotWritten,    // the record is gone (never made anew), or another computer holds it now: `reason`
+        Declined,      // the record was written since the lock was lifted, and the user said "Nein"
+        Failed,        // reading or writing failed: `reason`
+    };
+    GuardedWrite(Kind k = Written, QString why = QString()) : kind(k), reason(std::move(why)) {}
+    Kind kind;
+    QString reason;
+    QString worker;  // FolderNotHad: the folder lock's holder (none: the folder takes no writes), since when
+    QDateTime since;
+};
+
+// Runs `write` for the record `file` under the folder lock of `saveFolder` once the record lock this
+// program holds is looked at (RecordLockCheck.h): written when the lock is its own or there is none.
+// When the lock had been lifted and the record was written since, the user is asked (`overwriteWhat`;
+// the folder lock is given back meanwhile) and after "Ja" all is looked at once more. Nothing is shown
+// here but that question.
+GuardedWrite writeUnderRecordLock(const QString& saveFolder, const QString& file, const QDateTime& now,
+                                  const QString& overwriteWhat, const std::function<void()>& write)
+{
+    // The folder lock names the moment of the save; after the question (which may stay open for minutes) the
+    // moment it is taken, else it would look older than its limit to every other computer that meets it.
+    QDateTime lockTime = now;
+    for (;;) {
+        RecordLockCheck check;
+        {
+            ui::BusyCursor busy;
+            FolderLock lock(saveFolder, GetLocalComputerName(), EditorSaveLockTests, lockTime);
+            if (!lock.held()) {
+                GuardedWrite r(GuardedWrite::FolderNotHad);
+                r.worker = lock.worker();
+                r.since = lock.since();
+                return r;
+            }
+            try {
+                if (!ownlocks::recordStamp(file).exists)
+                    return {GuardedWrite::NotWritten, recordGoneText(file)};
+                check = checkRecordLock(file);
+                if (check.kind == RecordLockCheck::Free || check.kind == RecordLockCheck::Own) {
+                    write();
+                    ownlocks::noteRecordWritten(file);
+                    return {};
+                }
+            } catch (const std::exception& e) {
+                return {GuardedWrite::Failed, errorText(e)};
+            }
+        }
+        // The folder lock is given back: nothing is asked while it is held.
+        if (check.kind == RecordLockCheck::Taken)
+            return {GuardedWrite::NotWritten, recordTakenText(check)};
+        if (!ui::messages().ask(overwriteQuestion(file, overwriteWhat)))
+            return {GuardedWrite::Declined};
+        ownlocks::noteRecordSeen(file, check.now);  // and looked at once more under the folder lock
+        lockTime = QDateTime();
+    }
+}
+
 }  // namespace
 
 bool SaveDocumentRecord(const QString& saveFolder, const QString& saveFile, RecordFields& fields,
@@ -232,60 +293,26 @@ bool SaveDocumentRecord(const QString& saveFolder, const QString& saveFile, Reco
 {
     if (told)
         *told = false;
-    const auto tell = [&](const QString& text) {
-        if (told)
-            *told = true;
-        ui::messages().showMessage(text);
-        return false;
-    };
-    const QString file = saveFolder + saveFile;
     // A folder that is gone is not made anew (the folder lock would make a record folder that is missing in
     // its company's folder), nor a record that is gone.
     if (!lockfiles::isFolder(saveFolder)) {
         ShowFolderLockMessage(saveFolder, QString(), noLockTime());
         return false;
     }
-    // The folder lock names the moment of the save; after the question (which may stay open for minutes) the
-    // moment it is taken, else it would look older than its limit to every other computer that meets it.
-    QDateTime lockTime = now;
-    for (;;) {
-        RecordLockCheck check;
-        bool gone = false;
-        {
-            ui::BusyCursor busy;
-            FolderLock lock(saveFolder, GetLocalComputerName(), EditorSaveLockTests, lockTime);
-            if (!lock.held()) {
-                ShowFolderLockMessage(saveFolder, lock.worker(), lock.since());
-                return false;
-            }
-            try {
-                gone = !ownlocks::recordStamp(file).exists;
-                if (!gone) {
-                    check = checkRecordLock(file);
-                    if (check.kind == RecordLockCheck::Free || check.kind == RecordLockCheck::Own) {
-                        writeDocumentRecord(file, fields, controls, now, repeat);
-                        ownlocks::noteRecordWritten(file);
-                        return true;
-                    }
-                }
-            } catch (...) {
-                return false;
-            }
-        }
-        // The folder lock is given back: nothing is shown or asked while it is held.
-        if (gone)
-            return tell(recordGoneText(file) + NotSavedStaysOpen);
-        if (check.kind == RecordLockCheck::Taken)
-            return tell(recordTakenText(check) + NotSavedStaysOpen);
-        if (!ui::messages().ask(overwriteQuestion(file, QStringLiteral("Sollen Ihre Änderungen sie trotzdem "
-                                                                       "überschreiben?")))) {
-            if (told)
-                *told = true;  // "Nein": nothing written, the window stays
-            return false;
-        }
-        ownlocks::noteRecordSeen(file, check.now);  // and looked at once more under the folder lock
-        lockTime = QDateTime();
-    }
+    const QString file = saveFolder + saveFile;
+    const GuardedWrite r =
+        writeUnderRecordLock(saveFolder, file, now, QStringLiteral("Sollen Ihre Änderungen sie trotzdem überschreiben?"),
+                             [&] { writeDocumentRecord(file, fields, controls, now, repeat); });
+    if (r.kind == GuardedWrite::Written)
+        return true;
+    if (r.kind == GuardedWrite::FolderNotHad)
+        ShowFolderLockMessage(saveFolder, r.worker, r.since);
+    if (r.kind == GuardedWrite::NotWritten)
+        ui::messages().showMessage(r.reason + NotSavedStaysOpen);
+    // Failed: the caller shows the kind's save-failure message. "Nein": nothing written, the window stays.
+    if (told)
+        *told = r.kind == GuardedWrite::NotWritten || r.kind == GuardedWrite::Declined;
+    return false;
 }
 
 int outputStateBits(DocKind kind)
@@ -357,54 +384,39 @@ LeaveOutcome LeaveDocumentUnsaved(const QString& saveFolder, const QString& save
     LeaveOutcome outcome;
     if (!leave.wentOut && !leave.numberBack)
         return outcome;
-    const QString file = saveFolder + saveFile;
     // A folder or a record that is gone is not made anew: not stored (the folder lock would make a record
     // folder that is missing in its company's folder).
     if (!QFileInfo(saveFolder).isDir())
         return {LeaveOutcome::NotStored, unreachableReason(saveFolder)};
+    const QString file = saveFolder + saveFile;
     QString told;
-    QDateTime lockTime = now;  // after the question: the moment the lock is taken (as in SaveDocumentRecord)
-    for (;;) {
-        RecordLockCheck check;
-        {
-            ui::BusyCursor busy;
-            FolderLock lock(saveFolder, GetLocalComputerName(), EditorSaveLockTests, lockTime);
-            if (!lock.held()) {
-                if (lock.worker().isEmpty())
-                    return {LeaveOutcome::NotStored, unreachableReason(saveFolder)};
-                ShowFolderLockMessage(saveFolder, lock.worker(), lock.since());
-                return {LeaveOutcome::Busy, QString()};
+    const GuardedWrite r = writeUnderRecordLock(
+        saveFolder, file, now,
+        leave.wentOut ? QStringLiteral("Soll das Dokument, so wie es hinausging, trotzdem in die Datei geschrieben werden?")
+                      : QStringLiteral("Soll die Nummer trotzdem zurückgegeben werden?"),
+        [&] {
+            if (leave.wentOut) {
+                RecordFields fields = leave.wentOut->fields;
+                fields.docKind = kind;
+                fields.state |= outputStateBits(kind);
+                writeDocumentRecord(file, fields, leave.wentOut->controls, now);
+            } else {
+                told = giveNumberBack(saveFolder, saveFile, leave);
             }
-            if (!QFileInfo::exists(file))
-                return {LeaveOutcome::NotStored, recordGoneText(file)};
-            try {
-                check = checkRecordLock(file);
-                if (check.kind == RecordLockCheck::Free || check.kind == RecordLockCheck::Own) {
-                    if (leave.wentOut) {
-                        RecordFields fields = leave.wentOut->fields;
-                        fields.docKind = kind;
-                        fields.state |= outputStateBits(kind);
-                        writeDocumentRecord(file, fields, leave.wentOut->controls, now);
-                    } else {
-                        told = giveNumberBack(saveFolder, saveFile, leave);
-                    }
-                    ownlocks::noteRecordWritten(file);
-                    break;
-                }
-            } catch (const std::exception& e) {
-                return {LeaveOutcome::NotStored, errorText(e)};
-            }
-        }
-        // The folder lock is given back: nothing is asked while it is held.
-        if (check.kind == RecordLockCheck::Taken)
-            return {LeaveOutcome::NotStored, recordTakenText(check)};
-        if (!ui::messages().ask(overwriteQuestion(
-                file, leave.wentOut ? QStringLiteral("Soll das Dokument, so wie es hinausging, trotzdem in die Datei "
-                                                     "geschrieben werden?")
-                                    : QStringLiteral("Soll die Nummer trotzdem zurückgegeben werden?"))))
-            return {LeaveOutcome::NotStored, recordChangedText(file) + QStringLiteral(" Sie wurde nicht überschrieben.")};
-        ownlocks::noteRecordSeen(file, check.now);  // and looked at once more under the folder lock
-        lockTime = QDateTime();
+        });
+    switch (r.kind) {
+    case GuardedWrite::Written:
+        break;
+    case GuardedWrite::FolderNotHad:
+        if (r.worker.isEmpty())
+            return {LeaveOutcome::NotStored, unreachableReason(saveFolder)};
+        ShowFolderLockMessage(saveFolder, r.worker, r.since);
+        return {LeaveOutcome::Busy, QString()};
+    case GuardedWrite::NotWritten:
+    case GuardedWrite::Failed:
+        return {LeaveOutcome::NotStored, r.reason};
+    case GuardedWrite::Declined:
+        return {LeaveOutcome::NotStored, recordChangedText(file) + QStringLiteral(" Sie wurde nicht überschrieben.")};
     }
     if (!told.isEmpty())
         ui::messages().showMessage(told);

@@ -337,6 +337,42 @@ QString ListTab::newRecordRow()
     return id;
 }
 
+QString ListTab::createNewRecord(const QString& notCreated,
+                                 const std::function<bool(const QString& id, const QString& folder, QDateTime& since,
+                                                          QString& worker)>& write)
+{
+    const auto notMade = [&](const std::exception& e) {
+        ui::messages().plainMessage(notCreated + QStringLiteral("\r\n") + errorText(e));
+        return QString();
+    };
+    QString id;
+    try {
+        id = newRecordRow();
+    } catch (const std::exception& e) {
+        return notMade(e);  // the row is dropped, no file was made
+    }
+    if (id.isEmpty())
+        return id;
+    const QString dir = folder();
+    QDateTime since;
+    QString worker;
+    bool written = false;
+    try {
+        written = write(id, dir, since, worker);
+    } catch (const std::exception& e) {
+        takeBackNewRecord(id);
+        return notMade(e);
+    }
+    if (!written) {
+        ShowFolderLockMessage(dir, worker, since);
+        const QFileInfo file(dir + checkedPathPart(id) + QStringLiteral(".INI"));
+        if (file.isFile() && file.size() == 0)
+            QFile::remove(file.filePath());
+        return QString();
+    }
+    return id;
+}
+
 bool ListTab::takeBackNewRecord(const QString& id, const QByteArray& created, int lockTests)
 {
     const QString dir = folder();

@@ -144,6 +144,16 @@ public:
     // the road ends (no id, or the folder lock not had: the message is shown and the row dropped).
     QString newRecordRow();
 
+    // A new record of this list: its row and reserved file (newRecordRow), then `write` fills the file of
+    // `id` in `folder` (false when the folder lock was not had: its holder in `worker` and `since`). A record that cannot be
+    // written whole is not left behind: when newRecordRow or `write` throws, the record is taken back
+    // (takeBackNewRecord) and the user reads `notCreated` and why. When the folder lock was not had, its
+    // message is shown, the row keeps its id and the file that only reserved the id goes again, so that the
+    // next refresh shows no empty record. Returns the id when the record was written, else an empty text.
+    QString createNewRecord(const QString& notCreated,
+                            const std::function<bool(const QString& id, const QString& folder, QDateTime& since,
+                                                     QString& worker)>& write);
+
     // Takes back a new record that a road of this list made and could not complete (its first write
     // failed, or nothing was kept of it): under the folder lock (`lockTests` tests of it; -1: the store's
     // usual wait) the record file goes while it is still empty or holds exactly `created`, what the road

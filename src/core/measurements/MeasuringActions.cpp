@@ -1,7 +1,6 @@
 #include "core/measurements/MeasuringActions.h"
 
 #include "core/common/AppState.h"
-#include "core/common/Error.h"
 #include "core/common/Formats.h"
 #include "core/common/SafePath.h"
 #include "core/common/Seams.h"
@@ -108,44 +107,18 @@ void MeasuringActions::newMeasurement(bool ask)
     for (int i = 0; i < 10; ++i)
         address[i] = customers->cell(ColCustomerFirma + i, custRow);
 
-    // A measurement that cannot be written whole is not left behind: the file that reserved its id and
-    // its row go again, and the user reads why.
-    const auto notMade = [](const std::exception& e) {
-        ui::messages().plainMessage(QStringLiteral("Das neue Aufmaß wurde nicht angelegt.\r\n") + errorText(e));
-    };
-    QString id;
-    try {
-        id = m_tab.newRecordRow();
-    } catch (const std::exception& e) {
-        notMade(e);  // the row is dropped, no file was made
-        return;
-    }
+    // The number is drawn and written under one folder lock, so that no other computer takes it too.
+    const QString id = m_tab.createNewRecord(
+        QStringLiteral("Das neue Aufmaß wurde nicht angelegt."),
+        [&](const QString& newId, const QString& folder, QDateTime& since, QString& worker) {
+            QString number;
+            return WriteMeasuringRecord(QString(), newId, folder, GetLocalComputerName(), custId, address[0],
+                                        address[1], address[2], address[3], address[4], address[5], address[6],
+                                        address[7], address[8], address[9], formatDateTime(appClock().now()), since,
+                                        worker, &number);
+        });
     if (id.isEmpty())
         return;
-    const QString folder = m_tab.folder();
-    // The number is drawn and written under one folder lock, so that no other computer takes it too.
-    QString number;
-    QDateTime since;
-    QString worker;
-    bool written = false;
-    try {
-        written = WriteMeasuringRecord(QString(), id, folder, GetLocalComputerName(), custId, address[0], address[1],
-                                       address[2], address[3], address[4], address[5], address[6], address[7],
-                                       address[8], address[9], formatDateTime(appClock().now()), since, worker, &number);
-    } catch (const std::exception& e) {
-        m_tab.takeBackNewRecord(id);
-        notMade(e);
-        return;
-    }
-    if (!written) {
-        ShowFolderLockMessage(folder, worker, since);
-        // The row keeps its id; the file that only reserved the id goes again, as on the document roads,
-        // so that the next refresh shows no empty record.
-        const QString file = folder + checkedPathPart(id) + QStringLiteral(".INI");
-        if (QFileInfo(file).isFile() && QFileInfo(file).size() == 0)
-            QFile::remove(file);
-        return;
-    }
     const bool locked = m_tab.withRecordLock(id, [&] {
         run(id);
         if (!m_tab.rereadCurrentRecord())
