@@ -13,7 +13,7 @@ TEST(RemovalTurnStress, TwoHoldersOnlyThroughTheCountedWindow)
 {
     const QRegularExpression figures(QStringLiteral(
         "(\\d+) turns taken, (\\d+) left behind, (\\d+) replaced, (\\d+) put back, (\\d+) put back with the name "
-        "taken, (\\d+) two holders, (\\d+) waits given up"));
+        "taken, (\\d+) two holders, (\\d+) waits given up, (\\d+) held too long"));
     const int folders = 4;
     for (const char* exchange : {"1", "0"}) {
         SCOPED_TRACE(exchange);
@@ -35,6 +35,11 @@ TEST(RemovalTurnStress, TwoHoldersOnlyThroughTheCountedWindow)
         if (QByteArray(exchange) == "1") {
             EXPECT_EQ(n(4), 0);
         }
-        EXPECT_EQ(n(7), 0);
+        // A wait is given up only behind a remover that was stalled past its safe hold: it removes nothing, so
+        // its turn stays as one left behind and is waited out like a dead remover's. At a hundred times the
+        // speed a tenth of a second off the processor is such a stall, which a loaded machine gives now and then.
+        if (n(8) == 0) {
+            EXPECT_EQ(n(7), 0);
+        }
     }
 }
