@@ -62,9 +62,9 @@ protected:
         find(name)->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
     }
-    // The customers tab's "to bill" button (for the current customer) with the item of the choice window
-    // that starts with `choice` ("Ein Angebot", "Eine Rechnung") chosen.
-    void startNewDocument(const char* choice)
+    // Picks the item of the next choice window that starts with `choice` and presses its OK, once the
+    // window is up.
+    static void chooseWhenAsked(const char* choice)
     {
         whenModal([choice](QWidget* w) {
             for (auto* b : w->findChildren<QRadioButton*>())
@@ -72,6 +72,12 @@ protected:
                     b->click();
             w->findChild<QPushButton*>("btnBottomOK")->click();
         });
+    }
+    // The customers tab's "to bill" button (for the current customer) with the item of the choice window
+    // that starts with `choice` ("Ein Angebot", "Eine Rechnung") chosen.
+    void startNewDocument(const char* choice)
+    {
+        chooseWhenAsked(choice);
         find<QPushButton>("btnTopCustomerClientClientTopToBill")->click();
     }
     // Saves a picture of the window when $ZOLMAR_SCREENSHOT_DIR names a folder.

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTabWidget>
 
 #include <cerrno>
@@ -65,16 +64,6 @@ protected:
             return form->pctTopReminderClient()->tabText(0);
         return form->pctTop()->tabText(form->pctTop()->indexOf(find(spec.sheetName.toLatin1().constData())));
     }
-    // Picks the item of the choice window that starts with `item`, once the window is up.
-    static void choose(const char* item)
-    {
-        whenModal([item](QWidget* w) {
-            for (auto* b : w->findChildren<QRadioButton*>())
-                if (b->text().startsWith(QString::fromUtf8(item)))
-                    b->click();
-            w->findChild<QPushButton*>("btnBottomOK")->click();
-        });
-    }
     void click(const char* button) { find<QPushButton>(button)->click(); QApplication::processEvents(); }
     void type(const char* field, const char* text)
     {
@@ -114,7 +103,7 @@ TEST_F(NewRecordFullDiskTest, NoRoadLeavesARecordThatIsNotOne)
          [&] { click("btnTopCalculationClientClientTopOrderConfirmation"); }},
         {"invoice: \"Rechnungen\" -> Neu", "tshTopInVoice", "Invoice", List::Invoice, ListId::Invoice,
          "Die neue Rechnung wurde nicht angelegt.", [&] {
-             choose("Mit den Daten eines bestehenden Kunden?");
+             chooseWhenAsked("Mit den Daten eines bestehenden Kunden?");
              click("btnTopInVoiceClientClientTopInsert");
          }},
         {"invoice: \"Öffnen\" on the empty row", "tshTopInVoice", "Invoice", List::Invoice, ListId::Invoice,
