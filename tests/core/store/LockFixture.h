@@ -36,6 +36,14 @@ protected:
         }
     };
     QString lockPath(Kind kind) const { return folder + lockName(kind); }
+    // Another computer takes the lock (and keeps it).
+    bool takes(Kind kind, const QString& who) const
+    {
+        QDateTime since;
+        QString worker;
+        return kind == Kind::Folder ? TryLockFolder(folder, who, true, since, worker)
+                                    : LockRecordFile(folder, who, "12", since, worker);
+    }
     // Another computer's lock, written as it writes it.
     void put(Kind kind, const QString& worker, const QDateTime& since) const
     {

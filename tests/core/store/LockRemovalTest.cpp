@@ -237,14 +237,6 @@ protected:
         setLockSystemCalls(nullptr);
     }
 
-    // Another computer takes the lock (and keeps it).
-    bool takes(Kind kind, const QString& who) const
-    {
-        QDateTime since;
-        QString worker;
-        return kind == Kind::Folder ? TryLockFolder(folder, who, true, since, worker)
-                                    : LockRecordFile(folder, who, "12", since, worker);
-    }
     // What is left in the record folder besides the lock: nothing.
     QStringList leftOver() const
     {
