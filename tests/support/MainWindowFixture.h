@@ -1,6 +1,7 @@
 #pragma once
 #include "core/common/AppState.h"
 #include "core/common/Seams.h"
+#include "core/users/UserRights.h"
 #include "gui/mainwindow/GuardedTabWidget.h"
 #include "gui/app/MainWindowAssembly.h"
 #include "gui/mainwindow/MainForm.h"
@@ -17,7 +18,8 @@
 #include <memory>
 
 // The main window after its start-up on a data folder "data/" in a temporary folder with the
-// company "Standard", a fixed clock, scripted messages and progress. Lists are read by the store.
+// company "Standard", all rights (given back after each test), a fixed clock, scripted messages and
+// progress. Lists are read by the store.
 class MainWindowFixture : public ::testing::Test {
 protected:
     using List = TfrmMainForm::List;
@@ -27,12 +29,14 @@ protected:
         setAppClock(&clock);
         setAppSleeper(&sleeper);
         appState() = AppState{};
+        sessionRights() = RightSet::all(true);
     }
     ~MainWindowFixture() override
     {
         form.reset();
         setAppClock(nullptr);
         setAppSleeper(nullptr);
+        sessionRights() = RightSet::all(true);  // whatever a test took away
     }
     // Creates and shows the window; write the fixture's files first.
     void start()

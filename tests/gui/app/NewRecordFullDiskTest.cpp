@@ -1,5 +1,4 @@
 #include "core/common/Error.h"
-#include "core/users/UserRights.h"
 #include "core/lists/ListTabs.h"
 #include "gui/articles/SelectArticleForm.h"
 #include "gui/widgets/GridView.h"
@@ -31,16 +30,11 @@ class NewRecordFullDiskTest : public MainWindowFixture {
 protected:
     NewRecordFullDiskTest()
     {
-        sessionRights() = RightSet::all(true);
         tmp.write("data/DataBase/Standard/Customer/1.INI", kCustomer);
         start();
         createArticlePicker(*form);
     }
-    ~NewRecordFullDiskTest() override
-    {
-        destroyArticlePicker();
-        sessionRights() = RightSet::all(true);
-    }
+    ~NewRecordFullDiskTest() override { destroyArticlePicker(); }
 
     QString kindFolder(const char* kind) const { return tmp.file(QStringLiteral("data/DataBase/Standard/%1").arg(kind)); }
     // Everything in a kind folder, hidden files (temporaries, locks) and folders included.
