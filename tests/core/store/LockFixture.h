@@ -6,7 +6,9 @@
 #include "core/store/RecordLockBracket.h"
 #include "support/StoreFixture.h"
 
+#include <QDir>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -36,6 +38,14 @@ protected:
         }
     };
     QString lockPath(Kind kind) const { return folder + lockName(kind); }
+    // What is left in the record folder besides the two locks: nothing, once a give-back or a lift is done.
+    QStringList leftOver() const
+    {
+        QStringList l = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        l.removeAll(lockName(Kind::Folder));
+        l.removeAll(lockName(Kind::Record));
+        return l;
+    }
     // Another computer takes the lock (and keeps it).
     bool takes(Kind kind, const QString& who) const
     {
@@ -78,4 +88,6 @@ protected:
                + "Blockierung länger als " + limit(kind)
                + " bestehen sollte, haben Sie die Möglichkeit, diese aufzuheben.";
     }
+
+    const QDateTime stale = clock.now().addSecs(-3 * 3600);  // older than both limits
 };

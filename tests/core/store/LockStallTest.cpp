@@ -271,7 +271,6 @@ protected:
         return r == Remover::OwnerFolder ? kOwner : r == Remover::OwnerRecord ? GetLocalComputerName() : kDead;
     }
 
-    const QDateTime stale = clock.now().addSecs(-3 * 3600);  // older than both limits
     qint64 behindMs = 0;  // how far the stalled remover's clock is behind the others'
     int m_runs = 0;
 };
