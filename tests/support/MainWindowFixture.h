@@ -1,6 +1,7 @@
 #pragma once
 #include "core/common/AppState.h"
 #include "core/common/Seams.h"
+#include "core/users/UserRights.h"
 #include "gui/mainwindow/GuardedTabWidget.h"
 #include "gui/app/MainWindowAssembly.h"
 #include "gui/mainwindow/MainForm.h"
@@ -17,7 +18,8 @@
 #include <memory>
 
 // The main window after its start-up on a data folder "data/" in a temporary folder with the
-// company "Standard", a fixed clock, scripted messages and progress. Lists are read by the store.
+// company "Standard", all rights (given back after each test), a fixed clock, scripted messages and
+// progress. Lists are read by the store.
 class MainWindowFixture : public ::testing::Test {
 protected:
     using List = TfrmMainForm::List;
@@ -27,12 +29,14 @@ protected:
         setAppClock(&clock);
         setAppSleeper(&sleeper);
         appState() = AppState{};
+        sessionRights() = RightSet::all(true);
     }
     ~MainWindowFixture() override
     {
         form.reset();
         setAppClock(nullptr);
         setAppSleeper(nullptr);
+        sessionRights() = RightSet::all(true);  // whatever a test took away
     }
     // Creates and shows the window; write the fixture's files first.
     void start()
@@ -62,9 +66,9 @@ protected:
         find(name)->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
     }
-    // The customers tab's "to bill" button (for the current customer) with the item of the choice window
-    // that starts with `choice` ("Ein Angebot", "Eine Rechnung") chosen.
-    void startNewDocument(const char* choice)
+    // Picks the item of the next choice window that starts with `choice` and presses its OK, once the
+    // window is up.
+    static void chooseWhenAsked(const char* choice)
     {
         whenModal([choice](QWidget* w) {
             for (auto* b : w->findChildren<QRadioButton*>())
@@ -72,6 +76,12 @@ protected:
                     b->click();
             w->findChild<QPushButton*>("btnBottomOK")->click();
         });
+    }
+    // The customers tab's "to bill" button (for the current customer) with the item of the choice window
+    // that starts with `choice` ("Ein Angebot", "Eine Rechnung") chosen.
+    void startNewDocument(const char* choice)
+    {
+        chooseWhenAsked(choice);
         find<QPushButton>("btnTopCustomerClientClientTopToBill")->click();
     }
     // Saves a picture of the window when $ZOLMAR_SCREENSHOT_DIR names a folder.

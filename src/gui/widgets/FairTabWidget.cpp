@@ -164,6 +164,23 @@ int FairTabBar::shortestWidth(int index) const
 
 std::vector<int> FairTabBar::allotment() const
 {
+    Allotment key;
+    key.available = m_available;
+    key.compact = m_compact;
+    key.font = font();
+    for (int i = 0; i < count(); ++i) {
+        key.captions << tabText(i);
+        key.visible.push_back(isTabVisible(i));
+    }
+    if (!key.sameAs(m_allotment)) {
+        key.widths = workOutAllotment();
+        m_allotment = std::move(key);
+    }
+    return m_allotment.widths;
+}
+
+std::vector<int> FairTabBar::workOutAllotment() const
+{
     // Each tab at most W wide, but never narrower than its shortest caption allows, for the largest
     // W with which the tabs fit the available width together: the narrow tabs keep their size,
     // the wide ones share the rest.

@@ -1,5 +1,7 @@
 #pragma once
+#include <QFont>
 #include <QFontMetrics>
+#include <QStringList>
 #include <QTabBar>
 #include <QTabWidget>
 #include <vector>
@@ -39,12 +41,29 @@ protected:
 
 private:
     friend class CompactTabStyle;
-    // Each tab's width within the available width (0 for a hidden tab); empty: no limit.
+    // Each tab's width within the available width (0 for a hidden tab); empty: no limit. A layout asks
+    // for it at every tab: it is worked out again only when what it depends on changed.
     std::vector<int> allotment() const;
+    std::vector<int> workOutAllotment() const;
     int shortestWidth(int index) const;
     void updateCompact();
     int m_available = 0;
     bool m_compact = false;
+    // The last allotment and what it was worked out for (the tabs' natural widths follow from these).
+    struct Allotment {
+        int available = -1;
+        bool compact = false;
+        QFont font;
+        QStringList captions;
+        std::vector<bool> visible;
+        std::vector<int> widths;
+        bool sameAs(const Allotment& o) const
+        {
+            return available == o.available && compact == o.compact && font == o.font && captions == o.captions
+                   && visible == o.visible;
+        }
+    };
+    mutable Allotment m_allotment;
 };
 
 // A page control whose tabs stay in sight however narrow it is (a FairTabBar over its width).

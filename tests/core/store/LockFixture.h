@@ -6,7 +6,9 @@
 #include "core/store/RecordLockBracket.h"
 #include "support/StoreFixture.h"
 
+#include <QDir>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -36,6 +38,22 @@ protected:
         }
     };
     QString lockPath(Kind kind) const { return folder + lockName(kind); }
+    // What is left in the record folder besides the two locks: nothing, once a give-back or a lift is done.
+    QStringList leftOver() const
+    {
+        QStringList l = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        l.removeAll(lockName(Kind::Folder));
+        l.removeAll(lockName(Kind::Record));
+        return l;
+    }
+    // Another computer takes the lock (and keeps it).
+    bool takes(Kind kind, const QString& who) const
+    {
+        QDateTime since;
+        QString worker;
+        return kind == Kind::Folder ? TryLockFolder(folder, who, true, since, worker)
+                                    : LockRecordFile(folder, who, "12", since, worker);
+    }
     // Another computer's lock, written as it writes it.
     void put(Kind kind, const QString& worker, const QDateTime& since) const
     {
@@ -70,4 +88,6 @@ protected:
                + "Blockierung länger als " + limit(kind)
                + " bestehen sollte, haben Sie die Möglichkeit, diese aufzuheben.";
     }
+
+    const QDateTime stale = clock.now().addSecs(-3 * 3600);  // older than both limits
 };

@@ -149,30 +149,10 @@ protected:
     LockLiftTest() { makeDataFolder(); }
     ~LockLiftTest() override { setLockRemovalHook(nullptr); }
 
-    const QDateTime stale = clock.now().addSecs(-3 * 3600);  // older than both limits
     const QDateTime deadSince = clock.now().addSecs(-4 * 3600);
 
     // A third computer tries to take the lock; when it gets it, it gives it back.
-    bool thirdTakes(Kind kind) const
-    {
-        QDateTime since;
-        QString worker;
-        if (kind == Kind::Folder) {
-            if (!TryLockFolder(folder, kThird, true, since, worker))
-                return false;
-        } else if (!LockRecordFile(folder, kThird, "12", since, worker)) {
-            return false;
-        }
-        return QFile::remove(lockPath(kind));
-    }
-    // What the lift left in the record folder besides the lock: nothing.
-    QStringList leftOver() const
-    {
-        QStringList l = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        l.removeAll(QStringLiteral("BLOCKED.TXT"));
-        l.removeAll(QStringLiteral("12.BLK"));
-        return l;
-    }
+    bool thirdTakes(Kind kind) const { return takes(kind, kThird) && QFile::remove(lockPath(kind)); }
 };
 
 TEST_F(LockLiftTest, OnlyTheLockTheQuestionShowedIsLifted)

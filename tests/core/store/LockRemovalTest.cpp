@@ -237,25 +237,7 @@ protected:
         setLockSystemCalls(nullptr);
     }
 
-    // Another computer takes the lock (and keeps it).
-    bool takes(Kind kind, const QString& who) const
-    {
-        QDateTime since;
-        QString worker;
-        return kind == Kind::Folder ? TryLockFolder(folder, who, true, since, worker)
-                                    : LockRecordFile(folder, who, "12", since, worker);
-    }
-    // What is left in the record folder besides the lock: nothing.
-    QStringList leftOver() const
-    {
-        QStringList l = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        l.removeAll(QStringLiteral("BLOCKED.TXT"));
-        l.removeAll(QStringLiteral("12.BLK"));
-        return l;
-    }
-
     ThreadSleeper threads{monotonic};
-    const QDateTime stale = clock.now().addSecs(-3 * 3600);  // older than both limits
 };
 
 // The owner gives its lock back: it has read the lock and found its own bytes, and removes it next. In

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
@@ -216,10 +217,7 @@ protected:
                 else
                     liftRecordLock(folder, kOther, "12", shownWorker, shownSince);
                 r.othersActed = true;
-                QDateTime since;
-                QString worker;
-                r.thirdTook = kind == Kind::Folder ? TryLockFolder(folder, kThird, true, since, worker)
-                                                   : LockRecordFile(folder, kThird, "12", since, worker);
+                r.thirdTook = takes(kind, kThird);
                 if (r.thirdTook)
                     r.thirdLock = readLock(kind);
             }
@@ -254,6 +252,13 @@ protected:
         return r;
     }
 
+    // The position of a call among the remover's calls; -1 when it made none such.
+    static int stepOf(const std::vector<std::string>& steps, const std::string& call)
+    {
+        const auto it = std::find(steps.begin(), steps.end(), call);
+        return it == steps.end() ? -1 : int(it - steps.begin());
+    }
+
     // What the lock's name holds in the run's folder.
     QByteArray readLock(Kind kind) const
     {
@@ -266,7 +271,6 @@ protected:
         return r == Remover::OwnerFolder ? kOwner : r == Remover::OwnerRecord ? GetLocalComputerName() : kDead;
     }
 
-    const QDateTime stale = clock.now().addSecs(-3 * 3600);  // older than both limits
     qint64 behindMs = 0;  // how far the stalled remover's clock is behind the others'
     int m_runs = 0;
 };
@@ -290,15 +294,9 @@ TEST_F(LockStallTest, ARemoverThatStallsRemovesNoLockAnotherComputerHolds)
         const Run plain = run(who, calls);
         ASSERT_TRUE(plain.removed);
         const std::vector<std::string> steps = calls.calls;
-        const auto find = [&](const std::string& call) {
-            for (size_t k = 0; k < steps.size(); ++k)
-                if (steps[k] == call)
-                    return int(k);
-            return -1;
-        };
-        const int removal = find(lock);
+        const int removal = stepOf(steps, lock);
         const bool owner = who == Remover::OwnerFolder || who == Remover::OwnerRecord;
-        const int taking = find(owner ? "link .BLOCKED.TXT.lift" : "create .BLOCKED.TXT.lift");
+        const int taking = stepOf(steps, owner ? "link .BLOCKED.TXT.lift" : "create .BLOCKED.TXT.lift");
         ASSERT_GE(removal, 0);
         ASSERT_GE(taking, 0);
         ASSERT_LT(taking, removal);
@@ -332,7 +330,7 @@ TEST_F(LockStallTest, ARemoverThatStallsRemovesNoLockAnotherComputerHolds)
                         EXPECT_TRUE(r.lockAfter.contains(shownWorkerOf(who).toUtf8()));
                     }
                 }
-                    }
+            }
         }
         // The other computers did get to act: for the stalls before the turn was taken, and for five minutes.
         EXPECT_GT(acted, 0);
@@ -350,14 +348,7 @@ TEST_F(LockStallTest, WhatStaysOpenIsARemovalCallThatHangsPastTheLimitAfterTheLa
 {
     StallingCalls calls(clock, monotonic);
     ASSERT_TRUE(run(Remover::OwnerFolder, calls).removed);
-    const std::vector<std::string> steps = calls.calls;
-    const auto at = [&](const std::string& call) {
-        for (size_t k = 0; k < steps.size(); ++k)
-            if (steps[k] == call)
-                return int(k);
-        return -1;
-    };
-    const int removal = at("unlink BLOCKED.TXT");
+    const int removal = stepOf(calls.calls, "unlink BLOCKED.TXT");
     ASSERT_GT(removal, 0);
     for (const qint64 held : {qint64(0), RemovalTurnSafeHoldMs}) {
         SCOPED_TRACE(held);
@@ -369,8 +360,7 @@ TEST_F(LockStallTest, WhatStaysOpenIsARemovalCallThatHangsPastTheLimitAfterTheLa
             stalling.stalls[2 * removal] = ms;
             const Run r = run(Remover::OwnerFolder, stalling);
             EXPECT_TRUE(r.removed);  // the check passed
-            const bool removed = r.thirdTook && readLock(Kind::Folder) != r.thirdLock;
-                return removed;
+            return r.thirdTook && readLock(Kind::Folder) != r.thirdLock;
         };
         qint64 safe = 0, unsafe = 10 * 60 * 1000;
         ASSERT_FALSE(removesThirds(safe));

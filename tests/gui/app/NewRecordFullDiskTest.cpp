@@ -1,5 +1,4 @@
 #include "core/common/Error.h"
-#include "core/users/UserRights.h"
 #include "core/lists/ListTabs.h"
 #include "gui/articles/SelectArticleForm.h"
 #include "gui/widgets/GridView.h"
@@ -10,7 +9,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTabWidget>
 
 #include <cerrno>
@@ -32,16 +30,11 @@ class NewRecordFullDiskTest : public MainWindowFixture {
 protected:
     NewRecordFullDiskTest()
     {
-        sessionRights() = RightSet::all(true);
         tmp.write("data/DataBase/Standard/Customer/1.INI", kCustomer);
         start();
         createArticlePicker(*form);
     }
-    ~NewRecordFullDiskTest() override
-    {
-        destroyArticlePicker();
-        sessionRights() = RightSet::all(true);
-    }
+    ~NewRecordFullDiskTest() override { destroyArticlePicker(); }
 
     QString kindFolder(const char* kind) const { return tmp.file(QStringLiteral("data/DataBase/Standard/%1").arg(kind)); }
     // Everything in a kind folder, hidden files (temporaries, locks) and folders included.
@@ -64,16 +57,6 @@ protected:
         if (list == List::CurrentReminder)
             return form->pctTopReminderClient()->tabText(0);
         return form->pctTop()->tabText(form->pctTop()->indexOf(find(spec.sheetName.toLatin1().constData())));
-    }
-    // Picks the item of the choice window that starts with `item`, once the window is up.
-    static void choose(const char* item)
-    {
-        whenModal([item](QWidget* w) {
-            for (auto* b : w->findChildren<QRadioButton*>())
-                if (b->text().startsWith(QString::fromUtf8(item)))
-                    b->click();
-            w->findChild<QPushButton*>("btnBottomOK")->click();
-        });
     }
     void click(const char* button) { find<QPushButton>(button)->click(); QApplication::processEvents(); }
     void type(const char* field, const char* text)
@@ -114,7 +97,7 @@ TEST_F(NewRecordFullDiskTest, NoRoadLeavesARecordThatIsNotOne)
          [&] { click("btnTopCalculationClientClientTopOrderConfirmation"); }},
         {"invoice: \"Rechnungen\" -> Neu", "tshTopInVoice", "Invoice", List::Invoice, ListId::Invoice,
          "Die neue Rechnung wurde nicht angelegt.", [&] {
-             choose("Mit den Daten eines bestehenden Kunden?");
+             chooseWhenAsked("Mit den Daten eines bestehenden Kunden?");
              click("btnTopInVoiceClientClientTopInsert");
          }},
         {"invoice: \"Öffnen\" on the empty row", "tshTopInVoice", "Invoice", List::Invoice, ListId::Invoice,

@@ -40,18 +40,13 @@ class ArticleWindowsTest : public MainWindowFixture {
 protected:
     ArticleWindowsTest()
     {
-        sessionRights() = RightSet::all(true);
         tmp.write("data/DataBase/Standard/Article/3.INI", kScrew);
         tmp.write("data/DataBase/Standard/Article/4.INI", kBoard);
         start();
         picker = &createArticlePicker(*form);
         sessionRights() = RightSet::all(true);
     }
-    ~ArticleWindowsTest() override
-    {
-        destroyArticlePicker();
-        sessionRights() = RightSet::all(true);
-    }
+    ~ArticleWindowsTest() override { destroyArticlePicker(); }
 
     void showArticles()
     {

@@ -21,7 +21,6 @@ class CalculationTabTest : public MainWindowFixture {
 protected:
     CalculationTabTest()
     {
-        sessionRights() = RightSet::all(true);
         tmp.write("data/DataBase/Standard/Calculation/4.INI", kOffer);
         start();
         binding = calculationTabBinding(*form);
@@ -30,7 +29,6 @@ protected:
             return true;  // as saved: a new record stays
         };
     }
-    ~CalculationTabTest() override { sessionRights() = RightSet::all(true); }
 
     CalculationTabBinding* binding = nullptr;
     std::vector<DocumentEditorRequest> editor;

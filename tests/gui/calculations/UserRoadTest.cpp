@@ -1,6 +1,5 @@
 #include "core/common/IniFile.h"
 #include "core/store/GridLayouts.h"
-#include "core/users/UserRights.h"
 #include "gui/documents/DoCalculationForm.h"
 #include "gui/documents/DocumentLauncher.h"
 #include "gui/documents/OutputBinding.h"
@@ -24,15 +23,10 @@ class UserRoadTest : public MainWindowFixture {
 protected:
     UserRoadTest()
     {
-        sessionRights() = RightSet::all(true);
         start();
         form->resize(1280, 800);
     }
-    ~UserRoadTest() override
-    {
-        setDocumentEditorRunner({});
-        sessionRights() = RightSet::all(true);
-    }
+    ~UserRoadTest() override { setDocumentEditorRunner({}); }
     template <class T = QLineEdit>
     static T* field(TfrmDoCalculationForm& e, const QString& name)
     {

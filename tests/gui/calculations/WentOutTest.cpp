@@ -1,7 +1,6 @@
 #include "core/common/IniFile.h"
 #include "core/figures/OverviewFigures.h"
 #include "core/store/GridLayouts.h"
-#include "core/users/UserRights.h"
 #include "gui/documents/DoCalculationForm.h"
 #include "gui/documents/DocumentLauncher.h"
 #include "gui/documents/OutputBinding.h"
@@ -31,7 +30,6 @@ class WentOutTest : public MainWindowFixture {
 protected:
     WentOutTest() : printer(QPrinter::HighResolution)
     {
-        sessionRights() = RightSet::all(true);
         tmp.write("data/DataBase/Standard/Customer/1.INI",
                   "[Data]\r\nFirma=Schreinerei Holz\r\nName=Anna Holz\r\nAdressOne=Lindenweg 4\r\n"
                   "City=80331 München\r\nEMail=anna@holz.de\r\nLastChanged=01.02.2024 08:00:00\r\n");
@@ -56,7 +54,6 @@ protected:
     {
         setDocumentEditorRunner({});
         TfrmDoCalculationForm::setOutputCommand({});
-        sessionRights() = RightSet::all(true);
     }
 
     static void type(TfrmDoCalculationForm& e, const QString& name, const QString& text)

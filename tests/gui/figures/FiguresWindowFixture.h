@@ -3,7 +3,6 @@
 #include "core/common/AppState.h"
 #include "core/common/DateUtils.h"
 #include "core/common/Seams.h"
-#include "core/users/UserRights.h"
 #include "gui/figures/FiguresBinding.h"
 #include "gui/figures/ReportChart.h"
 #include "support/FiguresSamples.h"
@@ -41,7 +40,6 @@ class FiguresWindowTest : public MainWindowFixture {
 protected:
     FiguresWindowTest()
     {
-        sessionRights() = RightSet::all(true);
         tmp.write("data/DataBase/Standard/Customer/.keep", "");
         start();
         fillBy(List::Article, [](StringGrid& g) { figsamples::fillArticles(g); });
@@ -52,8 +50,6 @@ protected:
         fillBy(List::FirstReminder, [](StringGrid& g) { figsamples::fillInvoices(g, figsamples::byTags("F")); });
         fillBy(List::SecondReminder, [](StringGrid& g) { figsamples::fillInvoices(g, figsamples::byTags("M")); });
     }
-    ~FiguresWindowTest() override { sessionRights() = RightSet::all(true); }
-
     void fillBy(List l, std::function<void(StringGrid&)> fill)
     {
         form->setRefreshHandler(l, [this, l, fill] {

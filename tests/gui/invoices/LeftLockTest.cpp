@@ -1,7 +1,6 @@
 #include "core/store/GridLayouts.h"
 #include "core/store/LockFiles.h"
 #include "core/store/Locks.h"
-#include "core/users/UserRights.h"
 #include "gui/documents/DoCalculationForm.h"
 #include "gui/documents/DocumentLauncher.h"
 #include "support/MainWindowFixture.h"
@@ -21,12 +20,10 @@ namespace {
 // latest when its main window closes. The user is never locked out by their own lock.
 class LeftLockTest : public MainWindowFixture {
 protected:
-    LeftLockTest() { sessionRights() = RightSet::all(true); }
     ~LeftLockTest() override
     {
         setLockSystemCalls(nullptr);
         setDocumentEditorRunner({});
-        sessionRights() = RightSet::all(true);
     }
 
     QString invoiceFolder() const { return tmp.file("data/DataBase/Standard/Invoice/"); }

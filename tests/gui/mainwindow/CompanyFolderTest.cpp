@@ -1,4 +1,3 @@
-#include "core/users/UserRights.h"
 #include "support/MainWindowFixture.h"
 
 #include <QComboBox>
@@ -11,8 +10,6 @@
 // and a company that never stored anything still work from the first record on.
 class CompanyFolderTest : public MainWindowFixture {
 protected:
-    CompanyFolderTest() { sessionRights() = RightSet::all(true); }
-    ~CompanyFolderTest() override { sessionRights() = RightSet::all(true); }
     bool folder(const char* company) const { return QFileInfo(tmp.file(QString("data/DataBase/") + company)).isDir(); }
 };
 

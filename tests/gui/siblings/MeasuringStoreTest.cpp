@@ -21,10 +21,7 @@ protected:
     {
         makeDataFolder();
         measuring = appState().dataPath + QStringLiteral("DataBase/Firma/Measuring/");
-        tmp.write(QStringLiteral("data/DataBase/Firma/Measuring/7.INI"), "[Data]\r\nRemark=alt\r\n");
         ownLock = lockFileContent(computer, clock.now().addSecs(-3 * 3600));
-        tmp.write(QStringLiteral("data/DataBase/Firma/Measuring/7.BLK"), ownLock);
-        measuring::adoptRecordLock(measuring, QStringLiteral("7"));
     }
     ~MeasuringStoreTest() override { ownlocks::noteGivenBack(measuring + QStringLiteral("7.BLK")); }
 
