@@ -1,6 +1,7 @@
 #include "gui/widgets/FairTabWidget.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QProxyStyle>
 #include <QResizeEvent>
 #include <QStyleOptionTab>
@@ -168,8 +169,11 @@ std::vector<int> FairTabBar::allotment() const
     key.available = m_available;
     key.compact = m_compact;
     key.font = font();
+    key.iconSize = iconSize();
     for (int i = 0; i < count(); ++i) {
         key.captions << tabText(i);
+        const QIcon icon = tabIcon(i);
+        key.icons.push_back(icon.isNull() ? 0 : icon.cacheKey());
         key.visible.push_back(isTabVisible(i));
     }
     if (!key.sameAs(m_allotment)) {

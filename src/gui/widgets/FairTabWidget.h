@@ -1,6 +1,7 @@
 #pragma once
 #include <QFont>
 #include <QFontMetrics>
+#include <QSize>
 #include <QStringList>
 #include <QTabBar>
 #include <QTabWidget>
@@ -54,13 +55,15 @@ private:
         int available = -1;
         bool compact = false;
         QFont font;
+        QSize iconSize;
         QStringList captions;
+        std::vector<qint64> icons;  // each tab's icon (its cache key; 0: none)
         std::vector<bool> visible;
         std::vector<int> widths;
         bool sameAs(const Allotment& o) const
         {
-            return available == o.available && compact == o.compact && font == o.font && captions == o.captions
-                   && visible == o.visible;
+            return available == o.available && compact == o.compact && font == o.font && iconSize == o.iconSize
+                   && captions == o.captions && icons == o.icons && visible == o.visible;
         }
     };
     mutable Allotment m_allotment;
