@@ -13,7 +13,7 @@ TEST(RemovalTurnStress, TwoHoldersOnlyThroughTheCountedWindow)
 {
     const QRegularExpression figures(QStringLiteral(
         "(\\d+) turns taken, (\\d+) left behind, (\\d+) replaced, (\\d+) put back, (\\d+) put back with the name "
-        "taken, (\\d+) two holders, (\\d+) waits given up, (\\d+) held too long"));
+        "taken, (\\d+) two holders"));
     const int folders = 4;
     for (const char* exchange : {"1", "0"}) {
         SCOPED_TRACE(exchange);
@@ -35,11 +35,10 @@ TEST(RemovalTurnStress, TwoHoldersOnlyThroughTheCountedWindow)
         if (QByteArray(exchange) == "1") {
             EXPECT_EQ(n(4), 0);
         }
-        // A wait is given up only behind a remover that was stalled past its safe hold: it removes nothing, so
-        // its turn stays as one left behind and is waited out like a dead remover's. At a hundred times the
-        // speed a tenth of a second off the processor is such a stall, which a loaded machine gives now and then.
-        if (n(8) == 0) {
-            EXPECT_EQ(n(7), 0);
-        }
+        // The waits given up are printed, not judged here: at a hundred times the speed the waits' budget
+        // beyond a turn left behind (30.75 s) is a third of a second of the machine's time, which a loaded
+        // machine (the tests run side by side) takes from a thread now and then; a remover stalled past its safe
+        // hold leaves its turn to be waited out as one left behind as well. The waits' limits are checked step
+        // by step on the test clock (LockRemovalTest, LockStallTest).
     }
 }
