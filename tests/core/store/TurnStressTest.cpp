@@ -8,7 +8,9 @@
 // behind now and then, the turn's times a hundred times as fast: a turn left behind is judged after 0.8 s):
 // with the exchange no remover ever holds the turn beside another and every turn left behind is replaced; on
 // a share without the exchange two holders come only through the window that stays there (a running turn
-// moved away and put back), which is counted and printed.
+// moved away and put back), which is counted and printed. Each hold found beside another counts once, however
+// many removers meet it: a holder whose turn was moved away and that the loaded machine then takes off the
+// processor for a few milliseconds meets one remover after another, all in one window.
 TEST(RemovalTurnStress, TwoHoldersOnlyThroughTheCountedWindow)
 {
     const QRegularExpression figures(QStringLiteral(
