@@ -16,7 +16,6 @@
 #include "core/store/RecordLockCheck.h"
 #include "core/store/RecordWriters.h"
 
-#include <QFileInfo>
 
 #include <array>
 #include <type_traits>
@@ -386,7 +385,7 @@ LeaveOutcome LeaveDocumentUnsaved(const QString& saveFolder, const QString& save
         return outcome;
     // A folder or a record that is gone is not made anew: not stored (the folder lock would make a record
     // folder that is missing in its company's folder).
-    if (!QFileInfo(saveFolder).isDir())
+    if (!lockfiles::isFolder(saveFolder))
         return {LeaveOutcome::NotStored, unreachableReason(saveFolder)};
     const QString file = saveFolder + saveFile;
     QString told;

@@ -145,9 +145,9 @@ public:
     QString newRecordRow();
 
     // A new record of this list: its row and reserved file (newRecordRow), then `write` fills the file of
-    // `id` in `folder` (false when the folder lock was not had: its holder in `worker` and `since`). A record that cannot be
-    // written whole is not left behind: when newRecordRow or `write` throws, the record is taken back
-    // (takeBackNewRecord) and the user reads `notCreated` and why. When the folder lock was not had, its
+    // `id` in `folder` (false when the folder lock was not had: its holder in `worker` and `since`). A
+    // record that cannot be written whole is not left behind: when newRecordRow or `write` throws, the
+    // record is taken back (takeBackNewRecord) and the user reads `notCreated` and why. When the folder lock was not had, its
     // message is shown, the row keeps its id and the file that only reserved the id goes again, so that the
     // next refresh shows no empty record. Returns the id when the record was written, else an empty text.
     QString createNewRecord(const QString& notCreated,

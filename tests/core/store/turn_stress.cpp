@@ -168,7 +168,8 @@ int main(int argc, char** argv)
     const RemovalTurnCounts& c = removalTurnCounts();
     std::printf("turnstress: %d folders x %d removers, %d s, %s the exchange, %s deaths, times %d x as fast: %d "
                 "turns taken, %d left behind, %d replaced, %d put back, %d put back with the name taken, %d two "
-                "holders, %d waits given up, %d held too long, %d found past the safe hold, longest wait %lld ms, longest hold %lld ms\n",
+                "holders, %d waits given up, %d held too long, %d found past the safe hold, longest wait %lld ms, "
+                "longest hold %lld ms\n",
                 folders, removers, seconds, exchange ? "with" : "without", g_deaths ? "with" : "without", g_scale,
                 g_taken.load(), g_leftBehind.load(), c.replaced.load(), c.putBack.load(), c.putBackTaken.load(),
                 int(g_met.size()), g_givenUp.load(), c.heldTooLong.load(),

@@ -553,8 +553,9 @@ TEST_F(MainFormTest, ListCaptionsKeepTheirFiguresAt1024x700)
         }
         // Pictures of the tab bars when asked.
         const QString dir = qEnvironmentVariable("ZOLMAR_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
+        if (!dir.isEmpty()) {
             EXPECT_TRUE(form->grab().save(QStringLiteral("%1/list_captions_%2.png").arg(dir).arg(size.width())));
+        }
     }
 }
 
