@@ -243,16 +243,20 @@ struct GuardedWrite {
 // Runs `write` for the record `file` under the folder lock of `saveFolder` once the record lock this
 // program holds is looked at (RecordLockCheck.h): written when the lock is its own or there is none.
 // When the lock had been lifted and the record was written since, the user is asked (`overwriteWhat`;
-// the folder lock is given back meanwhile) and after "Ja" all is looked at once more. Nothing is shown
-// here but that question.
+// the folder lock is given back meanwhile) and after "Ja" all is looked at once more. A write that the folder
+// lock refused (this computer stood still so long after the look that the lock may have been lifted, or it was:
+// FolderLock) is looked at once more under a new folder lock; refused again, it is NotWritten with the reason.
+// Nothing is shown here but the question.
 GuardedWrite writeUnderRecordLock(const QString& saveFolder, const QString& file, const QDateTime& now,
                                   const QString& overwriteWhat, const std::function<void()>& write)
 {
     // The folder lock names the moment of the save; after the question (which may stay open for minutes) the
     // moment it is taken, else it would look older than its limit to every other computer that meets it.
     QDateTime lockTime = now;
+    bool refusedBefore = false;
     for (;;) {
         RecordLockCheck check;
+        bool lookAgain = false;
         {
             ui::BusyCursor busy;
             FolderLock lock(saveFolder, GetLocalComputerName(), EditorSaveLockTests, lockTime);
@@ -272,8 +276,16 @@ GuardedWrite writeUnderRecordLock(const QString& saveFolder, const QString& file
                     return {};
                 }
             } catch (const std::exception& e) {
-                return {GuardedWrite::Failed, errorText(e)};
+                if (!lock.refusedWrite())
+                    return {GuardedWrite::Failed, errorText(e)};
+                if (refusedBefore)
+                    return {GuardedWrite::NotWritten, errorText(e)};
+                refusedBefore = lookAgain = true;
             }
+        }
+        if (lookAgain) {
+            lockTime = QDateTime();
+            continue;
         }
         // The folder lock is given back: nothing is asked while it is held.
         if (check.kind == RecordLockCheck::Taken)

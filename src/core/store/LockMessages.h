@@ -34,3 +34,10 @@ QString lockLiftQuestion(const LockedThing& thing, const QString& worker, const 
 QString lockLiftedText();
 QString lockGoneMeanwhileText();
 QString lockLiftFailedText(const LockedThing& thing);
+
+// Why a write under the folder lock of `folder` put nothing in place, as the clause after "Die Datei … kann nicht
+// geschrieben werden: ": this computer held the lock longer than its safe part (it stood still), or the lock no
+// longer holds what this computer wrote (lifted), or it cannot be read.
+QString folderLockHeldTooLongText(const QString& folder);
+QString folderLockLiftedText(const QString& folder);
+QString folderLockUnreadableText(const QString& folder);

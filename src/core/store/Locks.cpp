@@ -181,21 +181,31 @@ bool takeRecordLockFile(const QString& path, const QString& computer, QByteArray
                           path, error);
 }
 
+// `takenAt` (when given) receives the monotonic time read just before the call that took the lock.
 bool acquireFolderLockImpl(const QString& folder, const QString& computer, QDateTime& since, QString& worker,
-                           int tests, QByteArray* written, const QDateTime& now = QDateTime())
+                           int tests, QByteArray* written, const QDateTime& now = QDateTime(),
+                           qint64* takenAt = nullptr)
 {
     // Locks this program could not give back here before: given back first, now that it works here
     // again (its own left-over folder lock would stand in its way).
     giveBackLeftLocks(folder);
     // A free folder, the usual case, is taken at once. Otherwise it is tested up to `tests` times
     // with a pause after each test that finds it held, and then taken (or its holder named).
-    if (takeFolderLock(folder, computer, since, worker, written, now))
+    const auto take = [&](const QDateTime& at) {
+        const qint64 before = appMonotonicClock().elapsedMs();
+        if (!takeFolderLock(folder, computer, since, worker, written, at))
+            return false;
+        if (takenAt)
+            *takenAt = before;
+        return true;
+    };
+    if (take(now))
         return true;
     if (tests <= 0)
         return false;
     for (int i = 0; i < tests && !TryLockFolder(folder, computer, false, since, worker); ++i)
         appSleeper().sleep(LockPauseMs);
-    return takeFolderLock(folder, computer, since, worker, written);
+    return take(QDateTime());
 }
 
 } // namespace
@@ -301,9 +311,27 @@ bool GetRecordFileLock(const QString& folder, const QString& computer, const QSt
 FolderLock::FolderLock(QString folder, QString computer, int tests, const QDateTime& now)
     : m_folder(std::move(folder)), m_computer(std::move(computer))
 {
-    m_held = acquireFolderLockImpl(m_folder, m_computer, m_since, m_worker, tests, &m_written, now);
+    m_held = acquireFolderLockImpl(m_folder, m_computer, m_since, m_worker, tests, &m_written, now, &m_takenAt);
+    if (m_held)
+        guard(m_folder);
     if (m_held && folderLockHeldHook())
         folderLockHeldHook()(m_folder, true);
+}
+
+bool FolderLock::allowsWrite(const QString&, QString& reason) const
+{
+    // The look first, the time last: nothing but the rename (or removal) comes after the time is read.
+    const lockfiles::FileRead lock = lockfiles::readFile(m_folder + FolderLockFile, false);
+    if (lock.state == lockfiles::FileRead::State::Unreadable)
+        reason = folderLockUnreadableText(m_folder);
+    else if (lock.state == lockfiles::FileRead::State::Missing || lock.bytes != m_written)
+        reason = folderLockLiftedText(m_folder);
+    else if (appMonotonicClock().elapsedMs() - m_takenAt > FolderLockSafeHoldMs)
+        reason = folderLockHeldTooLongText(m_folder);
+    else
+        return true;
+    m_refused = true;
+    return false;
 }
 
 FolderLock::~FolderLock() { release(); }
@@ -313,6 +341,7 @@ bool FolderLock::release()
     if (!m_held)
         return false;
     m_held = false;
+    stopGuarding();
     if (folderLockHeldHook())
         folderLockHeldHook()(m_folder, false);
     const QString path = m_folder + FolderLockFile;
