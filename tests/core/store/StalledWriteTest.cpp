@@ -12,6 +12,7 @@
 #include "core/store/LockHolder.h"
 #include "core/store/RecordIds.h"
 #include "core/store/RecordWriters.h"
+#include "support/StalledWrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,36 +30,6 @@ namespace {
 
 const QString kOther = QStringLiteral("ANDERER-PC");
 constexpr qint64 Minute = 60 * 1000, Hour = 60 * Minute;
-
-// A moment of this thread's writes into a folder: asked as a guard of the folder (FolderWriteGuard), it moves the
-// clocks on by `stallMs` and lets the other computers act meanwhile (on a thread of their own, as another
-// computer), once. Guarding the folder from before the writer's folder lock is taken, it stands before the lock's
-// own look (a writer that stalls after its look at the record lock); guarding it from just after (the folder-lock
-// hook), it stands after that look (a rename that hangs after the check).
-class Stall : public FolderWriteGuard {
-public:
-    Stall(FixedClock& clock, FixedMonotonicClock& monotonic) : m_clock(clock), m_monotonic(monotonic) {}
-    ~Stall() override { stopGuarding(); }
-
-    qint64 stallMs = 0;
-    std::function<void()> meanwhile;
-    mutable int asked = 0;  // how many times a write of the folder asked (a cached INI file's destructor asks again)
-
-    bool allowsWrite(const QString&, QString&) const override
-    {
-        if (asked++ > 0)
-            return true;
-        m_clock.advanceMs(stallMs);
-        m_monotonic.advanceMs(stallMs);
-        if (meanwhile)
-            std::thread(meanwhile).join();
-        return true;
-    }
-
-private:
-    FixedClock& m_clock;
-    FixedMonotonicClock& m_monotonic;
-};
 
 } // namespace
 
@@ -90,44 +61,11 @@ protected:
         return IniFile(folder + id + QStringLiteral(".INI")).readString(section, key, QStringLiteral("<keiner>"));
     }
 
-    // The other computer's user, whose clock runs `aheadMs` ahead of the writer's, wants to pay record `id`: meets
-    // the writer's folder lock and then its record lock, lifts each ("Ja") when it looks older than its limit to
-    // that clock, takes the record, writes its payment (with a key of its own) under its own folder lock and gives
-    // its locks back, as its program does. True when it paid.
+    // The other computer's user pays record `id` (its clock `aheadMs` ahead), with a key of its own.
     bool otherPays(const QString& id, qint64 aheadMs)
     {
-        clock.advanceMs(aheadMs);
-        messages.answers = {ui::mrYes, ui::mrYes};
-        const auto pays = [&] {
-            QDateTime since, recordSince;
-            QString worker, recordWorker;
-            if (!TryLockFolder(folder, kOther, false, since, worker)) {
-                ShowFolderLockMessage(folder, worker, since);
-                if (!TryLockFolder(folder, kOther, false, since, worker))
-                    return false;
-            }
-            if (GetRecordFileLock(folder, kOther, id, since, worker, recordSince, recordWorker)) {
-                ShowRecordLockMessage(appState().dataPath, kindFolder, id, recordWorker, recordSince);
-                if (GetRecordFileLock(folder, kOther, id, since, worker, recordSince, recordWorker))
-                    return false;
-            }
-            if (!LockRecordFile(folder, kOther, id, since, worker))
-                return false;
-            {
-                FolderLock lock(folder, kOther);
-                if (!lock.held())
-                    return false;
-                IniFile ini(folder + id + QStringLiteral(".INI"), IniFile::Mode::Cached);
-                ini.writeString("Data", "PayedValue", "99,00");
-                ini.writeString("Data", "PaidOn", kOther);
-                ini.updateFile();
-            }
-            return UnlockRecordFile(folder, kOther, id, since, worker);
-        };
-        const bool paid = pays();
-        messages.answers.clear();
-        clock.advanceMs(-aheadMs);
-        return paid;
+        return anotherComputerWrites(kOther, folder, kindFolder, id, {{"PayedValue", "99,00"}, {"PaidOn", kOther}},
+                                     aheadMs, clock, messages);
     }
 
     QString kindFolder;
@@ -322,7 +260,7 @@ TEST_F(StalledWriteTest, AWriteThatStallsAfterItsLookLandsOverNoOtherComputersWo
                 ASSERT_TRUE(recordLock->held());
             }
             bool paid = false;
-            Stall stall(clock, monotonic);
+            WriteStall stall(clock, monotonic);
             stall.stallMs = s.stallMs;
             if (s.otherComes)
                 stall.meanwhile = [&] { paid = otherPays(id, s.writerBehindMs + s.otherAheadMs); };
@@ -459,7 +397,7 @@ TEST_F(StalledWriteTest, WhatStaysOpenIsARenameThatHangsAfterTheCheck)
                                                         QStringLiteral("12"));
             clock.advanceMs(2 * Hour + Minute);
             EXPECT_TRUE(recordLock->held());
-            Stall before(clock, monotonic), after(clock, monotonic);
+            WriteStall before(clock, monotonic), after(clock, monotonic);
             before.stallMs = c.heldAtCheck;
             after.stallMs = ms;
             bool paid = false;
