@@ -356,6 +356,11 @@ bool readWholeFile(const QString& fileName, QByteArray& data)
 
 IniFile::IniFile(const QString& fileName, Mode mode) : m_fileName(fileName), m_mode(mode) { load(); }
 
+IniFile::IniFile(const QString& fileName, const QByteArray& text) : m_fileName(fileName), m_mode(Mode::Cached)
+{
+    parse(text);
+}
+
 IniFile::~IniFile()
 {
     if (m_dirty) {

@@ -27,6 +27,9 @@ public:
     enum class Mode { Immediate, Cached };
 
     explicit IniFile(const QString& fileName, Mode mode = Mode::Immediate);
+    // An INI text held in memory (cached mode: nothing is written unless updateFile() is called, then
+    // into `fileName`).
+    IniFile(const QString& fileName, const QByteArray& text);
     ~IniFile();
     IniFile(const IniFile&) = delete;
     IniFile& operator=(const IniFile&) = delete;
