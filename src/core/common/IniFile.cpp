@@ -363,7 +363,8 @@ IniFile::IniFile(const QString& fileName, const QByteArray& text) : m_fileName(f
 
 IniFile::~IniFile()
 {
-    if (m_dirty) {
+    // A text held in memory without a file name (the merge's texts) is never written.
+    if (m_dirty && !m_fileName.isEmpty()) {
         try {
             updateFile();
         } catch (...) {

@@ -312,10 +312,9 @@ GuardedWrite writeUnderRecordLock(const QString& saveFolder, const QString& file
 }
 
 // This program's record on `base`: the save's changes made on the record as it last read or wrote it.
-QByteArray recordOn(const QByteArray& base, const QString& file, RecordFields fields, const ControlSnapshot& controls,
-                    const QDateTime& now)
+QByteArray recordOn(const QByteArray& base, RecordFields fields, const ControlSnapshot& controls, const QDateTime& now)
 {
-    IniFile ini(file, base);
+    IniFile ini(QString(), base);  // in memory only: a text without a file name is never written
     applyDocumentRecord(ini, fields, controls, now);
     return ini.serialize();
 }
@@ -337,7 +336,7 @@ bool SaveDocumentRecord(const QString& saveFolder, const QString& saveFile, Reco
     const GuardedWrite r = writeUnderRecordLock(
         saveFolder, file, now, QStringLiteral("Sollen Ihre Eingaben in diesen Teilen gespeichert werden?"),
         [&] { writeDocumentRecord(file, fields, controls, now, repeat); },
-        [&](const QByteArray& base) { return recordOn(base, file, fields, controls, now); });
+        [&](const QByteArray& base) { return recordOn(base, fields, controls, now); });
     if (r.kind == GuardedWrite::Written) {
         if (!r.mergedText.isEmpty()) {
             if (repeat)
@@ -441,7 +440,7 @@ LeaveOutcome LeaveDocumentUnsaved(const QString& saveFolder, const QString& save
     };
     std::function<QByteArray(const QByteArray&)> mineOn;
     if (leave.wentOut)  // the document as it went out, merged into what another computer wrote meanwhile
-        mineOn = [&](const QByteArray& base) { return recordOn(base, file, wentOutFields(), leave.wentOut->controls, now); };
+        mineOn = [&](const QByteArray& base) { return recordOn(base, wentOutFields(), leave.wentOut->controls, now); };
     // A number is given back only while the record holds what this program last wrote (no merge).
     const GuardedWrite r = writeUnderRecordLock(
         saveFolder, file, now,

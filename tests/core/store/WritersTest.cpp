@@ -316,8 +316,14 @@ TEST_F(WritersTest, ARewriteOfTheSameSizeInTheSameSecondIsSeen)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_TRUE(f.resize(4 * 1024 * 1024));
     }
-    if (QProcess::execute("mkfs.ext2", {"-q", "-I", "128", "-F", image}) != 0
-        || QProcess::execute("mount", {"-o", "loop", image, disk}) != 0)
+    const auto run = [](const QString& program, const QStringList& args) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start(program, args);
+        return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    if (!run("mkfs.ext2", {"-q", "-I", "128", "-F", image}) || !run("mount", {"-o", "loop", image, disk}))
         GTEST_SKIP() << "no loop-mounted ext2 image can be made here";
     struct Unmount {
         QString at;

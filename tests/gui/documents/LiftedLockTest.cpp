@@ -268,6 +268,8 @@ TEST_F(LiftedLockTest, ASaveAfterALiftKeepsWhatTheOtherComputerRecorded)
     const char* aNames[] = {"rows, Ok", "remark, Ok", "PDF, Abbruch", "drew a number, Abbruch", "nothing, Ok"};
     const QDateTime opened = clock.now();
     const QString record = invoiceFolder() + "5.INI";
+    DocumentEditorRequest request = invoice("5");  // the list hands the remark over
+    request.remark = "Bemerkung alt";
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string("B ") + bNames[k.b] + ", A " + aNames[k.a] + ", answers " + std::to_string(k.answers.size()));
         clock.set(opened);
@@ -278,7 +280,7 @@ TEST_F(LiftedLockTest, ASaveAfterALiftKeepsWhatTheOtherComputerRecorded)
                           "memClientTopMaterial1=Fliesen\nmemTopCalculationClientRemark=Bemerkung alt\n[TPanel]\n"
                           "pnlClientTopMaterialTopDynamic1=True\n");
         for (int save = 0; save < 2; ++save) {
-            auto seed = open(invoice("5"));
+            auto seed = open(request);
             ASSERT_TRUE(seed && seed->SaveDocumentRecord());
         }
         messages.answers.clear();
@@ -290,7 +292,7 @@ TEST_F(LiftedLockTest, ASaveAfterALiftKeepsWhatTheOtherComputerRecorded)
         std::optional<RecordLockBracket> lock;
         lock.emplace(appState().dataPath, "Invoice", invoiceFolder(), "5");
         ASSERT_TRUE(lock->held());
-        auto e = open(invoice("5"));
+        auto e = open(request);
         ASSERT_TRUE(e);
         ASSERT_EQ(text(*e, "memClientTopMaterial1"), "Fliesen");
         switch (k.a) {
@@ -389,7 +391,7 @@ TEST_F(LiftedLockTest, ASaveAfterALiftKeepsWhatTheOtherComputerRecorded)
         if (k.b == BDeleted) {
             EXPECT_FALSE(QFile::exists(record));  // not made again
         } else if (!k.remark) {
-            EXPECT_EQ(recordBytes(), bBytes);  // "Nein": nothing written
+            EXPECT_EQ(QString::fromUtf8(recordBytes()), QString::fromUtf8(bBytes));  // "Nein": nothing written
         } else {
             const IniFile stored(record);
             EXPECT_EQ(stored.readString("Data", "Remark", ""), k.remark);
@@ -401,8 +403,9 @@ TEST_F(LiftedLockTest, ASaveAfterALiftKeepsWhatTheOtherComputerRecorded)
             // A payment stays whole: the paid bit with its amount and date.
             EXPECT_EQ(stored.readString("Data", "PayedValue", "<none>"), k.b == BPaid ? "119,00" : "<none>");
             EXPECT_EQ(stored.readString("Data", "PaymentDate", "<none>"), k.b == BPaid ? bTime : "<none>");
-            if (k.b == BRows)
-                EXPECT_EQ(stored.readString("TEdit", "edtClientMaterialCount1", ""), "3");
+            // A row goes whole: its count with its text.
+            EXPECT_EQ(stored.readString("TEdit", "edtClientMaterialCount1", ""),
+                      QString::fromUtf8(k.material) == "Fliesen von B" ? "3" : "2");
         }
         lock.reset();
     }

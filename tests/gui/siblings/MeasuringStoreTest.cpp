@@ -5,7 +5,11 @@
 #include "measuring/MeasuringProgram.h"
 #include "support/StoreFixture.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -175,6 +179,18 @@ TEST_F(MeasuringStoreTest, AStoreAfterALiftMergesIntoWhatAnotherComputerWrote)
             EXPECT_EQ(measuring::loadLines(measuring + QStringLiteral("7/")), lines);  // B's lines stay
             const QString question = measuring::linesCollisionQuestion(measuring, QStringLiteral("7"), merge);
             EXPECT_TRUE(question.contains("(zuletzt am 01.05.2024 08:00:00)")) << qPrintable(question);
+            if (const QString dir = qEnvironmentVariable("ZOLMAR_SCREENSHOT_DIR"); !dir.isEmpty()) {
+                // The question as the measuring program shows it, for a look at it on the screen.
+                QMessageBox box(QMessageBox::Question, QStringLiteral("Aufmaß"), question,
+                                QMessageBox::Yes | QMessageBox::No);
+                box.setDefaultButton(QMessageBox::No);
+                box.show();
+                for (int i = 0; i < 10; ++i)
+                    QApplication::processEvents();
+                box.grab().save(dir + "/measuring_lines_collision.png");
+                if (QScreen* screen = box.screen())
+                    screen->grabWindow(0).save(dir + "/measuring_lines_collision_screen.png");
+            }
             // "Ja": this program's lines replace the others'.
             EXPECT_EQ(measuring::storeMeasurement(measuring, QStringLiteral("7"), aLines, read, true, &merge), measuring::ExitOk);
             EXPECT_EQ(measuring::loadLines(measuring + QStringLiteral("7/")), aLines);
