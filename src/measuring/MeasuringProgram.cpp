@@ -81,7 +81,7 @@ QString linesCollisionQuestion(const QString& folder, const QString& id, const S
 {
     const QString when = merge.lastChanged.isEmpty() ? QString() : QStringLiteral(" (zuletzt am %1)").arg(merge.lastChanged);
     return QStringLiteral("Die Blockierung der Datei „%1“ wurde inzwischen aufgehoben, und das Aufmaß wurde seitdem auf "
-                          "einem anderen Rechner geändert%2. Dort und hier wurden die Aufmaßzeilen geändert.\n\n"
+                          "einem anderen Rechner geändert%2. Auf beiden Rechnern wurden die Aufmaßzeilen geändert.\n\n"
                           "Sollen Ihre Aufmaßzeilen gespeichert werden? Mit „Ja“ ersetzen sie die Aufmaßzeilen des "
                           "anderen Rechners, und dessen Fassung geht verloren. Mit „Nein“ wird nichts gespeichert.")
         .arg(folder + id + RecordLockExtension, when);

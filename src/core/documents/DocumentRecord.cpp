@@ -245,7 +245,7 @@ struct GuardedWrite {
 // lock is given back meanwhile), and after "Ja" all is looked at once more, this program's version
 // winning in exactly those parts. Nothing is shown here but that question.
 GuardedWrite writeUnderRecordLock(const QString& saveFolder, const QString& file, const QDateTime& now,
-                                  const QString& doWhat, const std::function<void()>& write,
+                                  const QString& doWhat, const QString& onNo, const std::function<void()>& write,
                                   const std::function<QByteArray(const QByteArray& base)>& mineOn)
 {
     // The folder lock names the moment of the save; after the question (which may stay open for minutes) the
@@ -303,7 +303,7 @@ GuardedWrite writeUnderRecordLock(const QString& saveFolder, const QString& file
         // The folder lock is given back: nothing is asked while it is held.
         if (check.kind == RecordLockCheck::Taken)
             return {GuardedWrite::NotWritten, recordTakenText(check)};
-        if (!ui::messages().askDefaultNo(collisionQuestion(merge, check.lockPath, documentName(check.now.bytes), doWhat)))
+        if (!ui::messages().askDefaultNo(collisionQuestion(merge, check.lockPath, documentName(check.now.bytes), doWhat, onNo)))
             return {GuardedWrite::Declined};
         for (const QString& part : std::as_const(merge.collided))
             mineWins.insert(part);
@@ -335,13 +335,14 @@ bool SaveDocumentRecord(const QString& saveFolder, const QString& saveFile, Reco
     const QString file = saveFolder + saveFile;
     const GuardedWrite r = writeUnderRecordLock(
         saveFolder, file, now, QStringLiteral("Sollen Ihre Eingaben in diesen Teilen gespeichert werden?"),
+        QStringLiteral("Mit „Nein“ wird nichts gespeichert, und der Dialog bleibt geöffnet."),
         [&] { writeDocumentRecord(file, fields, controls, now, repeat); },
         [&](const QByteArray& base) { return recordOn(base, fields, controls, now); });
     if (r.kind == GuardedWrite::Written) {
         if (!r.mergedText.isEmpty()) {
             if (repeat)
                 repeat->forget();  // the file holds a merge now, not the text of the last save
-            fields.state = IniFile(file, r.mergedText).readInteger(section::TEdit, QStringLiteral("State"), fields.state);
+            fields.state = IniFile(QString(), r.mergedText).readInteger(section::TEdit, QStringLiteral("State"), fields.state);
         }
         if (!r.merged.isEmpty())
             ui::messages().showMessage(r.merged);
@@ -445,6 +446,7 @@ LeaveOutcome LeaveDocumentUnsaved(const QString& saveFolder, const QString& save
     const GuardedWrite r = writeUnderRecordLock(
         saveFolder, file, now,
         QStringLiteral("Soll das Dokument in diesen Teilen so gespeichert werden, wie es hinausging?"),
+        QStringLiteral("Mit „Nein“ wird nichts gespeichert."),
         [&] {
             if (leave.wentOut) {
                 RecordFields fields = wentOutFields();
@@ -460,7 +462,7 @@ LeaveOutcome LeaveDocumentUnsaved(const QString& saveFolder, const QString& save
         break;
     case GuardedWrite::Changed: {
         const QString current =
-            IniFile(file, r.mergedText).readString(section::TEdit, QStringLiteral("OrderNumber"), QString());
+            IniFile(QString(), r.mergedText).readString(section::TEdit, QStringLiteral("OrderNumber"), QString());
         const QString head = leave.numberBack->isEmpty()
                                  ? QStringLiteral("Die gezogene Nummer wird nicht wieder entfernt")
                                  : QStringLiteral("Die Nummer „%1“ wird nicht zurückgegeben").arg(*leave.numberBack);
@@ -480,7 +482,7 @@ LeaveOutcome LeaveDocumentUnsaved(const QString& saveFolder, const QString& save
     case GuardedWrite::Declined:
         return {LeaveOutcome::NotStored,
                 QStringLiteral("Die Datei „%1“ wurde inzwischen auf einem anderen Rechner in denselben Teilen geändert, "
-                               "und deren Fassung sollte bleiben.")
+                               "und Sie haben „Nein“ gewählt: Dessen Fassung bleibt.")
                     .arg(file)};
     }
     if (!told.isEmpty())

@@ -183,17 +183,16 @@ QString mergedMessage(const RecordMerge& merge, const QString& what)
 }
 
 QString collisionQuestion(const RecordMerge& merge, const QString& lockPath, const QString& what,
-                          const QString& doWhat)
+                          const QString& doWhat, const QString& onNo)
 {
     const QString parts = partList(merge.collided);
     const QString when = merge.lastChanged.isEmpty() ? QString()
                                                      : QStringLiteral(" (zuletzt am %1)").arg(merge.lastChanged);
     return QStringLiteral("Die Blockierung der Datei „%1“ wurde inzwischen aufgehoben, und %2 wurde seitdem auf einem "
-                          "anderen Rechner geändert%3. Dort und hier wurde dasselbe geändert: %4. Alles andere "
-                          "wird zusammengeführt, auch was der andere Rechner sonst geändert hat.\r\n\r\n%5 Mit „Ja“ "
-                          "ersetzen Ihre Eingaben die des anderen Rechners in genau diesen Teilen (%4), und seine "
-                          "Fassung davon geht verloren. Mit „Nein“ wird nichts gespeichert.")
-        .arg(lockPath, what.isEmpty() ? what : what.front().toLower() + what.mid(1), when, parts, doWhat);
+                          "anderen Rechner geändert%3. Auf beiden Rechnern wurde dasselbe geändert: %4.\r\n\r\n%5 "
+                          "Mit „Ja“ ersetzen Ihre Eingaben in genau diesen Teilen die des anderen Rechners, und dessen "
+                          "Fassung davon geht verloren; alles Übrige wird neben seinen Änderungen gespeichert. %6")
+        .arg(lockPath, what.isEmpty() ? what : what.front().toLower() + what.mid(1), when, parts, doWhat, onNo);
 }
 
 }  // namespace documents

@@ -39,9 +39,10 @@ QString partList(const QStringList& units);
 QString mergedMessage(const RecordMerge& merge, const QString& what);
 
 // The question when both changed the same parts: which parts, when the record was changed, and that
-// "Ja" drops the other computer's version of exactly these parts. `doWhat` is the question proper.
+// "Ja" drops the other computer's version of exactly these parts. `doWhat` is the question proper, `onNo`
+// what "Nein" does.
 QString collisionQuestion(const RecordMerge& merge, const QString& lockPath, const QString& what,
-                          const QString& doWhat);
+                          const QString& doWhat, const QString& onNo);
 
 // The record's name for the user: "Das Dokument „<number>“" or "Das Dokument" without a number.
 QString documentName(const QByteArray& record);

@@ -94,7 +94,8 @@ TEST(DialogScreenshots, AllDialogs)
         f.prepare("Frage",
                   documents::collisionQuestion(merge, "/srv/daten/DataBase/Firma/Invoice/5.BLK",
                                                "Das Dokument „R20240517001“",
-                                               "Sollen Ihre Eingaben in diesen Teilen gespeichert werden?"),
+                                               "Sollen Ihre Eingaben in diesen Teilen gespeichert werden?",
+                                               "Mit „Nein“ wird nichts gespeichert, und der Dialog bleibt geöffnet."),
                   ui::mtConfirmation, ui::mbYes | ui::mbNo | ui::mbDefaultNo, false, true);
         shootOnScreen(f, "message_merge_collision");
         merge.collided.clear();

@@ -244,9 +244,9 @@ TEST_F(LiftedLockTest, ASaveAfterALiftKeepsWhatTheOtherComputerRecorded)
         {BReminder, ADrewNumber, {mrYes}, false, nullptr, "wird nicht zurückgegeben", "Bemerkung alt", "Fliesen", drawn, 11},
         {BReminder, ANothing, {}, false, nullptr, "als gemahnt vermerkt", "Bemerkung alt", "Fliesen", old, 11},
 
-        {BRows, ARows, {mrNo}, true, "Dort und hier wurde dasselbe geändert: Positionen.", nullptr, nullptr, nullptr, nullptr, 0},
-        {BRemark, ARemark, {mrNo}, true, "Dort und hier wurde dasselbe geändert: Bemerkung.", nullptr, nullptr, nullptr, nullptr, 0},
-        {BRows, ARows, {mrYes}, false, "Mit „Ja“ ersetzen Ihre Eingaben die des anderen Rechners in genau diesen Teilen (Positionen)", nullptr, "Bemerkung alt", "Fliesen von A", old, 1},
+        {BRows, ARows, {mrNo}, true, "Auf beiden Rechnern wurde dasselbe geändert: Positionen.", nullptr, nullptr, nullptr, nullptr, 0},
+        {BRemark, ARemark, {mrNo}, true, "Auf beiden Rechnern wurde dasselbe geändert: Bemerkung.", nullptr, nullptr, nullptr, nullptr, 0},
+        {BRows, ARows, {mrYes}, false, "Mit „Ja“ ersetzen Ihre Eingaben in genau diesen Teilen die des anderen Rechners", nullptr, "Bemerkung alt", "Fliesen von A", old, 1},
         {BRows, ARemark, {}, false, nullptr, "wurde inzwischen auf einem anderen Rechner geändert (Positionen); Ihre", "Bemerkung von A", "Fliesen von B", old, 1},
         {BRows, APdfKept, {mrYes}, false, nullptr, "geändert (Positionen); Ihre", "Bemerkung von A", "Fliesen von B", old, 3},
         {BRows, ADrewNumber, {mrYes}, false, nullptr, "wird nicht zurückgegeben", "Bemerkung alt", "Fliesen von B", drawn, 1},
@@ -379,7 +379,7 @@ TEST_F(LiftedLockTest, ASaveAfterALiftKeepsWhatTheOtherComputerRecorded)
             if (q.contains("Mit „Ja“ ersetzen") || q.startsWith("Das Dokument wurde bereits") || q.contains("trotzdem verlassen"))
                 EXPECT_TRUE(messages.buttons[i] & ui::mbDefaultNo) << q.toStdString();
         }
-        if (k.question && QString::fromUtf8(k.question).startsWith("Dort und hier"))
+        if (k.question && QString::fromUtf8(k.question).startsWith("Auf beiden Rechnern"))
             EXPECT_TRUE(messages.questions.last().contains("(zuletzt am " + bTime + ")")) << messages.questions.last().toStdString();
         if (k.info) {
             ASSERT_EQ(messages.infos.size(), 1) << messages.infos.join('|').toStdString();
