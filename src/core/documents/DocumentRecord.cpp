@@ -458,7 +458,8 @@ LeaveOutcome LeaveDocumentUnsaved(const QString& saveFolder, const QString& save
         mineOn);
     switch (r.kind) {
     case GuardedWrite::Written:
-        told = r.merged;
+        if (!r.merged.isEmpty())
+            told = r.merged;  // the kept document merged into what another computer wrote meanwhile
         break;
     case GuardedWrite::Changed: {
         const QString current =
