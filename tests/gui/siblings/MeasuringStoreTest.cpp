@@ -1,5 +1,6 @@
 #include "core/common/Error.h"
 #include "core/common/IniFile.h"
+#include "core/common/Language.h"
 #include "core/store/LockHolder.h"
 #include "core/store/OwnLocks.h"
 #include "measuring/MeasuringProgram.h"
@@ -180,7 +181,8 @@ TEST_F(MeasuringStoreTest, AStoreAfterALiftMergesIntoWhatAnotherComputerWrote)
             const QString question = measuring::linesCollisionQuestion(measuring, QStringLiteral("7"), merge);
             EXPECT_TRUE(question.contains("(zuletzt am 01.05.2024 08:00:00)")) << qPrintable(question);
             if (const QString dir = qEnvironmentVariable("ZOLMAR_SCREENSHOT_DIR"); !dir.isEmpty()) {
-                // The question as the measuring program shows it, for a look at it on the screen.
+                // The question as the measuring program shows it (in its language), for a look at it on the screen.
+                installGermanLanguage();
                 QMessageBox box(QMessageBox::Question, QStringLiteral("Aufmaß"), question,
                                 QMessageBox::Yes | QMessageBox::No);
                 box.setDefaultButton(QMessageBox::No);
