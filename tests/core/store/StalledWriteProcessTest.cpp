@@ -34,8 +34,9 @@ bool stopped(qint64 pid)
 // Invoice "12" stands in the folder; the writer has held its record lock for 2 h 1 min (its editor was opened
 // then) and stops right before its write takes effect. Meanwhile the other computer's user meets its folder lock
 // and its record lock, lifts both (each looks older than its limit to the other's clock), takes the record and
-// pays it. Then the writer goes on: its write puts nothing in place, the payment stays, and the writer reports
-// that nothing was stored. With no clock off and a stall of 5 min 20 s (the writer's monotonic clock runs a
+// pays it. Then the writer goes on: its write puts nothing in place, and the payment stays; the editor's save and
+// leave then merge their work into the record beside the payment, the other writers report that nothing was
+// stored. With no clock off and a stall of 5 min 20 s (the writer's monotonic clock runs a
 // hundred times as fast, and the other's clock is ahead by the time that passed), with the writer's clock three
 // hours behind and a stall of 11 s (its monotonic clock ten times as fast), and with the other's clock six minutes
 // ahead. Alone, the writer stopped for a moment stores.
@@ -94,7 +95,18 @@ TEST(StalledWriteProcesses, AStalledWriteLandsOverNoOtherComputersPayment)
                 std::printf("%s: %s: %s\n", s.name, what, qPrintable(said));
 
             const QString record = folder + QStringLiteral("12.INI");
-            if (s.otherComes) {
+            // After the lift the editor's save and its leave merge into the record as the other left it (a number
+            // goes back only into an unchanged record); the others store nothing.
+            const bool merges = QByteArray(what) == "save" || QByteArray(what) == "keep" || QByteArray(what) == "numberback";
+            if (s.otherComes && merges) {
+                EXPECT_EQ(writer.exitCode(), 0) << qPrintable(said);
+                const IniFile merged(record);
+                EXPECT_EQ(merged.readString("Data", "PayedValue", ""), "99,00") << "the payment was lost";
+                EXPECT_TRUE(merged.readString("TEdit", "State", "").toInt() & 4) << "the paid mark was lost";
+                if (QByteArray(what) != "numberback") {
+                    EXPECT_EQ(merged.readString("TEdit", "edtClientTopRemark", ""), "vom Schreiber");
+                }
+            } else if (s.otherComes) {
                 EXPECT_EQ(writer.exitCode(), 1) << qPrintable(said);
                 EXPECT_TRUE(said.startsWith(QStringLiteral("not stored: "))) << qPrintable(said);
                 EXPECT_TRUE(QFile::exists(record));

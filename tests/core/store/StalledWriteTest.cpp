@@ -84,6 +84,10 @@ struct Outcome {
 struct Writer {
     const char* name;
     bool underRecordLock;  // record "12" under this program's record lock, else record "13" without one
+    // After a lift and the other computer's write, found on the second look: the editor merges its work into the
+    // record as it is now, a number goes back only into a record left unchanged (it stays as it is, and the
+    // leave is done), the others refuse.
+    enum class AfterLift { Refused, Merged, LeftAsItIs } afterLift;
     std::function<Outcome(const QString& folder, ScriptedMessages& messages)> write;
     // The writer's change is in record `id` of `folder` (or the record is gone, for the deletion).
     std::function<bool(const QString& file)> landed;
@@ -120,7 +124,7 @@ Outcome thrown(const std::function<bool()>& call)
 const std::vector<Writer>& writers()
 {
     static const std::vector<Writer> list = {
-        {"the editor's save", true,
+        {"the editor's save", true, Writer::AfterLift::Merged,
          [](const QString& folder, ScriptedMessages& m) {
              documents::WentOutRecord doc = wentOut();
              bool told = false;
@@ -129,7 +133,7 @@ const std::vector<Writer>& writers()
              return Outcome{saved, told && !m.all.isEmpty() ? m.all.last() : QStringLiteral("(nicht gesichert)")};
          },
          [](const QString& file) { return keyOf(file, "TEdit", "edtClientTopRemark") == "vom Schreiber"; }},
-        {"the kept document", true,
+        {"the kept document", true, Writer::AfterLift::Merged,
          [](const QString& folder, ScriptedMessages&) {
              documents::UnsavedLeave leave;
              leave.recordNumber = QStringLiteral("R20240517002");
@@ -139,7 +143,7 @@ const std::vector<Writer>& writers()
              return Outcome{o.kind == documents::LeaveOutcome::Done, o.reason};
          },
          [](const QString& file) { return keyOf(file, "TEdit", "edtClientTopRemark") == "vom Schreiber"; }},
-        {"the number given back", true,
+        {"the number given back", true, Writer::AfterLift::LeftAsItIs,
          [](const QString& folder, ScriptedMessages&) {
              documents::UnsavedLeave leave;
              leave.recordNumber = QStringLiteral("R20240517002");
@@ -149,7 +153,7 @@ const std::vector<Writer>& writers()
              return Outcome{o.kind == documents::LeaveOutcome::Done, o.reason};
          },
          [](const QString& file) { return keyOf(file, "TEdit", "OrderNumber") == "R20240517001"; }},
-        {"a payment", true,
+        {"a payment", true, Writer::AfterLift::Refused,
          [](const QString& folder, ScriptedMessages&) {
              return thrown([&] {
                  QString state, worker;
@@ -159,13 +163,13 @@ const std::vector<Writer>& writers()
              });
          },
          [](const QString& file) { return keyOf(file, "Data", "PayedValue") == "55,00"; }},
-        {"a document number", true,
+        {"a document number", true, Writer::AfterLift::Refused,
          [](const QString& folder, ScriptedMessages&) {
              return thrown([&] { return !TakeDocumentNumber(folder, "12.INI", 1, true).isEmpty(); });
          },
          // The record went out: its own number stays below the next one.
          [](const QString& file) { return keyOf(file, "TEdit", "OrderNumber") == "R20240517003"; }},
-        {"a measurement", true,
+        {"a measurement", true, Writer::AfterLift::Refused,
          [](const QString& folder, ScriptedMessages&) {
              return thrown([&] {
                  QString worker;
@@ -175,7 +179,7 @@ const std::vector<Writer>& writers()
              });
          },
          [](const QString& file) { return keyOf(file, "TEdit", "OrderNumber") == "M20240517001"; }},
-        {"a deletion", true,
+        {"a deletion", true, Writer::AfterLift::Refused,
          [](const QString& folder, ScriptedMessages&) {
              return thrown([&] {
                  QString worker;
@@ -184,7 +188,7 @@ const std::vector<Writer>& writers()
              });
          },
          [](const QString& file) { return !QFile::exists(file); }},
-        {"a new record", false,
+        {"a new record", false, Writer::AfterLift::Merged,
          [](const QString& folder, ScriptedMessages&) {
              return thrown([&] {
                  QString worker;
@@ -194,7 +198,7 @@ const std::vector<Writer>& writers()
              });
          },
          [](const QString& file) { return keyOf(file, "Data", "Firma") == "Neue Firma"; }},
-        {"a customer", false,
+        {"a customer", false, Writer::AfterLift::Merged,
          [](const QString& folder, ScriptedMessages&) {
              return thrown([&] {
                  QString worker;
@@ -204,7 +208,7 @@ const std::vector<Writer>& writers()
              });
          },
          [](const QString& file) { return keyOf(file, "Data", "Firma") == "Kunde"; }},
-        {"an article", false,
+        {"an article", false, Writer::AfterLift::Merged,
          [](const QString& folder, ScriptedMessages&) {
              return thrown([&] {
                  QString worker;
@@ -225,9 +229,10 @@ const std::vector<Writer>& writers()
 // with the writer's clock three hours behind and a stall of 11 s, and with the other's clock six minutes ahead
 // and a stall of a second. The other lifts both locks, takes the record and pays it; the stalled write puts
 // nothing in place and the payment stays. A writer under its record lock then looks again under a new folder
-// lock, finds its record lock lifted and the record changed, and stores nothing: it tells so (the editor asks
-// first, and the user says "Nein"). A writer without a record lock writes its change once more over the record
-// as it is now, so that the other's payment stays beside it. Alone, a stall past the folder lock's safe part is
+// lock and finds its record lock lifted and the record changed: the editor merges its work into the record as it
+// is now (the payment stays beside it) and gives a number back only into a record left unchanged; the payment,
+// the number, the measurement and the deletion store nothing and tell so. A writer without a record lock writes its change once more over the record as it is now, so that
+// the other's payment stays beside it. Alone, a stall past the folder lock's safe part is
 // refused as well and written on the second look; a stall within it is written at once.
 TEST_F(StalledWriteTest, AWriteThatStallsAfterItsLookLandsOverNoOtherComputersWork)
 {
@@ -282,9 +287,9 @@ TEST_F(StalledWriteTest, AWriteThatStallsAfterItsLookLandsOverNoOtherComputersWo
             if (paid) {
                 EXPECT_EQ(value(id, "Data", "PaidOn"), kOther) << "the other computer's payment was written over";
                 EXPECT_EQ(value(id, "Data", "PayedValue"), "99,00");
-                EXPECT_EQ(o.stored, !w.underRecordLock) << qPrintable(o.told);
-                EXPECT_EQ(w.landed(file), !w.underRecordLock);
-                if (w.underRecordLock) {
+                EXPECT_EQ(o.stored, w.afterLift != Writer::AfterLift::Refused) << qPrintable(o.told);
+                EXPECT_EQ(w.landed(file), w.afterLift == Writer::AfterLift::Merged);
+                if (w.afterLift == Writer::AfterLift::Refused) {
                     // Told what happened: the record lock was lifted and the record written since.
                     EXPECT_TRUE(o.told.contains("wurde inzwischen aufgehoben")) << qPrintable(o.told);
                 }
