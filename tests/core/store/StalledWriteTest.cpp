@@ -14,6 +14,8 @@
 #include "core/store/RecordWriters.h"
 #include "support/StalledWrite.h"
 
+#include "StalledDocument.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -98,19 +100,6 @@ QString keyOf(const QString& file, const char* section, const char* key)
     return IniFile(file).readString(section, key, QString());
 }
 
-documents::WentOutRecord wentOut()
-{
-    documents::WentOutRecord r;
-    r.fields.docKind = documents::DocKind::Invoice;
-    r.fields.customerId = QStringLiteral("4");
-    r.fields.state = 3;
-    r.controls.append({QStringLiteral("edtClientTopOrderNumber"), documents::ControlKind::Edit, {},
-                       QStringLiteral("R20240517002")});
-    r.controls.append({QStringLiteral("edtClientTopRemark"), documents::ControlKind::Edit, {},
-                       QStringLiteral("vom Schreiber")});
-    return r;
-}
-
 // A writer's call, its ZError told as the caller shows it.
 Outcome thrown(const std::function<bool()>& call)
 {
@@ -126,7 +115,7 @@ const std::vector<Writer>& writers()
     static const std::vector<Writer> list = {
         {"the editor's save", true, Writer::AfterLift::Merged,
          [](const QString& folder, ScriptedMessages& m) {
-             documents::WentOutRecord doc = wentOut();
+             documents::WentOutRecord doc = stalledWriterDocument();
              bool told = false;
              const bool saved = documents::SaveDocumentRecord(folder, "12.INI", doc.fields, doc.controls,
                                                               appClock().now(), nullptr, &told);
@@ -137,7 +126,7 @@ const std::vector<Writer>& writers()
          [](const QString& folder, ScriptedMessages&) {
              documents::UnsavedLeave leave;
              leave.recordNumber = QStringLiteral("R20240517002");
-             leave.wentOut = wentOut();
+             leave.wentOut = stalledWriterDocument();
              const documents::LeaveOutcome o = documents::LeaveDocumentUnsaved(
                  folder, "12.INI", documents::DocKind::Invoice, leave, appClock().now());
              return Outcome{o.kind == documents::LeaveOutcome::Done, o.reason};

@@ -30,6 +30,7 @@
 #include "core/store/RecordWriters.h"
 
 #include "WorkerSupport.h"
+#include "StalledDocument.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -92,19 +93,6 @@ private:
     mutable bool m_stopped = false;
 };
 
-documents::WentOutRecord wentOut()
-{
-    documents::WentOutRecord r;
-    r.fields.docKind = documents::DocKind::Invoice;
-    r.fields.customerId = QStringLiteral("4");
-    r.fields.state = 3;
-    r.controls.append({QStringLiteral("edtClientTopOrderNumber"), documents::ControlKind::Edit, {},
-                       QStringLiteral("R20240517002")});
-    r.controls.append({QStringLiteral("edtClientTopRemark"), documents::ControlKind::Edit, {},
-                       QStringLiteral("vom Schreiber")});
-    return r;
-}
-
 // The write `what` as its caller makes it: true when stored.
 bool write(const QString& what, const QString& folder, User& user)
 {
@@ -112,7 +100,7 @@ bool write(const QString& what, const QString& folder, User& user)
     QDateTime since;
     QString worker, state;
     if (what == QStringLiteral("save")) {
-        documents::WentOutRecord doc = wentOut();
+        documents::WentOutRecord doc = stalledWriterDocument();
         return documents::SaveDocumentRecord(folder, kId + QStringLiteral(".INI"), doc.fields, doc.controls,
                                              appClock().now());
     }
@@ -120,7 +108,7 @@ bool write(const QString& what, const QString& folder, User& user)
         documents::UnsavedLeave leave;
         leave.recordNumber = QStringLiteral("R20240517002");
         if (what == QStringLiteral("keep"))
-            leave.wentOut = wentOut();
+            leave.wentOut = stalledWriterDocument();
         else
             leave.numberBack = QStringLiteral("R20240517001");
         const documents::LeaveOutcome o = documents::LeaveDocumentUnsaved(
