@@ -245,17 +245,16 @@ struct GuardedWrite {
 // When the lock had been lifted and the record was written since, the user is asked (`overwriteWhat`;
 // the folder lock is given back meanwhile) and after "Ja" all is looked at once more. Nothing is shown
 // here but that question.
-GuardedWrite writeUnderRecordLock(const QString& saveFolder, const QString& file, const QDateTime& now,
-                                  const QString& overwriteWhat, const std::function<void()>& write)
+GuardedWrite writeUnderRecordLock(const QString& saveFolder, const QString& file, const QString& overwriteWhat,
+                                  const std::function<void()>& write)
 {
-    // The folder lock names the moment of the save; after the question (which may stay open for minutes) the
-    // moment it is taken, else it would look older than its limit to every other computer that meets it.
-    QDateTime lockTime = now;
+    // The folder lock names the moment it is taken (also after the question, which may stay open for
+    // minutes), else it would look older than its limit to every other computer that meets it.
     for (;;) {
         RecordLockCheck check;
         {
             ui::BusyCursor busy;
-            FolderLock lock(saveFolder, GetLocalComputerName(), EditorSaveLockTests, lockTime);
+            FolderLock lock(saveFolder, GetLocalComputerName(), EditorSaveLockTests);
             if (!lock.held()) {
                 GuardedWrite r(GuardedWrite::FolderNotHad);
                 r.worker = lock.worker();
@@ -281,7 +280,6 @@ GuardedWrite writeUnderRecordLock(const QString& saveFolder, const QString& file
         if (!ui::messages().ask(overwriteQuestion(file, overwriteWhat)))
             return {GuardedWrite::Declined};
         ownlocks::noteRecordSeen(file, check.now);  // and looked at once more under the folder lock
-        lockTime = QDateTime();
     }
 }
 
@@ -300,7 +298,7 @@ bool SaveDocumentRecord(const QString& saveFolder, const QString& saveFile, Reco
     }
     const QString file = saveFolder + saveFile;
     const GuardedWrite r =
-        writeUnderRecordLock(saveFolder, file, now, QStringLiteral("Sollen Ihre Änderungen sie trotzdem überschreiben?"),
+        writeUnderRecordLock(saveFolder, file, QStringLiteral("Sollen Ihre Änderungen sie trotzdem überschreiben?"),
                              [&] { writeDocumentRecord(file, fields, controls, now, repeat); });
     if (r.kind == GuardedWrite::Written)
         return true;
@@ -390,7 +388,7 @@ LeaveOutcome LeaveDocumentUnsaved(const QString& saveFolder, const QString& save
     const QString file = saveFolder + saveFile;
     QString told;
     const GuardedWrite r = writeUnderRecordLock(
-        saveFolder, file, now,
+        saveFolder, file,
         leave.wentOut ? QStringLiteral("Soll das Dokument, so wie es hinausging, trotzdem in die Datei geschrieben werden?")
                       : QStringLiteral("Soll die Nummer trotzdem zurückgegeben werden?"),
         [&] {

@@ -30,11 +30,17 @@
 //       name names L, and linked again after the pause; any
 //       other stays, and the wait ends                          L           L           -      not had
 //   open the lock's name (the file linked) and read it
-//     it cannot be opened: the link removed within the safe     L or        (empty)     -
-//     hold (no look: only a waiter's turn, swapped in for a     (empty)
-//     moment, could stand there so soon); a lock that is gone
-//     has nothing to give back, one that cannot be opened is
-//     read under a turn of its own
+//     it is gone (lifted, and maybe taken and given back by     (empty)     L or X      -      gone
+//     another since, whose give-back took the link for its own
+//     left-over link, so that another remover's turn X may
+//     stand under the turn's name already): nothing to give
+//     back; the turn's name is read through itself and removed
+//     only while it names the file read there, and that file    (empty)     (empty)     -
+//     holds the owner's bytes (only the owner links L), within
+//     the safe hold
+//     it cannot be opened (rights): the link removed while the  L           (empty)     -
+//     turn's name and the lock's name name one file, within
+//     the safe hold; the lock is read under a turn of its own
 //   L holds the owner's bytes (or cannot be read): the turn's   L           L           -      held since t0
 //   name names that file (looked at up to three times a pause
 //   apart: a waiter swapped the link away for a moment)         L           X           -
@@ -79,8 +85,8 @@ constexpr int LinkedTurnLooks = 3;
 } // namespace
 
 GiveBackTurn::GiveBackTurn(const QString& folder, const QString& computer, const QByteArray& lockBytes,
-                           const QString& ownLock)
-    : LockTurn(folder, computer, lockBytes), m_ownLockPath(ownLock), m_lockBytes(lockBytes)
+                           const QString& ownLock, TurnWait wait)
+    : LockTurn(folder, computer, lockBytes, wait), m_ownLockPath(ownLock), m_lockBytes(lockBytes)
 {
     if (take() == Put::Gone)
         m_ownLockGone = true;
@@ -116,12 +122,27 @@ LockTurn::Put GiveBackTurn::holdOwnLink(qint64 since)
     m_linkedAt = since;
     m_ownLock = lockfiles::readFileKeptOpen(m_ownLockPath, m_fd);
     if (m_fd < 0) {
-        // Cannot be opened: the link is not kept as the turn (removed as a turn is given back).
-        if (withinSafeHold())
-            lockfiles::removeFile(m_path);
-        if (m_ownLock.state == FileRead::State::Missing)
+        if (m_ownLock.state == FileRead::State::Missing) {
+            // The lock is gone (lifted): nothing to give back. The link made a moment ago may be had away
+            // already: the lock's other owner (it was lifted and taken since) took it for its own left-over link
+            // and gave its lock back, and another remover's turn stands under the name now. So the turn's name
+            // is read through itself and removed only while it holds a file with this owner's bytes (only this
+            // owner links a file with them), checked on the file held open, within the safe hold.
+            int turnFd = -1;
+            const FileRead turn = lockfiles::readFileKeptOpen(m_path, turnFd);
+            if (turnFd >= 0) {
+                if (turn.state == FileRead::State::Read && turn.bytes == m_lockBytes
+                    && lockfiles::sameFile(turnFd, m_path) && withinSafeHold())
+                    lockfiles::removeFile(m_path);
+                lockfiles::closeFile(turnFd);
+            }
             return Put::Gone;
-        m_linkOwnLock = false;  // read under a turn of its own, which tells
+        }
+        // It cannot be opened (another's rights): the link is removed while the turn's name and the lock's name
+        // name one file, within the safe hold, and the lock is read under a turn of its own, which tells.
+        if (lockfiles::sameFile(m_path, m_ownLockPath) && withinSafeHold())
+            lockfiles::removeFile(m_path);
+        m_linkOwnLock = false;
         return Put::Taken;
     }
     if (m_ownLock.state == FileRead::State::Read && m_ownLock.bytes != m_lockBytes) {
@@ -213,14 +234,26 @@ LockTurn::Replaced GiveBackTurn::holdExchanged(int fd, qint64 before)
 }
 
 GiveBack giveBackOwnLock(const QString& folder, const QString& computer, const QString& path,
-                         const QByteArray& written)
+                         const QByteArray& written, TurnWait wait)
 {
     if (written.isEmpty())
         return GiveBack::NotOwn;
-    const GiveBackTurn turn(folder, computer, written, path);
+    const GiveBackTurn turn(folder, computer, written, path, wait);
     const FileRead& now = turn.ownLock();
-    if (!turn.held())
-        return turn.ownLockGone() ? GiveBack::NotOwn : GiveBack::NoTurn;
+    if (!turn.held()) {
+        if (turn.ownLockGone())
+            return GiveBack::NotOwn;
+        switch (turn.missed()) {
+        case LockTurn::Missed::Cancelled:
+            return GiveBack::Cancelled;
+        case LockTurn::Missed::NotHad:
+            return GiveBack::NoTurn;
+        case LockTurn::Missed::Unreachable:
+        case LockTurn::Missed::Nothing:
+            break;
+        }
+        return GiveBack::Unreachable;
+    }
     if (now.state == FileRead::State::Unreadable && now.error != EISDIR && now.error != EFBIG)
         return GiveBack::Failed;
     if (now.state != FileRead::State::Read || now.bytes != written)
@@ -233,7 +266,7 @@ GiveBack giveBackOwnLock(const QString& folder, const QString& computer, const Q
     case LockTurn::Removal::Missing:
         return GiveBack::Removed;
     case LockTurn::Removal::HeldTooLong:
-        return GiveBack::NoTurn;
+        return GiveBack::HeldTooLong;
     case LockTurn::Removal::Failed:
         break;
     }

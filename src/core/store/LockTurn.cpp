@@ -1,7 +1,9 @@
 #include "core/store/LockTurn.h"
 #include "core/common/AtomicFile.h"
 #include "core/common/Seams.h"
+#include "core/common/UiPorts.h"
 #include "core/store/LockHolder.h"
+#include "core/store/LockMessages.h"
 
 #include <QHash>
 
@@ -146,14 +148,15 @@ RemovalTurnLook lookAtRemovalTurn(const QString& folder)
     return look;
 }
 
-LockTurn::LockTurn(const QString& folder, const QString& computer)
-    : LockTurn(folder, computer, QByteArray())
+LockTurn::LockTurn(const QString& folder, const QString& computer, TurnWait wait)
+    : LockTurn(folder, computer, QByteArray(), wait)
 {
     take();
 }
 
-LockTurn::LockTurn(const QString& folder, const QString& computer, const QByteArray& contentHead)
-    : m_folder(folder), m_path(folder + RemovalTurnFile), m_computer(computer), m_contentHead(contentHead)
+LockTurn::LockTurn(const QString& folder, const QString& computer, const QByteArray& contentHead, TurnWait wait)
+    : m_folder(folder), m_path(folder + RemovalTurnFile), m_computer(computer), m_wait(wait),
+      m_contentHead(contentHead)
 {
 }
 
@@ -168,6 +171,27 @@ bool LockTurn::withinSafeHold() const { return monotonicNow() - m_since <= Remov
 
 LockTurn::Put LockTurn::take()
 {
+    // The folders whose turn this thread (in the program: the window's) waited for in vain, with the user's
+    // action that waited and how the wait ended: that action does not wait for it again, and tells the same.
+    struct InVain {
+        quint64 action = 0;
+        Missed why = Missed::NotHad;
+    };
+    thread_local QHash<QString, InVain> waitedInVain;
+    const auto it = waitedInVain.constFind(m_folder);
+    const bool waitedInThisAction = it != waitedInVain.constEnd() && it->action == ui::waits().action();
+    const bool mayWait = m_wait == TurnWait::Wait && !waitedInThisAction;
+    const auto notHad = [&](Missed why) {
+        m_missed = waitedInThisAction ? it->why : why;
+        if (mayWait)
+            waitedInVain.insert(m_folder, {ui::waits().action(), why});
+        return Put::Failed;
+    };
+    const auto failed = [&] {
+        m_missed = Missed::Unreachable;
+        return Put::Failed;
+    };
+    ui::Waiting waiting;
     const qint64 start = monotonicNow();
     qint64 paused = 0, pausedOnPassing = 0;
     int vanished = 0;
@@ -187,18 +211,18 @@ LockTurn::Put LockTurn::take()
         // A folder in its place is no turn that ends; a turn that cannot be read now (another computer's
         // rights) is waited for as any turn, but never judged left behind.
         if (look.turn.state == FileRead::State::Unreadable && look.turn.error == EISDIR)
-            return Put::Failed;
+            return failed();
         if (look.turn.state == FileRead::State::Missing) {
             // Nothing in the way, and the turn could not be made: the folder cannot be reached or written.
             if (attempt == Put::Failed)
-                return Put::Failed;
+                return failed();
             if (++vanished < TurnVanishedRetries)
                 continue;
         }
         vanished = 0;
         const Met met = meet(look);
         if (met == Met::End)
-            return Put::Failed;
+            return failed();
         if (met == Met::Turn && look.unchangedMs >= leftBehindMs) {
             switch (replace(look.turn)) {
             case Replaced::Held:
@@ -207,19 +231,25 @@ LockTurn::Put LockTurn::take()
             case Replaced::Gone:
                 return Put::Gone;
             case Replaced::Failed:
-                return Put::Failed;
+                return failed();
             case Replaced::Changed:
                 continue;
             }
         }
+        if (!mayWait)
+            return notHad(Missed::NotHad);
         // Passing turns, or one that cannot be read: given up after RemovalTurnGiveUpMs of pauses. A turn that
         // stands is waited out until it is judged.
         const bool passing =
             look.turn.state != FileRead::State::Read || look.unchangedMs < RemovalTurnStandingMs;
         if (std::max(monotonicNow() - start, paused) >= RemovalTurnLongestWaitMs
             || (passing && pausedOnPassing >= RemovalTurnGiveUpMs))
-            return Put::Failed;
-        appSleeper().sleep(RemovalTurnPauseMs);
+            return notHad(Missed::NotHad);
+        const QString holder = look.turn.state == FileRead::State::Read
+                                   ? lockHolderOf(look.turn.bytes, QString(), QDateTime()).worker
+                                   : QString();
+        if (!waiting.pause({removalTurnWaitText(m_folder, holder), RemovalTurnLongestWaitMs}, RemovalTurnPauseMs))
+            return notHad(Missed::Cancelled);
         paused += RemovalTurnPauseMs;
         if (passing)
             pausedOnPassing += RemovalTurnPauseMs;

@@ -24,7 +24,7 @@ constexpr int RemovalTurnPauseMs = 10;
 // while the machine is suspended or the process stopped); no two computers' clocks are ever compared.
 // - A remover removes nothing (no lock file, and not its turn) once it has held the turn for longer than
 //   this, counted from just before the call that took the turn and checked right before each removal call.
-constexpr qint64 RemovalTurnSafeHoldMs = 10 * 1000;
+constexpr qint64 RemovalTurnSafeHoldMs = RemovalTurnSafeHoldSeconds * 1000;
 // - A removal call may hang this long after that check (a network share after a reconnect) and is still
 //   done before any waiter can judge the turn left behind.
 constexpr qint64 RemovalCallHangMs = 60 * 1000;
@@ -56,18 +56,31 @@ struct RemovalTurnLook {
 };
 RemovalTurnLook lookAtRemovalTurn(const QString& folder);
 
+// Whether a remover waits for a turn that another holds: the wait (shown to the user when it lasts, and given
+// up with "Abbrechen"), or one try only (the give-back of the locks left earlier before a folder lock).
+enum class TurnWait { Wait, NoWait };
+
 class LockTurn {
 public:
-    // Takes the turn of `folder` (a record folder ending with "/"), waiting while another holds it. The turn
-    // is a file of its own that names `computer` and the time as a lock does.
-    LockTurn(const QString& folder, const QString& computer);
+    // Takes the turn of `folder` (a record folder ending with "/"), waiting while another holds it (with `wait`).
+    // The turn is a file of its own that names `computer` and the time as a lock does. One action of the user
+    // waits at most once for the turn of a folder: after a wait for it was given up (after its longest wait, or
+    // by the user), the same action tries once more without waiting (ui::WaitPort::action).
+    LockTurn(const QString& folder, const QString& computer, TurnWait wait = TurnWait::Wait);
     virtual ~LockTurn() { giveBack(); }
     LockTurn(const LockTurn&) = delete;
     LockTurn& operator=(const LockTurn&) = delete;
 
     // False when the folder cannot be reached or written, when something else stands under the turn's
-    // name, or when the wait was given up.
+    // name, or when the wait was given up: missed() tells which.
     bool held() const { return m_held; }
+    enum class Missed {
+        Nothing,      // held, or nothing to take (GiveBackTurn: the lock is gone)
+        Unreachable,  // the folder cannot be reached or written, or something else stands under the turn's name
+        NotHad,       // another's turn stood there all the longest wait, or the whole try without waiting
+        Cancelled,    // the user gave the wait up
+    };
+    Missed missed() const { return m_missed; }
 
     enum class Removal {
         Removed,
@@ -86,7 +99,7 @@ public:
 protected:
     // A turn taken another way (GiveBackTurn): nothing is taken until the subclass calls take(). A turn of
     // its own then starts with `contentHead` instead of this computer's name and time.
-    LockTurn(const QString& folder, const QString& computer, const QByteArray& contentHead);
+    LockTurn(const QString& folder, const QString& computer, const QByteArray& contentHead, TurnWait wait);
 
     enum class Put { Held, Taken, Failed, Gone };  // Gone: there is nothing left to remove (GiveBackTurn)
     enum class Replaced { Held, Changed, Failed, Gone };
@@ -118,6 +131,7 @@ protected:
     int m_fd = -1;        // the turn's file, open while it is held: the name holds this turn while it names
                           // this very file
     bool m_held = false;
+    Missed m_missed = Missed::Nothing;
     qint64 m_since = 0;   // monotonic, just before the call that took the turn
 
 private:
@@ -125,6 +139,7 @@ private:
     const QByteArray& content();
 
     QString m_computer;
+    TurnWait m_wait;
     QByteArray m_contentHead;  // a give-back's turn of its own: its lock's bytes; empty: computer and time
     QByteArray m_content;      // a turn of its own: computer and time as a lock, process, a random number
 };
