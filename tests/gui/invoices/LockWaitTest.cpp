@@ -42,17 +42,24 @@ protected:
                   "[Data]\r\nFirma=Bau GmbH\r\nName=Meier\r\nCreateDate=01.05.2024 08:00:00\r\n"
                   "LastChanged=01.05.2024 08:00:00\r\n\r\n[TEdit]\r\nOrderNumber=R20240501001\r\nState=1\r\n");
     }
-    // The main window with the wait window over it where it stands, as the user sees them.
-    QImage seen()
+    // The main window with a window over it, centred, with a frame and a title bar as the desktop draws them
+    // (the headless platform draws none).
+    static QImage over(QWidget* main, QWidget* window)
     {
-        QImage image = form->grab().toImage();
+        QImage image = main->grab().toImage();
         QPainter p(&image);
-        const QPoint at = port.form()->geometry().topLeft() - form->geometry().topLeft();
-        p.drawPixmap(at.x() < 0 ? (image.width() - port.form()->width()) / 2 : at.x(),
-                     at.y() < 0 ? (image.height() - port.form()->height()) / 2 : at.y(), port.form()->grab());
+        const QPixmap content = window->grab();
+        const int title = 26;
+        const QRect frame((image.width() - content.width()) / 2 - 1, (image.height() - content.height() - title) / 2 - 1,
+                          content.width() + 2, content.height() + title + 2);
+        p.fillRect(frame, QColor(60, 60, 60));
+        p.fillRect(frame.adjusted(1, 1, -1, -content.height() - 1), QColor(70, 100, 150));
+        p.setPen(Qt::white);
+        p.drawText(frame.adjusted(10, 1, -1, -content.height() - 1), Qt::AlignVCenter | Qt::AlignLeft,
+                   window->windowTitle());
+        p.drawPixmap(frame.left() + 1, frame.top() + 1 + title, content);
         return image;
     }
-
     FixedMonotonicClock monotonic;
     CountingSleeper both;
     WaitDialogPort port;
@@ -140,9 +147,10 @@ TEST_F(LockWaitTest, Screenshots)
     for (const QSize size : {QSize(1024, 700), QSize(1280, 800)}) {
         form->resize(size);
         QApplication::processEvents();
+        const int first = both.calls;
         both.onSleep = [&](int call) {
-            if (call == 8) {
-                seen().save(QStringLiteral("%1/lockwait_%2.png").arg(dir).arg(size.width()));
+            if (call == first + 8) {
+                over(form.get(), port.form()).save(QStringLiteral("%1/lockwait_%2.png").arg(dir).arg(size.width()));
                 port.form()->findChild<QPushButton*>("btnCancel")->click();
             }
         };
@@ -163,11 +171,7 @@ TEST_F(LockWaitTest, Screenshots)
         box.show();
         box.growToText();
         QApplication::processEvents();
-        QImage image = form->grab().toImage();
-        QPainter p(&image);
-        p.drawPixmap((image.width() - box.width()) / 2, (image.height() - box.height()) / 2, box.grab());
-        p.end();
-        image.save(QStringLiteral("%1/lockclose_%2.png").arg(dir).arg(size.width()));
+        over(form.get(), &box).save(QStringLiteral("%1/lockclose_%2.png").arg(dir).arg(size.width()));
         box.close();
     }
 }
