@@ -1,6 +1,5 @@
 #include "core/store/LockMessages.h"
 #include "core/common/Formats.h"
-#include "core/store/LockConstants.h"
 
 #include <QDir>
 
@@ -91,7 +90,7 @@ QString giveBackWaitText(const LockedThing& thing, const QString& folder)
            + QStringLiteral(" wieder geschrieben werden kann.");
 }
 
-QString leftCauseText(LeftCause cause, const QString& folder)
+QString leftCauseText(LeftCause cause, const QString& folder, int safeHoldSeconds)
 {
     const QString quoted = DQ + folder + DQ;
     switch (cause) {
@@ -102,7 +101,7 @@ QString leftCauseText(LeftCause cause, const QString& folder)
                               "gestockt oder der Rechner war angehalten); damit keine Blockierung eines anderen "
                               "Rechners entfernt wird, hat das Programm nichts entfernt.")
             .arg(quoted)
-            .arg(RemovalTurnSafeHoldSeconds);
+            .arg(safeHoldSeconds);
     case LeftCause::NoTurn:
         return QStringLiteral("Im Ordner %1 haben andere Rechner die ganze Zeit Blockierungen aufgehoben, und "
                               "dieser Rechner ist in der längsten Wartezeit nicht an die Reihe gekommen.")

@@ -49,5 +49,6 @@ enum class LeftCause {
     NoTurn,       // the removal turn was not had within the longest wait (others removing all the time)
     Cancelled,    // the user gave the wait up
 };
-// The cause as a sentence, for the messages about a lock left; `folder` is the lock's folder.
-QString leftCauseText(LeftCause cause, const QString& folder);
+// The cause as a sentence, for the messages about a lock left; `folder` is the lock's folder, `safeHoldSeconds`
+// the removal turn's safe hold.
+QString leftCauseText(LeftCause cause, const QString& folder, int safeHoldSeconds);

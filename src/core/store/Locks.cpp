@@ -406,3 +406,30 @@ bool TakeRecordLockAgain(const QString& path, const QString& computer, QByteArra
 {
     return takeRecordLockFile(path, computer, &written, since, worker);
 }
+
+QDateTime blockedAtMostUntil(const ownlocks::LeftLock& lock)
+{
+    const LockHolder h = lockHolderOf(lock.written, lock.computer, QDateTime());
+    if (!h.since.isValid())
+        return QDateTime();
+    return h.since.addMSecs(lock.path.endsWith(QLatin1Char('/') + FolderLockFile) ? FolderLockStaleMs : RecordLockStaleMs);
+}
+
+QString leftAtCloseText(const std::vector<ownlocks::LeftLock>& locks)
+{
+    const QChar dq = QLatin1Char('"');
+    QString text = QStringLiteral("Beim Beenden konnten diese Blockierungen nicht aufgehoben werden:");
+    for (const ownlocks::LeftLock& l : locks) {
+        const bool folderLock = l.path.endsWith(QLatin1Char('/') + FolderLockFile);
+        text += QStringLiteral("\n\n") + (folderLock ? QStringLiteral("Der Ordner ") : QStringLiteral("Die Datei "))
+                + dq + (folderLock ? l.folder : l.path) + dq + QStringLiteral(" bleibt im Namen des Rechners ") + dq
+                + l.computer + dq + QStringLiteral(" blockiert");
+        const QDateTime until = blockedAtMostUntil(l);
+        if (until.isValid())
+            text += QStringLiteral(", längstens bis ") + formatDateTime(until);
+        text += QStringLiteral(". ") + leftCauseText(l.cause, l.path.left(l.path.lastIndexOf(QLatin1Char('/')) + 1), RemovalTurnSafeHoldSeconds);
+    }
+    text += QStringLiteral("\n\nDas Programm hebt sie beim nächsten Start auf. Nach der genannten Zeit kann jeder "
+                           "Benutzer sie auch selbst aufheben.");
+    return text;
+}

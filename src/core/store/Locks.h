@@ -4,6 +4,7 @@
 #include "core/store/LockConstants.h"
 #include "core/store/LockMessages.h"
 #include "core/store/LockTurn.h"
+#include "core/store/OwnLocks.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -143,6 +144,11 @@ void giveBackLeftLocks(const QString& folder = QString(), TurnWait wait = TurnWa
 // Why an owner's give-back (`result`) in `folder` left its lock there; nothing when it was given back or
 // nothing of this program's is left (lifted meanwhile; a folder that is gone took nothing back, though).
 std::optional<LeftCause> leftCause(GiveBack result, const QString& folder);
+// The latest moment a lock left blocks others: from then on every user may lift it (its time and its limit).
+QDateTime blockedAtMostUntil(const ownlocks::LeftLock& lock);
+// The message when the main window closes with locks still left: which stay blocked until when at most, why,
+// and that the next start gives them back.
+QString leftAtCloseText(const std::vector<ownlocks::LeftLock>& locks);
 // The start-up: the locks a run before this one left (kept in the local settings) are taken up and
 // given back, without waiting for a removal turn; what stays is tried again as above.
 void takeUpLeftLocksOfLastRun();

@@ -1,11 +1,9 @@
 #include "core/store/OwnLocks.h"
 #include "core/common/AppState.h"
-#include "core/common/Formats.h"
 #include "core/common/IniFile.h"
 #include "core/common/SafePath.h"
 #include "core/common/UiPorts.h"
 #include "core/store/LockConstants.h"
-#include "core/store/LockHolder.h"
 #include "core/store/LockMessages.h"
 
 #include <QDir>
@@ -280,34 +278,8 @@ QString leftLockText(const LeftLock& lock)
     return QStringLiteral("Die Blockierung %1 konnte nicht aufgehoben werden: %2 %3 bleibt deshalb im Namen dieses "
                           "Rechners %4 blockiert, bis das Programm die Blockierung aufheben kann: bei der nächsten "
                           "Arbeit in diesem Ordner, beim Beenden oder beim nächsten Start des Programms.")
-        .arg(what, leftCauseText(lock.cause, folderOf(lock.path)), stays, dq + lock.computer + dq);
-}
-
-QDateTime blockedAtMostUntil(const LeftLock& lock)
-{
-    const LockHolder h = lockHolderOf(lock.written, lock.computer, QDateTime());
-    if (!h.since.isValid())
-        return QDateTime();
-    return h.since.addMSecs(isFolderLock(lock.path) ? FolderLockStaleMs : RecordLockStaleMs);
-}
-
-QString leftAtCloseText(const std::vector<LeftLock>& locks)
-{
-    const QChar dq = QLatin1Char('"');
-    QString text = QStringLiteral("Beim Beenden konnten diese Blockierungen nicht aufgehoben werden:");
-    for (const LeftLock& l : locks) {
-        const bool folderLock = isFolderLock(l.path);
-        text += QStringLiteral("\n\n") + (folderLock ? QStringLiteral("Der Ordner ") : QStringLiteral("Die Datei "))
-                + dq + (folderLock ? l.folder : l.path) + dq + QStringLiteral(" bleibt im Namen des Rechners ") + dq
-                + l.computer + dq + QStringLiteral(" blockiert");
-        const QDateTime until = blockedAtMostUntil(l);
-        if (until.isValid())
-            text += QStringLiteral(", längstens bis ") + formatDateTime(until);
-        text += QStringLiteral(". ") + leftCauseText(l.cause, folderOf(l.path));
-    }
-    text += QStringLiteral("\n\nDas Programm hebt sie beim nächsten Start auf. Nach der genannten Zeit kann jeder "
-                           "Benutzer sie auch selbst aufheben.");
-    return text;
+        .arg(what, leftCauseText(lock.cause, folderOf(lock.path), RemovalTurnSafeHoldSeconds), stays,
+             dq + lock.computer + dq);
 }
 
 } // namespace ownlocks

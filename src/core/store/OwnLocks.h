@@ -104,10 +104,6 @@ bool anyLeft();
 
 // The message of noteLeft: what stays blocked in whose name until when, and why.
 QString leftLockText(const LeftLock& lock);
-// The latest moment a left lock blocks others: from then on every user may lift it (its time and its limit).
-QDateTime blockedAtMostUntil(const LeftLock& lock);
-// The message when the main window closes with locks still left: which stay blocked until when at most, why,
-// and that the next start gives them back.
-QString leftAtCloseText(const std::vector<LeftLock>& locks);
+
 
 } // namespace ownlocks

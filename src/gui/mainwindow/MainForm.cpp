@@ -402,7 +402,7 @@ void TfrmMainForm::closeEvent(QCloseEvent* e)
     giveBackLeftLocks();
     const std::vector<ownlocks::LeftLock> left = ownlocks::leftLocks(QString());
     if (!left.empty())
-        ui::messages().showMessage(ownlocks::leftAtCloseText(left));
+        ui::messages().showMessage(leftAtCloseText(left));
     QMainWindow::closeEvent(e);
 }
 

@@ -292,7 +292,7 @@ TEST_F(LeftLocksTest, ALockLeftOutlivesTheProgramInTheLocalSettings)
     setLockSystemCalls(nullptr);
     const std::vector<ownlocks::LeftLock> left = ownlocks::leftLocks(QString());
     ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(ownlocks::leftAtCloseText(left),
+    EXPECT_EQ(leftAtCloseText(left),
               "Beim Beenden konnten diese Blockierungen nicht aufgehoben werden:\n\nDie Datei \"" + folder
                   + "12.BLK\" bleibt im Namen des Rechners \"" + computer + "\" blockiert, längstens bis "
                   + formatDateTime(clock.now().addSecs(2 * 3600)) + ". In den Ordner \"" + folder

@@ -166,7 +166,7 @@ TEST_F(LockWaitTest, Screenshots)
         form->resize(size);
         QApplication::processEvents();
         TfrmMyMessageDLGForm box(form.get());
-        box.prepare(QStringLiteral("Information"), ownlocks::leftAtCloseText(left), ui::mtInformation, ui::mbOK, false,
+        box.prepare(QStringLiteral("Information"), leftAtCloseText(left), ui::mtInformation, ui::mbOK, false,
                     true);
         box.show();
         box.growToText();
