@@ -13,7 +13,7 @@
 // comes with every save: the lock file itself is linked under the turn's name, which makes no new file (also
 // on a disk that takes no new file); while another holds the turn the link is tried again, and a turn left
 // behind is replaced by the lock linked under a temporary name. Without hard links the turn is a file of its
-// own (LockTurn), which starts with the lock's bytes. See GiveBackTurn.cpp for what each name holds.
+// own (LockTurn), which starts with the lock's bytes. What each name holds at each step: the table in TurnSteps.cpp.
 class GiveBackTurn : public LockTurn {
 public:
     GiveBackTurn(const QString& folder, const QString& computer, const QByteArray& lockBytes, const QString& ownLock,

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/store/LockConstants.h"
 #include "core/store/LockFiles.h"
+#include "core/store/TurnSteps.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,8 +13,9 @@
 // removal of a lock file in the folder (an owner giving its lock back, a lift after the user's "Ja",
 // UnlockFolder, UnlockRecordFile) happens while the remover holds the turn, so that "read the lock, then
 // remove it" is one step for every remover: no other remover can act in between, and no taker can create
-// over a file that exists. Takers never look at the turn. See LockTurn.cpp for what each name holds. An owner
-// giving its lock back takes the turn its own way, by linking its lock under the turn's name: GiveBackTurn.h.
+// over a file that exists. Takers never look at the turn. What each name holds at each step of every remover:
+// the table in TurnSteps.cpp. An owner giving its lock back takes the turn its own way, by linking its lock under
+// the turn's name: GiveBackTurn.h.
 
 inline const QString RemovalTurnFile = QStringLiteral(".BLOCKED.TXT.lift");
 
@@ -125,6 +127,9 @@ protected:
     // Moves the turn `watched` away (a share without the exchange, or the remover's own left-over link).
     Replaced replaceByMove(const lockfiles::FileRead& watched, bool counted);
     bool withinSafeHold() const;
+    // Reports a step of the protocol (TurnSteps.h) with what it names; `lock`: the lock file the step looks at
+    // (empty: the owner's, m_stepLock).
+    void step(TurnStep s, const QString& staged = QString(), const QString& lock = QString()) const;
 
     QString m_folder;
     QString m_path;
@@ -133,6 +138,7 @@ protected:
     bool m_held = false;
     Missed m_missed = Missed::Nothing;
     qint64 m_since = 0;   // monotonic, just before the call that took the turn
+    QString m_stepLock;   // the owner's lock (GiveBackTurn), named to the protocol's steps
 
 private:
     Replaced replace(const lockfiles::FileRead& watched);
