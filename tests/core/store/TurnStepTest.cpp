@@ -1,6 +1,7 @@
 // The removal turn's protocol is the table in TurnSteps.cpp. Every store test that takes or waits for a turn
 // reports its steps: at each step what the names hold is checked against the step's row, and once the store's
-// tests have run (all of them, without a filter) every row must have been reached by them. The steps that only
+// tests have run (all of them, or the lock tests together as ctest's store_turn_step_table runs them) every row
+// must have been reached by them. The steps that only
 // a race between two computers reaches are reached here on purpose, through the seam of system calls.
 #include "LockFixture.h"
 #include "core/store/LockFiles.h"
@@ -14,8 +15,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <optional>
-#include <string>
 
 namespace {
 
@@ -73,8 +72,10 @@ public:
     void TearDown() override
     {
         setTurnStepHook(nullptr);
-        if (::testing::GTEST_FLAG(filter) != "*")
-            return;  // a part of the tests reaches a part of the table
+        // A part of the tests reaches a part of the table: the run of them all, or of the lock tests together
+        // (ctest's store_turn_step_table, which sets ZOLMAR_TURN_STEP_TABLE), checks that each row is reached.
+        if (::testing::GTEST_FLAG(filter) != "*" && !qEnvironmentVariableIsSet("ZOLMAR_TURN_STEP_TABLE"))
+            return;
         for (size_t i = 0; i < g_reached.size(); ++i)
             if (!g_reached[i])
                 ADD_FAILURE() << "no store test reached the removal turn's step " << i << ": "
@@ -89,12 +90,6 @@ QByteArray turnOf(const char* who, int n)
 {
     return "[Worker]\r\nWorker=" + QByteArray(who) + "\r\nBlocked=45429,25\r\nProcess=4711\r\nNonce=7a" + QByteArray::number(n)
            + "\r\n";
-}
-
-bool endsWith(const char* path, const char* name)
-{
-    const size_t n = std::strlen(path), m = std::strlen(name);
-    return n >= m && std::strcmp(path + n - m, name) == 0;
 }
 
 } // namespace
