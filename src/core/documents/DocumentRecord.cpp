@@ -244,20 +244,19 @@ struct GuardedWrite {
 // where both changed the same parts the user is asked (`doWhat`; "Nein" is the default, and the folder
 // lock is given back meanwhile), and after "Ja" all is looked at once more, this program's version
 // winning in exactly those parts. Nothing is shown here but that question.
-GuardedWrite writeUnderRecordLock(const QString& saveFolder, const QString& file, const QDateTime& now,
-                                  const QString& doWhat, const QString& onNo, const std::function<void()>& write,
+GuardedWrite writeUnderRecordLock(const QString& saveFolder, const QString& file, const QString& doWhat,
+                                  const QString& onNo, const std::function<void()>& write,
                                   const std::function<QByteArray(const QByteArray& base)>& mineOn)
 {
-    // The folder lock names the moment of the save; after the question (which may stay open for minutes) the
-    // moment it is taken, else it would look older than its limit to every other computer that meets it.
-    QDateTime lockTime = now;
+    // The folder lock names the moment it is taken (also after the question, which may stay open for
+    // minutes), else it would look older than its limit to every other computer that meets it.
     QSet<QString> mineWins;
     for (;;) {
         RecordLockCheck check;
         RecordMerge merge;
         {
             ui::BusyCursor busy;
-            FolderLock lock(saveFolder, GetLocalComputerName(), EditorSaveLockTests, lockTime);
+            FolderLock lock(saveFolder, GetLocalComputerName(), EditorSaveLockTests);
             if (!lock.held()) {
                 GuardedWrite r(GuardedWrite::FolderNotHad);
                 r.worker = lock.worker();
@@ -307,7 +306,6 @@ GuardedWrite writeUnderRecordLock(const QString& saveFolder, const QString& file
             return {GuardedWrite::Declined};
         for (const QString& part : std::as_const(merge.collided))
             mineWins.insert(part);
-        lockTime = QDateTime();
     }
 }
 
@@ -334,7 +332,7 @@ bool SaveDocumentRecord(const QString& saveFolder, const QString& saveFile, Reco
     }
     const QString file = saveFolder + saveFile;
     const GuardedWrite r = writeUnderRecordLock(
-        saveFolder, file, now, QStringLiteral("Sollen Ihre Eingaben in diesen Teilen gespeichert werden?"),
+        saveFolder, file, QStringLiteral("Sollen Ihre Eingaben in diesen Teilen gespeichert werden?"),
         QStringLiteral("Mit „Nein“ wird nichts gespeichert, und der Dialog bleibt geöffnet."),
         [&] { writeDocumentRecord(file, fields, controls, now, repeat); },
         [&](const QByteArray& base) { return recordOn(base, fields, controls, now); });
@@ -444,7 +442,7 @@ LeaveOutcome LeaveDocumentUnsaved(const QString& saveFolder, const QString& save
         mineOn = [&](const QByteArray& base) { return recordOn(base, wentOutFields(), leave.wentOut->controls, now); };
     // A number is given back only while the record holds what this program last wrote (no merge).
     const GuardedWrite r = writeUnderRecordLock(
-        saveFolder, file, now,
+        saveFolder, file,
         QStringLiteral("Soll das Dokument in diesen Teilen so gespeichert werden, wie es hinausging?"),
         QStringLiteral("Mit „Nein“ wird nichts gespeichert."),
         [&] {

@@ -16,3 +16,6 @@ constexpr int LockPauseMs = 250;
 // Staleness limits: a folder lock after five minutes, a record lock after two hours.
 constexpr qint64 FolderLockStaleMs = 5 * 60 * 1000;
 constexpr qint64 RecordLockStaleMs = 2 * 60 * 60 * 1000;
+// A remover removes nothing once it has held the folder's removal turn longer than this (LockTurn.h); the
+// messages name it.
+constexpr int RemovalTurnSafeHoldSeconds = 10;

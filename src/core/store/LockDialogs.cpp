@@ -24,6 +24,8 @@ void showHeldLockMessage(QString worker, QDateTime since, const LockedThing& thi
         if (!ui::messages().ask(lockLiftQuestion(thing, worker, since)))
             return;
         const LiftResult r = lift(worker, since);
+        if (r.outcome == Lift::Failed && ui::waits().gaveUp())
+            return;  // the user gave the wait for the removal turn up: nothing done, nothing more to say
         switch (r.outcome) {
         case Lift::Changed:
             worker = r.worker;
@@ -48,6 +50,9 @@ void showHeldLockMessage(QString worker, QDateTime since, const LockedThing& thi
 void ShowRecordLockMessage(const QString& dataPath, const QString& kindFolder, const QString& id,
                            const QString& worker, const QDateTime& since)
 {
+    // After the user gave a wait up ("Abbrechen") the action simply ends.
+    if (ui::waits().gaveUp())
+        return;
     const QString p = recordFolder(dataPath, appState().currentCompany, kindFolder);
     if (worker.isEmpty()) {
         ui::messages().showMessage(folderUnreachableText(p));
@@ -61,6 +66,8 @@ void ShowRecordLockMessage(const QString& dataPath, const QString& kindFolder, c
 
 void ShowFolderLockMessage(const QString& folder, const QString& worker, const QDateTime& since)
 {
+    if (ui::waits().gaveUp())
+        return;
     if (worker.isEmpty()) {
         ui::messages().showMessage(folderUnreachableText(folder));
         return;

@@ -336,6 +336,14 @@ bool sameFile(const FileId& id, const QString& path)
            && named.st_dev == id.device && named.st_ino == id.inode;
 }
 
+bool sameFile(const QString& a, const QString& b)
+{
+    struct stat first {}, second {};
+    return sys().stat(QFile::encodeName(a).constData(), &first) == 0
+           && sys().stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
+           && first.st_ino == second.st_ino;
+}
+
 void closeFile(int fd) { sys().close(fd); }
 
 int removeFile(const QString& path) { return -sys().unlink(QFile::encodeName(path).constData()); }

@@ -102,6 +102,8 @@ int linkFileToOwnName(const QString& from, const QString& to);
 bool sameFile(int fd, const QString& path);
 // Whether `path` names the file `id` (the same device and inode).
 bool sameFile(const FileId& id, const QString& path);
+// Whether the names `a` and `b` name one file (both there, the same device and inode).
+bool sameFile(const QString& a, const QString& b);
 // Closes a descriptor of createDirectly.
 void closeFile(int fd);
 

@@ -10,6 +10,7 @@
 #include "core/common/Platform.h"
 #include "core/common/SafePath.h"
 #include "core/common/Seams.h"
+#include "core/common/UiPorts.h"
 #include "core/store/GiveBackTurn.h"
 #include "core/store/LockFiles.h"
 #include "core/store/LockHolder.h"
@@ -39,10 +40,10 @@ std::function<void(const QString&, bool)>& folderLockHeldHook()
 
 // Creates the lock file `path` in this computer's name; once it is there, `written` (when given)
 // receives the bytes, for the owner check when the lock is given back.
-Created takeLockFile(const QString& path, const QString& computer, QByteArray* written, QString& error,
-                     const QDateTime& now)
+Created takeLockFile(const QString& path, const QString& computer, QByteArray* written, QString& error)
 {
-    const QByteArray content = lockFileContent(computer, now.isValid() ? now : appClock().now());
+    // The lock names the moment it is taken (whatever the caller waited for or gave back before).
+    const QByteArray content = lockFileContent(computer, appClock().now());
     lockfiles::FileId left;
     const Created created = lockfiles::createExclusively(path, content, error, &left);
     if (created == Created::Yes && written)
@@ -105,11 +106,10 @@ void sweepStaleTemporaries(const QString& folder)
 // vanishes before the holder could be read (given back in that moment), the create is tried again.
 // Throws ZError when the lock file is there but cannot be read.
 Created takeOrReadLockFile(const QString& path, const QString& computer, QByteArray* written, QString& error,
-                           const QString& defWorker, const QDateTime& defSince, QDateTime& since, QString& worker,
-                           const QDateTime& now = QDateTime())
+                           const QString& defWorker, const QDateTime& defSince, QDateTime& since, QString& worker)
 {
     for (int attempt = 0;; ++attempt) {
-        const Created created = takeLockFile(path, computer, written, error, now);
+        const Created created = takeLockFile(path, computer, written, error);
         if (created != Created::Exists)
             return created;
         if (lockFoundHook())
@@ -142,9 +142,8 @@ bool createdOrThrow(Created created, const QString& path, const QString& error)
 }
 
 // Takes the folder lock and hands back the bytes written (for the owner check when giving it back).
-// `now` (when valid) is the time the lock names as taken.
 bool takeFolderLock(const QString& folder, const QString& computer, QDateTime& since, QString& worker,
-                    QByteArray* written, const QDateTime& now = QDateTime())
+                    QByteArray* written)
 {
     const QDateTime none = noLockTime();
     since = none;
@@ -152,13 +151,13 @@ bool takeFolderLock(const QString& folder, const QString& computer, QDateTime& s
     try {
         const QString path = folder + FolderLockFile;
         QString error;
-        Created created = takeOrReadLockFile(path, computer, written, error, QString(), none, since, worker, now);
+        Created created = takeOrReadLockFile(path, computer, written, error, QString(), none, since, worker);
         // A record folder that is not there yet is made (below an existing data folder) when the
         // create has failed, not before every taking.
         if (created == Created::Failed && !lockfiles::isFolder(folder)) {
             if (!ensureRecordFolder(folder))
                 return false;
-            created = takeOrReadLockFile(path, computer, written, error, QString(), none, since, worker, now);
+            created = takeOrReadLockFile(path, computer, written, error, QString(), none, since, worker);
         }
         if (created != Created::Yes)
             return false;
@@ -182,19 +181,24 @@ bool takeRecordLockFile(const QString& path, const QString& computer, QByteArray
 }
 
 bool acquireFolderLockImpl(const QString& folder, const QString& computer, QDateTime& since, QString& worker,
-                           int tests, QByteArray* written, const QDateTime& now = QDateTime())
+                           int tests, QByteArray* written)
 {
     // Locks this program could not give back here before: given back first, now that it works here
-    // again (its own left-over folder lock would stand in its way).
-    giveBackLeftLocks(folder);
+    // again (its own left-over folder lock would stand in its way), each with one try and no wait for the
+    // removal turn: what stays is tried again with the next lock and, waiting, when the main window closes.
+    giveBackLeftLocks(folder, TurnWait::NoWait);
     // A free folder, the usual case, is taken at once. Otherwise it is tested up to `tests` times
-    // with a pause after each test that finds it held, and then taken (or its holder named).
-    if (takeFolderLock(folder, computer, since, worker, written, now))
+    // with a pause after each test that finds it held (shown when it lasts, and given up with
+    // "Abbrechen": then nothing is taken), and then taken (or its holder named).
+    if (takeFolderLock(folder, computer, since, worker, written))
         return true;
     if (tests <= 0)
         return false;
+    ui::Waiting waiting;
+    const qint64 longest = qint64(tests) * LockPauseMs;
     for (int i = 0; i < tests && !TryLockFolder(folder, computer, false, since, worker); ++i)
-        appSleeper().sleep(LockPauseMs);
+        if (!waiting.pause({folderLockWaitText(folder, worker, since), longest}, LockPauseMs))
+            return false;
     return takeFolderLock(folder, computer, since, worker, written);
 }
 
@@ -298,10 +302,10 @@ bool GetRecordFileLock(const QString& folder, const QString& computer, const QSt
     });
 }
 
-FolderLock::FolderLock(QString folder, QString computer, int tests, const QDateTime& now)
+FolderLock::FolderLock(QString folder, QString computer, int tests)
     : m_folder(std::move(folder)), m_computer(std::move(computer))
 {
-    m_held = acquireFolderLockImpl(m_folder, m_computer, m_since, m_worker, tests, &m_written, now);
+    m_held = acquireFolderLockImpl(m_folder, m_computer, m_since, m_worker, tests, &m_written);
     if (m_held && folderLockHeldHook())
         folderLockHeldHook()(m_folder, true);
 }
@@ -317,12 +321,36 @@ bool FolderLock::release()
         folderLockHeldHook()(m_folder, false);
     const QString path = m_folder + FolderLockFile;
     const GiveBack result = giveBackOwnLock(m_folder, m_computer, path, m_written);
-    // Not given back (the folder takes no writes, or is gone): this program gives it back as soon as it
-    // can (giveBackLeftLocks), and the user is told so once.
-    if (result == GiveBack::Failed || result == GiveBack::NoTurn
-        || (result == GiveBack::NotOwn && !lockfiles::isFolder(m_folder)))
-        ownlocks::noteLeft({m_folder, path, m_computer, m_written});
+    // Not given back (the folder takes no writes or is gone, the give-back stalled, the turn was not had, the
+    // user gave the wait up): this program gives it back as soon as it can (giveBackLeftLocks), and the user is
+    // told so once, with the cause, when the program is back in its event loop.
+    if (const std::optional<LeftCause> cause = leftCause(result, m_folder))
+        ownlocks::noteLeft({m_folder, path, m_computer, m_written, *cause});
     return result == GiveBack::Removed;
+}
+
+std::optional<LeftCause> leftCause(GiveBack result, const QString& folder)
+{
+    switch (result) {
+    case GiveBack::Removed:
+        return std::nullopt;
+    case GiveBack::NotOwn:
+        // Lifted meanwhile (and maybe another's now): nothing of this program's is left, unless the folder is
+        // gone (a share away), which took nothing back.
+        if (lockfiles::isFolder(folder))
+            return std::nullopt;
+        break;
+    case GiveBack::Failed:
+    case GiveBack::Unreachable:
+        break;
+    case GiveBack::NoTurn:
+        return LeftCause::NoTurn;
+    case GiveBack::HeldTooLong:
+        return LeftCause::HeldTooLong;
+    case GiveBack::Cancelled:
+        return LeftCause::Cancelled;
+    }
+    return LeftCause::NoWrites;
 }
 
 bool CreateFileExclusively(const QString& path, const QByteArray& content)
@@ -338,32 +366,70 @@ void setFolderLockHeldHook(std::function<void(const QString& folder, bool held)>
     folderLockHeldHook() = std::move(hook);
 }
 
-void giveBackLeftLocks(const QString& folder)
+void giveBackLeftLocks(const QString& folder, TurnWait wait)
 {
     if (!ownlocks::anyLeft())
         return;
+    // One wait at most for a folder's turn: once a give-back there did not have it (or the user gave the wait
+    // up, which ends them all), the other locks of that folder are left for later.
+    QStringList notHad;
     for (const ownlocks::LeftLock& left : ownlocks::leftLocks(folder)) {
         // A folder that is not there (a share still away) takes nothing back: later.
-        if (!lockfiles::isFolder(left.folder))
+        if (!lockfiles::isFolder(left.folder) || notHad.contains(left.folder))
             continue;
         try {
-            switch (giveBackOwnLock(left.folder, left.computer, left.path, left.written)) {
-            case GiveBack::Removed:
-            case GiveBack::NotOwn:  // lifted meanwhile (and maybe another's now): nothing of ours left
+            const GiveBack result = giveBackOwnLock(left.folder, left.computer, left.path, left.written, wait);
+            const std::optional<LeftCause> cause = leftCause(result, left.folder);
+            if (!cause) {
                 ownlocks::noteLeftDone(left.path);
-                break;
-            case GiveBack::Failed:
-            case GiveBack::NoTurn:
-                break;  // still no writes there: tried again later
+                continue;
             }
+            ownlocks::noteLeftAgain(left.path, *cause);
+            if (result == GiveBack::Cancelled)
+                return;
+            if (result == GiveBack::NoTurn)
+                notHad << left.folder;
         } catch (const std::exception&) {
             // Tried again later.
         }
     }
 }
 
+void takeUpLeftLocksOfLastRun()
+{
+    ownlocks::takeUpLeftLocks();
+    giveBackLeftLocks(QString(), TurnWait::NoWait);
+}
+
 bool TakeRecordLockAgain(const QString& path, const QString& computer, QByteArray& written, QDateTime& since,
                          QString& worker)
 {
     return takeRecordLockFile(path, computer, &written, since, worker);
+}
+
+QDateTime blockedAtMostUntil(const ownlocks::LeftLock& lock)
+{
+    const LockHolder h = lockHolderOf(lock.written, lock.computer, QDateTime());
+    if (!h.since.isValid())
+        return QDateTime();
+    return h.since.addMSecs(lock.path.endsWith(QLatin1Char('/') + FolderLockFile) ? FolderLockStaleMs : RecordLockStaleMs);
+}
+
+QString leftAtCloseText(const std::vector<ownlocks::LeftLock>& locks)
+{
+    const QChar dq = QLatin1Char('"');
+    QString text = QStringLiteral("Beim Beenden konnten diese Blockierungen nicht aufgehoben werden:");
+    for (const ownlocks::LeftLock& l : locks) {
+        const bool folderLock = l.path.endsWith(QLatin1Char('/') + FolderLockFile);
+        text += QStringLiteral("\n\n") + (folderLock ? QStringLiteral("Der Ordner ") : QStringLiteral("Die Datei "))
+                + dq + (folderLock ? l.folder : l.path) + dq + QStringLiteral(" bleibt im Namen des Rechners ") + dq
+                + l.computer + dq + QStringLiteral(" blockiert");
+        const QDateTime until = blockedAtMostUntil(l);
+        if (until.isValid())
+            text += QStringLiteral(", längstens bis ") + formatDateTime(until);
+        text += QStringLiteral(". ") + leftCauseText(l.cause, l.path.left(l.path.lastIndexOf(QLatin1Char('/')) + 1), RemovalTurnSafeHoldSeconds);
+    }
+    text += QStringLiteral("\n\nDas Programm hebt sie beim nächsten Start auf. Nach der genannten Zeit kann jeder "
+                           "Benutzer sie auch selbst aufheben.");
+    return text;
 }

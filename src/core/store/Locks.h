@@ -1,12 +1,17 @@
 #pragma once
 #include "core/store/GridLayouts.h"
+#include "core/store/GiveBackTurn.h"
 #include "core/store/LockConstants.h"
+#include "core/store/LockMessages.h"
+#include "core/store/LockTurn.h"
+#include "core/store/OwnLocks.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // Folder and record locks on the shared data folder.
 //
@@ -93,9 +98,9 @@ bool GetRecordFileLock(const QString& folder, const QString& computer, const QSt
 // work ends, but only a lock it took itself and only while the file still holds what it wrote.
 class FolderLock {
 public:
-    // `now`, when given, is the time the lock names as taken when it is taken at once (the caller's
-    // moment of the work it guards); after a wait, and without it, the clock is read.
-    FolderLock(QString folder, QString computer, int tests = FolderLockTests, const QDateTime& now = QDateTime());
+    // The lock names the moment it is taken: the clock is read at the taking call (after the locks left
+    // earlier are given back and after any wait).
+    FolderLock(QString folder, QString computer, int tests = FolderLockTests);
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
@@ -132,9 +137,21 @@ bool underFolderLock(const QString& folder, const QString& computer, QDateTime& 
 
 // Gives back the locks this program could not give back earlier (OwnLocks.h) in `folder`, or in every
 // folder when it is empty: each only while it still holds the bytes this program wrote. A lock that
-// still cannot be given back stays for the next try. Every taking of a folder lock calls it for its
-// folder first, and the main window when it closes.
-void giveBackLeftLocks(const QString& folder = QString());
+// still cannot be given back stays for the next try (with the cause of this one). Every taking of a
+// folder lock calls it for its folder first, without waiting for the removal turn; the main window
+// when it closes, waiting (shown when it lasts; "Abbrechen" leaves the rest for the next start).
+void giveBackLeftLocks(const QString& folder = QString(), TurnWait wait = TurnWait::Wait);
+// Why an owner's give-back (`result`) in `folder` left its lock there; nothing when it was given back or
+// nothing of this program's is left (lifted meanwhile; a folder that is gone took nothing back, though).
+std::optional<LeftCause> leftCause(GiveBack result, const QString& folder);
+// The latest moment a lock left blocks others: from then on every user may lift it (its time and its limit).
+QDateTime blockedAtMostUntil(const ownlocks::LeftLock& lock);
+// The message when the main window closes with locks still left: which stay blocked until when at most, why,
+// and that the next start gives them back.
+QString leftAtCloseText(const std::vector<ownlocks::LeftLock>& locks);
+// The start-up: the locks a run before this one left (kept in the local settings) are taken up and
+// given back, without waiting for a removal turn; what stays is tried again as above.
+void takeUpLeftLocksOfLastRun();
 
 // Takes the record lock `path` (folder + id + ".BLK") again in the name of `computer`, while the caller
 // holds the folder lock: `written` receives the bytes. False when the lock is there (Since and Worker
