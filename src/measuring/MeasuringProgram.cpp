@@ -1,6 +1,8 @@
 #include "measuring/MeasuringProgram.h"
 #include "core/common/Error.h"
 #include "core/common/Language.h"
+#include "core/common/UiPorts.h"
+#include "core/store/LockDialogs.h"
 #include "core/store/LockFiles.h"
 #include "core/store/LockHolder.h"
 #include "core/store/Locks.h"
@@ -8,10 +10,13 @@
 #include "measuring/MeasuringWindow.h"
 
 #include <QFile>
-#include <QMessageBox>
 #include <QTimer>
 
 namespace measuring {
+
+namespace {
+const QString NotStoredText = QStringLiteral("Die Aufmaßzeilen wurden nicht gespeichert.");
+} // namespace
 
 void adoptRecordLock(const QString& folder, const QString& id)
 {
@@ -25,11 +30,16 @@ void adoptRecordLock(const QString& folder, const QString& id)
 }
 
 int storeMeasurement(const QString& folder, const QString& id, const std::vector<Line>& lines,
-                     ownlocks::RecordStamp* changed)
+                     ownlocks::RecordStamp* changed, QDateTime* since, QString* worker)
 {
     FolderLock lock(folder, GetLocalComputerName());
-    if (!lock.held())
+    if (!lock.held()) {
+        if (since)
+            *since = lock.since();
+        if (worker)
+            *worker = lock.worker();
         return ExitFileError;
+    }
     const QString record = folder + id + QStringLiteral(".INI");
     const RecordLockCheck check = checkRecordLock(record);
     switch (check.kind) {
@@ -56,7 +66,7 @@ int runMeasuringWindow(const QString& folder, const QString& id)
     MeasuringWindow w(orderNumberOf(folder, id), customerOf(folder, id),
                       loadLines(folder + id + QLatin1Char('/'), &problem));
     if (!problem.isEmpty())
-        QTimer::singleShot(0, &w, [&w, problem] { QMessageBox::warning(&w, QStringLiteral("Aufmaß"), problem); });
+        QTimer::singleShot(0, &w, [problem] { ui::messages().showMessage(problem); });
     const QByteArray grab = qgetenv("ZOLMAR_MEASURING_GRAB");
     if (!grab.isEmpty()) {
         // A picture of the window for the documentation; nothing is stored.
@@ -71,26 +81,25 @@ int runMeasuringWindow(const QString& folder, const QString& id)
             return ExitCancel;
         try {
             ownlocks::RecordStamp changed;
-            int stored = storeMeasurement(folder, id, w.lines(), &changed);
+            QDateTime since;
+            QString worker;
+            int stored = storeMeasurement(folder, id, w.lines(), &changed, &since, &worker);
             // The record was written on another computer while its lock was lifted: written over only
             // after the user's "Ja", without the folder lock held while the question is open.
             if (stored == ExitRecordChanged
-                && QMessageBox::question(&w, QStringLiteral("Aufmaß"),
-                                         recordChangedText(folder + id + QStringLiteral(".INI"))
-                                             + QStringLiteral("\n\nSollen die Aufmaßzeilen trotzdem in die Datei "
-                                                              "geschrieben werden? Mit „Nein“ wird nichts gespeichert."))
-                       == QMessageBox::Yes) {
+                && ui::messages().ask(recordChangedText(folder + id + QStringLiteral(".INI"))
+                                      + QStringLiteral("\r\n\r\nSollen die Aufmaßzeilen trotzdem in die Datei "
+                                                       "geschrieben werden? Mit „Nein“ wird nichts gespeichert."))) {
                 ownlocks::noteRecordSeen(folder + id + QStringLiteral(".INI"), changed);
-                stored = storeMeasurement(folder, id, w.lines(), &changed);
+                stored = storeMeasurement(folder, id, w.lines(), &changed, &since, &worker);
             }
             if (stored == ExitOk)
                 return ExitOk;
+            // Refused: why, in the program's own message dialog (a stale folder lock may be lifted there).
             if (stored == ExitFileError)
-                QMessageBox::warning(&w, QStringLiteral("Aufmaß"),
-                                     QStringLiteral("Der Aufmaß-Ordner ist gerade von einem anderen Arbeitsplatz "
-                                                    "gesperrt. Bitte versuchen Sie es gleich noch einmal."));
+                ShowFolderLockMessage(folder, worker, since, NotStoredText);
         } catch (const std::exception& e) {
-            QMessageBox::critical(&w, QStringLiteral("Aufmaß"), errorText(e));
+            ui::messages().showMessage(NotStoredText + QLatin1Char(' ') + errorText(e));
         }
     }
 }

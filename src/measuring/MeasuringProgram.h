@@ -2,6 +2,7 @@
 #include "core/store/OwnLocks.h"
 #include "measuring/MeasuringData.h"
 
+#include <QDateTime>
 #include <QString>
 #include <vector>
 
@@ -22,18 +23,21 @@ void adoptRecordLock(const QString& folder, const QString& id);
 // OK: under the folder lock of the measurement folder, the lines into the measurement's data folder and
 // their summary into the record's "Remark", once the record lock is still this computer's (see
 // adoptRecordLock; a lock lifted meanwhile and free is taken again with its bytes). ExitOk; ExitFileError
-// when the folder lock was not obtained; ExitRecordChanged when the lock was lifted and the record written
+// when the folder lock was not obtained (`since` and `worker`, when given, name its holder; none: the folder
+// takes no writes or cannot be reached, FolderTrouble.h); ExitRecordChanged when the lock was lifted and the record written
 // since (`changed` receives how it looks now: the user may agree to write over it, noteRecordSeen, and
 // store again). Throws ZError on file errors and when another computer holds the record now (its German
 // text names that computer); nothing is written then.
 int storeMeasurement(const QString& folder, const QString& id, const std::vector<Line>& lines,
-                     ownlocks::RecordStamp* changed = nullptr);
+                     ownlocks::RecordStamp* changed = nullptr, QDateTime* since = nullptr, QString* worker = nullptr);
 
 // The windowed run inside the program's QApplication: first the program's language, German whatever
 // the system's locale (installGermanLanguage: Qt's own texts such as the edits' menus), then the
 // window "Aufmaß <number>" for record `id` of the measurement folder `folder`, shown until OK stores
 // the lines (ExitOk) or the user cancels (ExitCancel). A store that finds the folder locked or fails
-// leaves the window open with a message. $ZOLMAR_MEASURING_GRAB names a picture file: the window is
+// leaves the window open with a message that says that the lines were not stored and why (the holder of the
+// folder lock, with the lift of a stale one, or the folder's cause), in the program's message dialog
+// (ui::messages(), which main installs). $ZOLMAR_MEASURING_GRAB names a picture file: the window is
 // grabbed into it and cancelled.
 int runMeasuringWindow(const QString& folder, const QString& id);
 
