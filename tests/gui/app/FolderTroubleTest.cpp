@@ -27,8 +27,9 @@ namespace {
 const QByteArray kCustomers[] = {
     "[Data]\r\nFirma=Dachdeckerei Ährens\r\nName=Karl Ährens\r\nCity=München\r\nStatus=0\r\nKind=0\r\n"
     "LastChanged=01.02.2024 08:00:00\r\n",
-    "[Data]\r\nFirma=Zimmerei Brandt\r\nName=Uwe Brandt\r\nCity=12345 Neustadt\r\nStatus=0\r\nKind=0\r\n"
-    "LastChanged=02.02.2024 09:00:00\r\n"};
+    "[Data]\r\nFirma=Zimmerei und Dachdeckerei Brandt & Söhne GmbH\r\nName=Uwe Brandt\r\n"
+    "Partner=Brigitte Brandt-Oberhuber\r\nAdressOne=Obere Hauptstraße 123\r\nAdressTwo=Hinterhaus, 2. Stock\r\n"
+    "City=12345 Neustadt an der Weinstraße\r\nStatus=0\r\nKind=0\r\nLastChanged=02.02.2024 09:00:00\r\n"};
 const QByteArray kArticle = "[Data]\r\nName=Dachlatte 30 x 50 mm\r\nNetto=1,50\r\nUST=19\r\nBrutto=1,79\r\n"
                             "LastChanged=03.02.2024 10:00:00\r\n";
 const QByteArray kCalculation = "[TEdit]\r\nOrderNumber=A20240201001\r\n[Data]\r\nFirma=Dachdeckerei Ährens\r\n"
@@ -195,6 +196,18 @@ TEST_F(FolderTroubleTest, AFolderThatTakesNoWritesIsShownAndSaysWhyOnce)
                                       "angelegt, geändert oder gelöscht werden.");
         EXPECT_EQ(testsupport::englishSystemTextIn(m[0]), QString());
 
+        if (t.cause == EROFS) {
+            // Pictures to look at: the list read from a read-only folder, the header with a long customer line.
+            showTab("tshTopCustomer");
+            selectRow("stgTopCustomerClientClientClientClient", 2);
+            screenshot("folder_read_only_1024x700.png");
+            form->resize(1280, 800);
+            QApplication::processEvents();
+            screenshot("folder_read_only_1280x800.png");
+            form->resize(1024, 700);
+            QApplication::processEvents();
+        }
+
         // A refresh reads again and says nothing new.
         click("btnTopInVoiceClientClientTopRefresh");
         EXPECT_EQ(caption("tshTopInVoice"), "1 Rechnungen mit einem Nettowert von 100,00");
@@ -265,7 +278,6 @@ TEST_F(FolderTroubleTest, AFolderThatTakesNoWritesIsShownAndSaysWhyOnce)
         // Nothing on disk changed: no record, no lock, no temporary.
         setLockSystemCalls(nullptr);
         EXPECT_EQ(onDisk(base), before);
-        screenshot(qPrintable(QStringLiteral("folder_trouble_%1.png").arg(t.cause)));
     }
 }
 
