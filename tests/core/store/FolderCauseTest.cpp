@@ -1,5 +1,4 @@
 #include "core/common/Error.h"
-#include "core/store/FolderTrouble.h"
 #include "core/store/LockDialogs.h"
 #include "core/store/Locks.h"
 #include "core/store/RecordReaders.h"
