@@ -263,16 +263,18 @@ TEST_F(FolderTroubleTest, AFolderThatTakesNoWritesIsShownAndSaysWhyOnce)
         EXPECT_EQ(form->grid(List::Article).cell(ColArticleNetto, 1), "1,50");
         EXPECT_EQ(caption("tshTopArticle"), "1 Artikel");
 
-        // A payment: asked as ever, then told once why it cannot be written.
+        // A payment: told once why it cannot be written, before any amount is typed (the record lock comes
+        // first).
         showTab("tshTopInVoice");
         messages.answers = {ui::mrYes};
         input.answers = {{true, "119,00"}};
         click("btnTopInVoiceClientClientTopPayed");
         m = told();
-        ASSERT_EQ(m.size(), 2) << m.join(" | ").toStdString();
-        EXPECT_EQ(m[0], "Rechnung als bezahlt markieren?");
-        EXPECT_EQ(m[1], "In den Ordner \"" + kindFolder("Invoice") + "\" kann zurzeit nicht geschrieben werden: " + cause
+        ASSERT_EQ(m.size(), 1) << m.join(" | ").toStdString();
+        EXPECT_EQ(m[0], "In den Ordner \"" + kindFolder("Invoice") + "\" kann zurzeit nicht geschrieben werden: " + cause
                             + ".");
+        messages.answers.clear();
+        input.answers.clear();
         EXPECT_EQ(caption("tshTopInVoice"), "1 Rechnungen mit einem Nettowert von 100,00");
 
         // Nothing on disk changed: no record, no lock, no temporary.
