@@ -8,6 +8,7 @@
 #include "core/common/IniRepeat.h"
 #include "core/common/TextUtils.h"
 #include "core/common/UiPorts.h"
+#include "core/store/FolderTrouble.h"
 #include "core/store/GridLayouts.h"
 #include "core/store/LockDialogs.h"
 #include "core/store/LockFiles.h"
@@ -324,10 +325,12 @@ bool SaveDocumentRecord(const QString& saveFolder, const QString& saveFile, Reco
 {
     if (told)
         *told = false;
+    // Every failure is told here, once, in one window: what was not saved and why.
+    const QString notSaved = saveFailedMessage(fields.docKind);
     // A folder that is gone is not made anew (the folder lock would make a record folder that is missing in
     // its company's folder), nor a record that is gone.
     if (!lockfiles::isFolder(saveFolder)) {
-        ShowFolderLockMessage(saveFolder, QString(), noLockTime());
+        ShowFolderLockMessage(saveFolder, QString(), noLockTime(), notSaved);
         return false;
     }
     const QString file = saveFolder + saveFile;
@@ -347,10 +350,12 @@ bool SaveDocumentRecord(const QString& saveFolder, const QString& saveFile, Reco
         return true;
     }
     if (r.kind == GuardedWrite::FolderNotHad)
-        ShowFolderLockMessage(saveFolder, r.worker, r.since);
+        ShowFolderLockMessage(saveFolder, r.worker, r.since, notSaved);
     if (r.kind == GuardedWrite::NotWritten)
         ui::messages().showMessage(r.reason + NotSavedStaysOpen);
-    // Failed: the caller shows the kind's save-failure message. "Nein": nothing written, the window stays.
+    if (r.kind == GuardedWrite::Failed)
+        ui::messages().showMessage(notSaved + QLatin1Char(' ') + r.reason);
+    // "Nein": nothing written, the window stays.
     if (told)
         *told = r.kind == GuardedWrite::NotWritten || r.kind == GuardedWrite::Declined;
     return false;
@@ -367,11 +372,13 @@ int outputStateBits(DocKind kind)
 
 namespace {
 
+// Why the folder took nothing, with the cause that happened; the lists read from the folder afterwards say
+// it no more.
 QString unreachableReason(const QString& folder)
 {
-    return QStringLiteral("Der Ordner „%1“ ist nicht zu erreichen, oder es kann dort nicht geschrieben werden "
-                          "(fehlende Berechtigung, voller Datenträger).")
-        .arg(folder);
+    const FolderTrouble trouble = folderTroubleOf(folder);
+    tellFolderTroubleNow(folder, trouble);
+    return folderTroubleText(folder, trouble);
 }
 
 // Gives the number back under the folder lock; the message for the user when it stays.

@@ -11,6 +11,8 @@
 #include "core/common/SafePath.h"
 #include "core/common/Seams.h"
 #include "core/common/UiPorts.h"
+#include "core/store/CompanyFolder.h"
+#include "core/store/FolderTrouble.h"
 #include "core/store/GiveBackTurn.h"
 #include "core/store/LockFiles.h"
 #include "core/store/LockHolder.h"
@@ -21,6 +23,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+
+#include <cerrno>
 
 namespace {
 
@@ -40,12 +44,13 @@ std::function<void(const QString&, bool)>& folderLockHeldHook()
 
 // Creates the lock file `path` in this computer's name; once it is there, `written` (when given)
 // receives the bytes, for the owner check when the lock is given back.
-Created takeLockFile(const QString& path, const QString& computer, QByteArray* written, QString& error)
+Created takeLockFile(const QString& path, const QString& computer, QByteArray* written, QString& error,
+                     int* errorNumber = nullptr)
 {
     // The lock names the moment it is taken (whatever the caller waited for or gave back before).
     const QByteArray content = lockFileContent(computer, appClock().now());
     lockfiles::FileId left;
-    const Created created = lockfiles::createExclusively(path, content, error, &left);
+    const Created created = lockfiles::createExclusively(path, content, error, &left, errorNumber);
     if (created == Created::Yes && written)
         *written = content;
     if (created == Created::Failed && left.inode != 0) {
@@ -66,17 +71,51 @@ QString stripSlash(QString p)
     return p;
 }
 
-// A missing record folder is created only in a company's folder that is there (data folder + "DataBase/" +
-// company + "/"). The company's folder is made when the company is taken up (CompanyFolder.h), never by a
-// lock: a share that dropped (an empty mount point, a folder renamed away) gets no empty folders.
-bool ensureRecordFolder(const QString& folder)
+// What a record folder that is there answered when a lock file could not be made in it (`err`): a folder
+// that cannot be listed cannot be reached; one that can be read takes no writes.
+FolderTrouble troubleOfFolderThere(const QString& folder, int err)
 {
+    if (const int listed = lockfiles::listError(folder))
+        return {FolderTrouble::Kind::Unreachable, listed};
+    return {FolderTrouble::Kind::NoWrites, err != 0 ? err : EIO};
+}
+
+// A missing record folder is created only in a company's folder that is there (data folder + "DataBase/" +
+// company + "/"). The company's folder is made when the company is taken up (CompanyFolder.h), or after the
+// user's "Ja" to the question that a missing one raises once; never by a lock alone: a share that dropped
+// (an empty mount point, a folder renamed away) gets no empty folders. What stood in the way, if anything.
+FolderTrouble ensureRecordFolder(const QString& folder)
+{
+    using Kind = FolderTrouble::Kind;
     if (lockfiles::isFolder(folder))
-        return true;
+        return {};
     const QString company = QFileInfo(stripSlash(folder)).path();
-    if (company.isEmpty() || company == stripSlash(folder) || !lockfiles::isFolder(company))
-        return false;
-    return lockfiles::makeFolders(folder);
+    if (company.isEmpty() || company == stripSlash(folder))
+        return {Kind::Unreachable, ENOENT};
+    int err = 0;
+    if (!lockfiles::isFolder(company)) {
+        const RecordFolderParts parts = recordFolderParts(folder);
+        const QString dataFolder = parts.dataFolder.isEmpty() ? QFileInfo(company).path() : parts.dataFolder;
+        if (!lockfiles::isFolder(dataFolder)) {
+            err = lockfiles::statError(dataFolder);
+            return {Kind::Unreachable, err != 0 ? err : ENOTDIR};
+        }
+        if (parts.company.isEmpty())
+            return {Kind::Unreachable, ENOENT};
+        bool asked = false;
+        if (!offerCompanyFolder(dataFolder, parts.company, &err, &asked)) {
+            if (err != 0)
+                return {Kind::NoWrites, err};
+            // Answered "Nein" just now: the list that met it says nothing more.
+            const FolderTrouble missing{Kind::CompanyFolderMissing, 0};
+            if (asked)
+                tellFolderTroubleNow(folder, missing);
+            return missing;
+        }
+    }
+    if (lockfiles::makeFolders(folder, &err))
+        return {};
+    return troubleOfFolderThere(company, err);
 }
 
 // How often a lock file that was there at the create but gone when its holder was to be read is
@@ -106,10 +145,11 @@ void sweepStaleTemporaries(const QString& folder)
 // vanishes before the holder could be read (given back in that moment), the create is tried again.
 // Throws ZError when the lock file is there but cannot be read.
 Created takeOrReadLockFile(const QString& path, const QString& computer, QByteArray* written, QString& error,
-                           const QString& defWorker, const QDateTime& defSince, QDateTime& since, QString& worker)
+                           const QString& defWorker, const QDateTime& defSince, QDateTime& since, QString& worker,
+                           int* errorNumber = nullptr)
 {
     for (int attempt = 0;; ++attempt) {
-        const Created created = takeLockFile(path, computer, written, error);
+        const Created created = takeLockFile(path, computer, written, error, errorNumber);
         if (created != Created::Exists)
             return created;
         if (lockFoundHook())
@@ -151,20 +191,29 @@ bool takeFolderLock(const QString& folder, const QString& computer, QDateTime& s
     try {
         const QString path = folder + FolderLockFile;
         QString error;
-        Created created = takeOrReadLockFile(path, computer, written, error, QString(), none, since, worker);
+        int err = 0;
+        Created created = takeOrReadLockFile(path, computer, written, error, QString(), none, since, worker, &err);
         // A record folder that is not there yet is made (below an existing data folder) when the
         // create has failed, not before every taking.
         if (created == Created::Failed && !lockfiles::isFolder(folder)) {
-            if (!ensureRecordFolder(folder))
+            const FolderTrouble trouble = ensureRecordFolder(folder);
+            if (trouble.kind != FolderTrouble::Kind::None) {
+                noteFolderTrouble(folder, trouble);
                 return false;
-            created = takeOrReadLockFile(path, computer, written, error, QString(), none, since, worker);
+            }
+            created = takeOrReadLockFile(path, computer, written, error, QString(), none, since, worker, &err);
         }
+        // Why, when nobody holds it: the messages name the cause that happened.
+        if (created == Created::Failed)
+            noteFolderTrouble(folder, troubleOfFolderThere(folder, err));
         if (created != Created::Yes)
             return false;
+        noteFolderWorks(folder);
         sweepStaleTemporaries(folder);
         return true;
     } catch (const std::exception&) {
         // Unreachable or unreadable: false with what was set so far.
+        noteFolderTrouble(folder, {});
     }
     return false;
 }
@@ -311,6 +360,31 @@ FolderLock::FolderLock(QString folder, QString computer, int tests)
 }
 
 FolderLock::~FolderLock() { release(); }
+
+FolderTrouble folderTroubleOf(const QString& folder)
+{
+    using Kind = FolderTrouble::Kind;
+    const FolderTrouble noted = notedFolderTrouble(folder);
+    if (noted.kind != Kind::None || lockfiles::isFolder(folder))
+        return noted;
+    // Nothing noted: a look at the folder and the folders above it, without writing anything.
+    const QString company = QFileInfo(stripSlash(folder)).path();
+    if (lockfiles::isFolder(company))
+        return {Kind::Unreachable, lockfiles::statError(folder)};
+    const RecordFolderParts parts = recordFolderParts(folder);
+    if (!parts.dataFolder.isEmpty() && lockfiles::isFolder(parts.dataFolder))
+        return {Kind::CompanyFolderMissing, 0};
+    const QString above = parts.dataFolder.isEmpty() ? company : parts.dataFolder;
+    const int err = lockfiles::statError(above);
+    return {Kind::Unreachable, err != 0 ? err : ENOTDIR};
+}
+
+FolderTrouble FolderLock::trouble() const
+{
+    if (m_held || !m_worker.isEmpty())
+        return {};
+    return notedFolderTrouble(m_folder);
+}
 
 bool FolderLock::release()
 {

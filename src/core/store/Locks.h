@@ -1,4 +1,5 @@
 #pragma once
+#include "core/store/FolderTrouble.h"
 #include "core/store/GridLayouts.h"
 #include "core/store/GiveBackTurn.h"
 #include "core/store/LockConstants.h"
@@ -63,7 +64,13 @@ QString currentRecordFolder(RecordKind kind);
 // One test of the folder lock; with doLock the taking of it (creating missing folders below the data
 // folder, never the data folder itself). False when the lock is held (by anyone, this computer too)
 // or the folder cannot be reached; Since and Worker then name the holder (empty when unreachable).
+// A taking that fails while nobody holds the lock notes what the folder answered (notedFolderTrouble:
+// unreachable, no writes, the company's folder missing) for the messages; one that succeeds forgets it.
 bool TryLockFolder(const QString& folder, const QString& computer, bool doLock, QDateTime& since, QString& worker);
+
+// Why a folder lock could not be taken in `folder` while nobody held it: what the last taking there noted,
+// else a look at the folder and the folders above it (nothing is written).
+FolderTrouble folderTroubleOf(const QString& folder);
 
 // Removes the folder lock, whoever holds it (under the removal turn); true when a file was deleted. Not
 // for lifting a foreign lock (ShowFolderLockMessage lifts only the lock it showed).
@@ -108,6 +115,8 @@ public:
     bool held() const { return m_held; }
     const QDateTime& since() const { return m_since; }
     const QString& worker() const { return m_worker; }
+    // Not held while nobody holds it (an empty worker): what the folder answered (FolderTrouble.h).
+    FolderTrouble trouble() const;
     // Gives the lock back now (under the removal turn); true when it was deleted.
     bool release();
 

@@ -155,8 +155,8 @@ TfrmMainForm::TfrmMainForm(QWidget* parent) : QMainWindow(parent), m_ui(std::mak
     // All eleven tabs stay in sight (the tabs share the width), also when the lists add their
     // counts: a caption that does not fit is shortened at its end (its count stands first) and is
     // shown whole as the tab's hint.
-    // A long customer line in the top label must not make the window wider than the screen.
-    lblTop()->setSizePolicy(QSizePolicy::Ignored, lblTop()->sizePolicy().verticalPolicy());
+    // A long customer line in the top label neither makes the window wider than the screen nor is cut off
+    // in the middle of a word: it is shortened with "…", and the whole line is its tool tip (ElidedLabel).
     // The inner page controls too: a click on a tab takes the focus to their bar.
     pctTopReminderClient()->tabBar()->setFocusPolicy(Qt::StrongFocus);
     pctTopReportsClient()->tabBar()->setFocusPolicy(Qt::StrongFocus);

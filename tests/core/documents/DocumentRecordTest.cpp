@@ -418,7 +418,10 @@ TEST_F(DocumentRecordTest, WriteErrorReportsFalseAndGivesTheLockBack)
     RecordFields f = invoiceFields();
     EXPECT_FALSE(SaveDocumentRecord(folder, "5.INI", f, invoiceControls(), clock.now()));
     EXPECT_FALSE(tmp.exists("data/DataBase/Firma/Invoice/BLOCKED.TXT"));
-    EXPECT_TRUE(messages.all.isEmpty());
+    // Told once, in one window: what was not saved and why.
+    ASSERT_EQ(messages.all.size(), 1);
+    EXPECT_TRUE(messages.all[0].startsWith("Die Rechnungsdaten konnten nicht gesichert werden! ")) << messages.all[0].toStdString();
+    EXPECT_TRUE(messages.all[0].contains("5.INI\" kann nicht gelesen werden.")) << messages.all[0].toStdString();
 }
 
 TEST_F(DocumentRecordTest, FullDiskLeavesTheOldRecordWhole)

@@ -96,9 +96,9 @@ TEST_F(LocksTest, UnreachableDataFolderIsNotWaitedForAndNothingIsCreated)
 
     ShowFolderLockMessage(folder, worker, since);
     ASSERT_EQ(messages.infos.size(), 1);
-    EXPECT_EQ(messages.infos[0], QStringLiteral("Der angegebene Ordner \"") + folder
-                                     + QStringLiteral("\" ist nicht zu erreichen oder es fehlen Berechtigungen "
-                                                      "zum Schreiben und Lesen!"));
+    EXPECT_EQ(messages.infos[0], QStringLiteral("Der Ordner \"") + folder
+                                     + QStringLiteral("\" ist nicht zu erreichen: die Datei oder der Ordner ist nicht "
+                                                      "vorhanden."));
     EXPECT_FALSE(QFileInfo::exists(appState().dataPath));
 }
 
