@@ -200,7 +200,7 @@ int main(int argc, char** argv)
         typeOrErase(typedInto, i);
         QElapsedTimer wall;
         wall.start();
-        lock.push_back(ms([&] { FolderLock l(folder, GetLocalComputerName(), EditorSaveLockTests, QDateTime::currentDateTime()); }));
+        lock.push_back(ms([&] { FolderLock l(folder, GetLocalComputerName(), EditorSaveLockTests); }));
         lockWall.push_back(double(wall.nsecsElapsed()) / 1e6);
     }
     // Saves under the record lock and without it (an editor run on its own), taking turns, in the same

@@ -49,8 +49,9 @@ check_includes(core/store ONLY "core/common/" "core/store/")
 # The floors of src/core/store, from the ground up; each a list of rooms (file names without .h/.cpp).
 set(store_floors
   # the lock files' names, waits and limits; the file operations behind the seam of system calls; the
-  # German texts of the locks; the grid layouts
-  "LockConstants LockFiles LockMessages GridLayouts"
+  # German texts of the locks; the grid layouts; the removal turn's protocol as a table of its steps; what a
+  # folder answered when its lock could not be had
+  "LockConstants LockFiles LockMessages GridLayouts TurnSteps FolderTrouble"
   # the lock file's format and reader; a company's folder; the registry of this program's own locks
   "LockHolder CompanyFolder OwnLocks"
   # the removal turn

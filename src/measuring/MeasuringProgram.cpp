@@ -2,6 +2,8 @@
 #include "core/common/Error.h"
 #include "core/common/IniFile.h"
 #include "core/common/Language.h"
+#include "core/common/UiPorts.h"
+#include "core/store/LockDialogs.h"
 #include "core/store/LockFiles.h"
 #include "core/store/LockHolder.h"
 #include "core/store/Locks.h"
@@ -9,10 +11,13 @@
 #include "measuring/MeasuringWindow.h"
 
 #include <QFile>
-#include <QMessageBox>
 #include <QTimer>
 
 namespace measuring {
+
+namespace {
+const QString NotStoredText = QStringLiteral("Die Aufmaßzeilen wurden nicht gespeichert.");
+} // namespace
 
 void adoptRecordLock(const QString& folder, const QString& id)
 {
@@ -26,11 +31,17 @@ void adoptRecordLock(const QString& folder, const QString& id)
 }
 
 int storeMeasurement(const QString& folder, const QString& id, const std::vector<Line>& lines,
-                     const std::vector<Line>& read, bool replaceOthers, StoreMerge* merge)
+                     const std::vector<Line>& read, bool replaceOthers, StoreMerge* merge, QDateTime* since,
+                     QString* worker)
 {
     FolderLock lock(folder, GetLocalComputerName());
-    if (!lock.held())
+    if (!lock.held()) {
+        if (since)
+            *since = lock.since();
+        if (worker)
+            *worker = lock.worker();
         return ExitFileError;
+    }
     const QString record = folder + id + QStringLiteral(".INI");
     const QString dataFolder = folder + id + QLatin1Char('/');
     const RecordLockCheck check = checkRecordLock(record);
@@ -94,7 +105,7 @@ int runMeasuringWindow(const QString& folder, const QString& id)
     const std::vector<Line> read = loadLines(folder + id + QLatin1Char('/'), &problem);
     MeasuringWindow w(orderNumberOf(folder, id), customerOf(folder, id), read);
     if (!problem.isEmpty())
-        QTimer::singleShot(0, &w, [&w, problem] { QMessageBox::warning(&w, QStringLiteral("Aufmaß"), problem); });
+        QTimer::singleShot(0, &w, [problem] { ui::messages().showMessage(problem); });
     const QByteArray grab = qgetenv("ZOLMAR_MEASURING_GRAB");
     if (!grab.isEmpty()) {
         // A picture of the window for the documentation; nothing is stored.
@@ -109,25 +120,23 @@ int runMeasuringWindow(const QString& folder, const QString& id)
             return ExitCancel;
         try {
             StoreMerge merge;
-            int stored = storeMeasurement(folder, id, w.lines(), read, false, &merge);
+            QDateTime since;
+            QString worker;
+            int stored = storeMeasurement(folder, id, w.lines(), read, false, &merge, &since, &worker);
             // Both changed the lines while the lock was lifted: this program's replace the others' only after
             // the user's "Ja" ("Nein" is the default), without the folder lock held while the question is open.
-            if (stored == ExitRecordChanged
-                && QMessageBox::question(&w, QStringLiteral("Aufmaß"), linesCollisionQuestion(folder, id, merge),
-                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-                       == QMessageBox::Yes)
-                stored = storeMeasurement(folder, id, w.lines(), read, true, &merge);
+            if (stored == ExitRecordChanged && ui::messages().askDefaultNo(linesCollisionQuestion(folder, id, merge)))
+                stored = storeMeasurement(folder, id, w.lines(), read, true, &merge, &since, &worker);
             if (stored == ExitOk) {
                 if (!merge.told.isEmpty())
-                    QMessageBox::information(&w, QStringLiteral("Aufmaß"), merge.told);
+                    ui::messages().showMessage(merge.told);
                 return ExitOk;
             }
+            // Refused: why, in the program's own message dialog (a stale folder lock may be lifted there).
             if (stored == ExitFileError)
-                QMessageBox::warning(&w, QStringLiteral("Aufmaß"),
-                                     QStringLiteral("Der Aufmaß-Ordner ist gerade von einem anderen Arbeitsplatz "
-                                                    "gesperrt. Bitte versuchen Sie es gleich noch einmal."));
+                ShowFolderLockMessage(folder, worker, since, NotStoredText);
         } catch (const std::exception& e) {
-            QMessageBox::critical(&w, QStringLiteral("Aufmaß"), errorText(e));
+            ui::messages().showMessage(NotStoredText + QLatin1Char(' ') + errorText(e));
         }
     }
 }

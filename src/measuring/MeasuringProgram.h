@@ -2,6 +2,7 @@
 #include "core/store/OwnLocks.h"
 #include "measuring/MeasuringData.h"
 
+#include <QDateTime>
 #include <QString>
 #include <vector>
 
@@ -28,7 +29,9 @@ struct StoreMerge {
 // OK: under the folder lock of the measurement folder, the lines into the measurement's data folder and
 // their summary into the record's "Remark", once the record lock is still this computer's (see
 // adoptRecordLock; a lock lifted meanwhile and free is taken again with its bytes). `read` are the lines
-// as this program read them at its start. ExitOk; ExitFileError when the folder lock was not obtained.
+// as this program read them at its start. ExitOk; ExitFileError when the folder lock was not obtained
+// (`since` and `worker`, when given, name its holder; none: the folder takes no writes or cannot be reached,
+// FolderTrouble.h).
 // When the lock was lifted and the record was written since (judged by its bytes), the store is a merge:
 // the lines and their summary are one part, and only they are written (every other key stays as the
 // other computer left it); lines this program did not change stay as the other computer left them too.
@@ -37,7 +40,8 @@ struct StoreMerge {
 // (`replaceOthers`) and store again. Throws ZError on file errors and when another computer holds the
 // record now (its German text names that computer); nothing is written then.
 int storeMeasurement(const QString& folder, const QString& id, const std::vector<Line>& lines,
-                     const std::vector<Line>& read, bool replaceOthers = false, StoreMerge* merge = nullptr);
+                     const std::vector<Line>& read, bool replaceOthers = false, StoreMerge* merge = nullptr,
+                     QDateTime* since = nullptr, QString* worker = nullptr);
 
 // The question when both changed the lines: when the record was changed, and that "Ja" drops the other
 // computer's lines.
@@ -47,7 +51,9 @@ QString linesCollisionQuestion(const QString& folder, const QString& id, const S
 // the system's locale (installGermanLanguage: Qt's own texts such as the edits' menus), then the
 // window "Aufmaß <number>" for record `id` of the measurement folder `folder`, shown until OK stores
 // the lines (ExitOk) or the user cancels (ExitCancel). A store that finds the folder locked or fails
-// leaves the window open with a message. $ZOLMAR_MEASURING_GRAB names a picture file: the window is
+// leaves the window open with a message that says that the lines were not stored and why (the holder of the
+// folder lock, with the lift of a stale one, or the folder's cause), in the program's message dialog
+// (ui::messages(), which main installs). $ZOLMAR_MEASURING_GRAB names a picture file: the window is
 // grabbed into it and cancelled.
 int runMeasuringWindow(const QString& folder, const QString& id);
 

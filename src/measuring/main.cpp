@@ -17,6 +17,7 @@
 #include "core/common/Error.h"
 #include "core/common/IniFile.h"
 #include "core/siblings/SiblingPrograms.h"
+#include "gui/dialogs/MyMessageDLGForm.h"
 #include "measuring/MeasuringData.h"
 #include "measuring/MeasuringProgram.h"
 
@@ -101,7 +102,12 @@ int main(int argc, char** argv)
         }
 
         QApplication app(argc, argv);
-        return runMeasuringWindow(folder, id);
+        // The program's own message dialog, as the main program shows its messages.
+        MessageDialogPort messages;
+        ui::setMessages(&messages);
+        const int code = runMeasuringWindow(folder, id);
+        ui::setMessages(nullptr);
+        return code;
     } catch (const std::exception& e) {
         return fail(ExitFileError, errorText(e));
     }

@@ -37,7 +37,10 @@ public:
         files.remove(id);
         return true;
     }
-    void showFolderLockMessage(const CustomerLockInfo& lock) override { lockMessages << lock.folder + "|" + lock.worker; }
+    void showFolderLockMessage(const CustomerLockInfo& lock, const QString& lead = QString()) override
+    {
+        lockMessages << (lead.isEmpty() ? QString() : lead + "|") + lock.folder + "|" + lock.worker;
+    }
 
     bool refuse(CustomerLockInfo& lock)
     {

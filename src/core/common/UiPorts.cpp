@@ -1,4 +1,7 @@
 #include "core/common/UiPorts.h"
+#include "core/common/Seams.h"
+
+#include <atomic>
 
 namespace ui {
 namespace {
@@ -33,6 +36,24 @@ public:
     void setBusy(bool) override {}
     void processEvents() override {}
 };
+// Sleeps on appSleeper(), shows nothing, and counts every call as an action of its own.
+class SleepingWaits : public WaitPort {
+public:
+    void begin(const WaitReason&) override {}
+    bool pause(const WaitReason&, int ms) override
+    {
+        appSleeper().sleep(ms);
+        return true;
+    }
+    void end() override {}
+    quint64 action() override { return ++m_actions; }
+    bool gaveUp() override { return false; }
+
+private:
+    std::atomic<quint64> m_actions{0};
+};
+SleepingWaits g_sleepingWaits;
+WaitPort* g_waits = &g_sleepingWaits;
 NullMessages g_nullMessages;
 NullProgress g_nullProgress;
 NullInput g_nullInput;
@@ -43,6 +64,8 @@ StringInputPort* g_input = &g_nullInput;
 BusyPort* g_busy = &g_nullBusy;
 } // namespace
 
+WaitPort& waits() { return *g_waits; }
+void setWaits(WaitPort* p) { g_waits = p ? p : &g_sleepingWaits; }
 MessagePort& messages() { return *g_messages; }
 ProgressPort& progress() { return *g_progress; }
 StringInputPort& stringInput() { return *g_input; }

@@ -41,6 +41,9 @@ public:
     virtual int showMessageOnce(const QString& text, bool defaultShow, bool force) = 0;
     // The platform's plain message box with one OK button (errors caught at a routine's boundary).
     virtual void plainMessage(const QString& text) = 0;
+    // Information with OK, shown once the program is back in its event loop (never from within the work or
+    // the destructor that tells it). The default shows it at once.
+    virtual void showMessageLater(const QString& msg) { showMessage(msg); }
 
     // A yes/no question in the program's own dialog: true only for "Ja".
     bool ask(const QString& question) { return messageDlg(question, mtConfirmation, mbYes | mbNo) == mrYes; }
@@ -79,7 +82,36 @@ public:
     virtual void processEvents() = 0;
 };
 
+// What a wait of the lock code is for, as the user reads it (German, whole sentences: which folder or record,
+// held by which computer where that is known), and how long it lasts at most from its first pause.
+struct WaitReason {
+    QString what;
+    qint64 longestMs = 0;
+};
+
+// The waits of the lock code on the window's thread. A wait that lasts longer than about a second is shown in
+// a small window that says what is waited for and how long at most, offers "Abbrechen" and lets the program's
+// windows draw and its timers run meanwhile. The default (no window) only sleeps on appSleeper().
+class WaitPort {
+public:
+    virtual ~WaitPort() = default;
+    // A wait begins (at its first pause), one of its pauses (`reason` as it stands now), and it ends. A pause
+    // answers false when the user gave the wait up ("Abbrechen"): the waiter then ends its wait without what it
+    // waited for, and leaves everything as it was.
+    virtual void begin(const WaitReason& reason) = 0;
+    virtual bool pause(const WaitReason& reason, int ms) = 0;
+    virtual void end() = 0;
+    // A number that stays the same through one action of the user (a click, a key) and changes with the next:
+    // what one action did (a turn it waited for in vain) is remembered under it. The default changes with
+    // every call: nothing is remembered.
+    virtual quint64 action() = 0;
+    // Whether the user gave a wait up in the current action: nothing more is said about what was not had.
+    virtual bool gaveUp() = 0;
+};
+
 // Program-wide instances; a silent default is in place until the program or a test sets its own.
+WaitPort& waits();
+void setWaits(WaitPort* p);
 MessagePort& messages();
 ProgressPort& progress();
 StringInputPort& stringInput();
@@ -108,6 +140,31 @@ public:
     ~BusyCursor() { busy().setBusy(false); }
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// RAII: one wait of the lock code through waits(): begun at its first pause, ended however the wait ends.
+class Waiting {
+public:
+    Waiting() = default;
+    ~Waiting()
+    {
+        if (m_begun)
+            waits().end();
+    }
+    Waiting(const Waiting&) = delete;
+    Waiting& operator=(const Waiting&) = delete;
+    // A pause of `ms`; false when the user gave the wait up.
+    bool pause(const WaitReason& reason, int ms)
+    {
+        if (!m_begun) {
+            m_begun = true;
+            waits().begin(reason);
+        }
+        return waits().pause(reason, ms);
+    }
+
+private:
+    bool m_begun = false;
 };
 
 // RAII: closes the progress window however the work ends.

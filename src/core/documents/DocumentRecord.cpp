@@ -8,6 +8,7 @@
 #include "core/common/IniRepeat.h"
 #include "core/common/TextUtils.h"
 #include "core/common/UiPorts.h"
+#include "core/store/FolderTrouble.h"
 #include "core/store/GridLayouts.h"
 #include "core/store/LockDialogs.h"
 #include "core/store/LockFiles.h"
@@ -246,13 +247,12 @@ struct GuardedWrite {
 // winning in exactly those parts. A write that the folder lock refused (this computer stood still so long
 // after the look that the lock may have been lifted, or it was: FolderLock) is looked at once more under a
 // new folder lock; refused again, it is NotWritten with the reason. Nothing is shown here but the question.
-GuardedWrite writeUnderRecordLock(const QString& saveFolder, const QString& file, const QDateTime& now,
-                                  const QString& doWhat, const QString& onNo, const std::function<void()>& write,
+GuardedWrite writeUnderRecordLock(const QString& saveFolder, const QString& file, const QString& doWhat,
+                                  const QString& onNo, const std::function<void()>& write,
                                   const std::function<QByteArray(const QByteArray& base)>& mineOn)
 {
-    // The folder lock names the moment of the save; after the question (which may stay open for minutes) the
-    // moment it is taken, else it would look older than its limit to every other computer that meets it.
-    QDateTime lockTime = now;
+    // The folder lock names the moment it is taken (also after the question, which may stay open for
+    // minutes), else it would look older than its limit to every other computer that meets it.
     QSet<QString> mineWins;
     bool refusedBefore = false;
     for (;;) {
@@ -261,7 +261,7 @@ GuardedWrite writeUnderRecordLock(const QString& saveFolder, const QString& file
         bool lookAgain = false;
         {
             ui::BusyCursor busy;
-            FolderLock lock(saveFolder, GetLocalComputerName(), EditorSaveLockTests, lockTime);
+            FolderLock lock(saveFolder, GetLocalComputerName(), EditorSaveLockTests);
             if (!lock.held()) {
                 GuardedWrite r(GuardedWrite::FolderNotHad);
                 r.worker = lock.worker();
@@ -308,10 +308,8 @@ GuardedWrite writeUnderRecordLock(const QString& saveFolder, const QString& file
                 refusedBefore = lookAgain = true;
             }
         }
-        if (lookAgain) {
-            lockTime = QDateTime();
+        if (lookAgain)
             continue;
-        }
         // The folder lock is given back: nothing is asked while it is held.
         if (check.kind == RecordLockCheck::Taken)
             return {GuardedWrite::NotWritten, recordTakenText(check)};
@@ -319,7 +317,6 @@ GuardedWrite writeUnderRecordLock(const QString& saveFolder, const QString& file
             return {GuardedWrite::Declined};
         for (const QString& part : std::as_const(merge.collided))
             mineWins.insert(part);
-        lockTime = QDateTime();
     }
 }
 
@@ -338,15 +335,17 @@ bool SaveDocumentRecord(const QString& saveFolder, const QString& saveFile, Reco
 {
     if (told)
         *told = false;
+    // Every failure is told here, once, in one window: what was not saved and why.
+    const QString notSaved = saveFailedMessage(fields.docKind);
     // A folder that is gone is not made anew (the folder lock would make a record folder that is missing in
     // its company's folder), nor a record that is gone.
     if (!lockfiles::isFolder(saveFolder)) {
-        ShowFolderLockMessage(saveFolder, QString(), noLockTime());
+        ShowFolderLockMessage(saveFolder, QString(), noLockTime(), notSaved);
         return false;
     }
     const QString file = saveFolder + saveFile;
     const GuardedWrite r = writeUnderRecordLock(
-        saveFolder, file, now, QStringLiteral("Sollen Ihre Eingaben in diesen Teilen gespeichert werden?"),
+        saveFolder, file, QStringLiteral("Sollen Ihre Eingaben in diesen Teilen gespeichert werden?"),
         QStringLiteral("Mit „Nein“ wird nichts gespeichert, und der Dialog bleibt geöffnet."),
         [&] { writeDocumentRecord(file, fields, controls, now, repeat); },
         [&](const QByteArray& base) { return recordOn(base, fields, controls, now); });
@@ -361,10 +360,12 @@ bool SaveDocumentRecord(const QString& saveFolder, const QString& saveFile, Reco
         return true;
     }
     if (r.kind == GuardedWrite::FolderNotHad)
-        ShowFolderLockMessage(saveFolder, r.worker, r.since);
+        ShowFolderLockMessage(saveFolder, r.worker, r.since, notSaved);
     if (r.kind == GuardedWrite::NotWritten)
         ui::messages().showMessage(r.reason + NotSavedStaysOpen);
-    // Failed: the caller shows the kind's save-failure message. "Nein": nothing written, the window stays.
+    if (r.kind == GuardedWrite::Failed)
+        ui::messages().showMessage(notSaved + QLatin1Char(' ') + r.reason);
+    // "Nein": nothing written, the window stays.
     if (told)
         *told = r.kind == GuardedWrite::NotWritten || r.kind == GuardedWrite::Declined;
     return false;
@@ -381,11 +382,13 @@ int outputStateBits(DocKind kind)
 
 namespace {
 
+// Why the folder took nothing, with the cause that happened; the lists read from the folder afterwards say
+// it no more.
 QString unreachableReason(const QString& folder)
 {
-    return QStringLiteral("Der Ordner „%1“ ist nicht zu erreichen, oder es kann dort nicht geschrieben werden "
-                          "(fehlende Berechtigung, voller Datenträger).")
-        .arg(folder);
+    const FolderTrouble trouble = folderTroubleOf(folder);
+    tellFolderTroubleNow(folder, trouble);
+    return folderTroubleText(folder, trouble);
 }
 
 // Gives the number back under the folder lock; the message for the user when it stays.
@@ -456,7 +459,7 @@ LeaveOutcome LeaveDocumentUnsaved(const QString& saveFolder, const QString& save
         mineOn = [&](const QByteArray& base) { return recordOn(base, wentOutFields(), leave.wentOut->controls, now); };
     // A number is given back only while the record holds what this program last wrote (no merge).
     const GuardedWrite r = writeUnderRecordLock(
-        saveFolder, file, now,
+        saveFolder, file,
         QStringLiteral("Soll das Dokument in diesen Teilen so gespeichert werden, wie es hinausging?"),
         QStringLiteral("Mit „Nein“ wird nichts gespeichert."),
         [&] {

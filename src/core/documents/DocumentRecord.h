@@ -51,9 +51,10 @@ template <class Ini>
 void applyDocumentRecord(Ini& ini, RecordFields& fields, const ControlSnapshot& controls, const QDateTime& now);
 
 // The editor's save: waits for the save folder's lock (10 tests, 250 ms apart, then one taking call),
-// shows the lock message when it was not obtained, writes the record and gives the lock back.
-// True when the file was written; false after the lock message or on any error while writing (no
-// message here: the caller shows the kind's save-failure message).
+// writes the record and gives the lock back. True when the file was written; false when it was not, and
+// then the user has been told once, in one window, that the kind's data were not saved and why: the lock's
+// holder (with the lift of a stale lock), the folder that takes no writes or cannot be reached, the error
+// while writing, with the system's cause.
 // Nothing is written over another's work: under the folder lock the record lock this program holds
 // is looked at (RecordLockCheck.h). When another computer holds the record now, or the record file is
 // gone (it is never made anew), nothing is written and the user is told so; when the lock had been

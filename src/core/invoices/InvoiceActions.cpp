@@ -113,6 +113,14 @@ void editCurrentUnderLock(lists::ListTab& tab, const InvoiceHooks& hooks,
 
 } // namespace
 
+QString invalidAmountText(const QString& entered)
+{
+    const QString what = entered.trimmed().isEmpty() ? QStringLiteral("Eine leere Eingabe")
+                                                     : QStringLiteral("„%1“").arg(entered);
+    return what + QStringLiteral(" ist kein gültiger Betrag. Bitte geben Sie den gezahlten Betrag mit Komma ein, "
+                                 "zum Beispiel 1234,50.");
+}
+
 bool askPayment(const QString& defaultAmount, QString& amount)
 {
     for (;;) {
@@ -126,7 +134,7 @@ bool askPayment(const QString& defaultAmount, QString& amount)
             amount = entered;
             return true;
         }
-        ui::messages().showMessage(QStringLiteral("\"%1\" is an invalid float").arg(entered));
+        ui::messages().showMessage(invalidAmountText(entered));
     }
 }
 

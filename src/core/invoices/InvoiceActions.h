@@ -35,10 +35,12 @@ struct InvoiceHooks {
 };
 
 // The paid questions shared by the invoices tab and the reminder lists: "Rechnung als bezahlt
-// markieren?", then the amount dialog offering `defaultAmount`. An amount that is no number shows the
-// conversion's error and asks again from the first question. True with the amount as typed; false
+// markieren?", then the amount dialog offering `defaultAmount`. An amount that is no number shows
+// invalidAmountText and asks again from the first question. True with the amount as typed; false
 // when the user said no or cancelled.
 bool askPayment(const QString& defaultAmount, QString& amount);
+// "„1-2“ ist kein gültiger Betrag. …" (an empty text: "Eine leere Eingabe ist kein gültiger Betrag. …").
+QString invalidAmountText(const QString& entered);
 
 // The thank-you mail's text for invoice row `row` before the placeholders: the company's own text
 // (line-break escapes turned back) or the built-in one when the key is missing.

@@ -34,9 +34,9 @@ bool FolderRecordStore::remove(const QString& id, RecordLockInfo& lock)
     }, lock);
 }
 
-void FolderRecordStore::showFolderLockMessage(const RecordLockInfo& lock)
+void FolderRecordStore::showFolderLockMessage(const RecordLockInfo& lock, const QString& lead)
 {
-    ShowFolderLockMessage(lock.folder, lock.worker, lock.since);
+    ShowFolderLockMessage(lock.folder, lock.worker, lock.since, lead);
 }
 
 bool writeNewRecordFile(const QString& folder, QString& id, const std::function<void(IniFile&)>& writeKeys,
@@ -81,6 +81,8 @@ InPlaceEditor::SaveResult InPlaceEditor::saveOnLeave(QStringList& values)
     if (row < 1 || row >= m_grid.rowCount())
         return SaveResult::Unchanged;
     QString id = m_grid.cell(m_idCol, row);
+    if (id != m_toldId)
+        m_toldId.clear();  // another record: a failed save of it is told again
     if (rowValues(row) == values && !(m_unsavedIds.contains(id) && !id.isEmpty()))
         return SaveResult::Unchanged;
 
@@ -95,8 +97,11 @@ InPlaceEditor::SaveResult InPlaceEditor::saveOnLeave(QStringList& values)
         m_newIds.insert(id);
     }
 
+    // The row holds what was typed, but its LastChanged only once the record is written: nothing is shown
+    // as stored that is not.
+    const QString lastStored = m_grid.cell(m_fieldCount - 1, row);
     values[m_fieldCount - 1] = formatDateTime(appClock().now());
-    for (int c = 0; c < m_fieldCount; ++c)
+    for (int c = 0; c < m_fieldCount - 1; ++c)
         m_grid.setCell(c, row, values[c]);
 
     // Until the write succeeds the row counts as unsaved, also when the store throws.
@@ -104,36 +109,52 @@ InPlaceEditor::SaveResult InPlaceEditor::saveOnLeave(QStringList& values)
     RecordLockInfo lock;
     bool ok;
     if (m_newIds.contains(id)) {
+        const QString notStored = m_notCreated + QStringLiteral(" Die Eingaben sind nicht gespeichert.");
+        // The first write is whole or not at all: no file was left. Nor is the row, which would be counted
+        // and shown as a record.
+        const auto takeBack = [&] {
+            m_newIds.remove(id);
+            m_unsavedIds.remove(id);
+            dropRow(id, row);
+        };
         QString written = id;
         try {
             ok = m_store.writeNew(written, values, lock);
         } catch (const std::exception& e) {
-            // The first write is whole or not at all: no file was left. Nor is the row, which would be
-            // counted and shown as a record.
-            m_newIds.remove(id);
-            m_unsavedIds.remove(id);
-            dropRow(id, row);
-            ui::messages().plainMessage(m_notCreated + QStringLiteral(" Die Eingaben sind nicht gespeichert.\r\n")
-                                        + errorText(e));
+            takeBack();
+            ui::messages().showMessage(notStored + QLatin1Char(' ') + errorText(e));
             return SaveResult::NotCreated;
         }
-        if (ok) {
-            m_newIds.remove(id);
-            m_unsavedIds.remove(id);
-            if (written != id)
-                m_grid.setCell(m_idCol, row, written);
+        if (!ok) {
+            takeBack();
+            if (lock.folder.isEmpty())
+                lock.folder = m_store.folder();
+            m_store.showFolderLockMessage(lock, notStored);
+            return SaveResult::NotCreated;
         }
+        m_newIds.remove(id);
+        m_unsavedIds.remove(id);
+        if (written != id)
+            m_grid.setCell(m_idCol, row, written);
+        id = written;
     } else {
         ok = m_store.write(id, values, lock);
-        if (ok)
-            m_unsavedIds.remove(id);
     }
     if (!ok) {
-        if (lock.folder.isEmpty())
-            lock.folder = m_store.folder();
-        m_store.showFolderLockMessage(lock);
+        values[m_fieldCount - 1] = lastStored;
+        // Told once while the user stays on the record: leaving its next field tries again without another
+        // window.
+        if (m_toldId != id) {
+            m_toldId = id;
+            if (lock.folder.isEmpty())
+                lock.folder = m_store.folder();
+            m_store.showFolderLockMessage(lock);
+        }
         return SaveResult::NotSaved;
     }
+    m_unsavedIds.remove(id);
+    m_toldId.clear();
+    m_grid.setCell(m_fieldCount - 1, row, values[m_fieldCount - 1]);
     return SaveResult::Saved;
 }
 
@@ -151,6 +172,7 @@ void InPlaceEditor::forgetRowStates()
 {
     m_newIds.clear();
     m_unsavedIds.clear();
+    m_toldId.clear();
 }
 
 bool InPlaceEditor::removeRecord(const QString& id, int row)

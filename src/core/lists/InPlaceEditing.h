@@ -32,8 +32,9 @@ public:
     virtual bool writeNew(QString& id, const QStringList& values, RecordLockInfo& lock) = 0;
     // Deletes the record file; a missing file is success.
     virtual bool remove(const QString& id, RecordLockInfo& lock) = 0;
-    // The folder-lock message for a folder with the lock's holder and time.
-    virtual void showFolderLockMessage(const RecordLockInfo& lock) = 0;
+    // The folder-lock message for a folder with the lock's holder and time (none: the cause that happened);
+    // `lead` (when given) first says what could not be done, in the same window.
+    virtual void showFolderLockMessage(const RecordLockInfo& lock, const QString& lead = QString()) = 0;
 };
 
 // The store of an in-place list on the record files of one kind folder: the folder, the delete and
@@ -45,7 +46,7 @@ public:
 
     QString folder() const override;
     bool remove(const QString& id, RecordLockInfo& lock) override;
-    void showFolderLockMessage(const RecordLockInfo& lock) override;
+    void showFolderLockMessage(const RecordLockInfo& lock, const QString& lead = QString()) override;
 
 protected:
     // Runs a store writer on the folder with this computer's name; `lock` gets the folder and what
@@ -76,16 +77,18 @@ public:
     enum class SaveResult {
         Unchanged,  // all values equal the row: nothing written
         Saved,      // the row holds the values with a new LastChanged, the record is written
-        NotSaved,   // the folder lock was not had: message shown, the row keeps the new values
+        NotSaved,   // the folder lock was not had: the row keeps the new values and its old LastChanged (it is
+                    // not shown as stored); the message is shown once while the user stays on the record
         NoId,       // "Interner Fehler - Keine ID gefunden!!": nothing changed, nothing written
-        NotCreated, // the first write of a new record failed (a full disk, no rights): nothing of it is
-                    // left, neither a file nor its row; the message has been shown
+        NotCreated, // the first write of a new record failed (a full disk, no rights, the folder lock not had):
+                    // nothing of it is left, neither a file nor its row; the message has been shown, once
     };
-    // Leaving a detail field with the panel's values. On a change the row gets the values with a new
-    // LastChanged (handed back in `values`) and the record is written; a new row's first write raises
-    // its id past existing files. When that first write fails, the row goes again (a record that was
-    // never stored is neither shown nor counted) and the user reads why, with the values not stored. A row whose last save failed is written again even when nothing
-    // differs from it. Row 1 without an id becomes "1"; another row without one is refused.
+    // Leaving a detail field with the panel's values. On a change the row gets the values and the record is
+    // written; once it is, the row's LastChanged is the new one (handed back in `values`). A new row's first
+    // write raises its id past existing files. When that first write fails, the row goes again (a record that
+    // was never stored is neither shown nor counted) and the user reads why in one window, with the values
+    // not stored. A row whose last save failed is written again even when nothing differs from it. Row 1
+    // without an id becomes "1"; another row without one is refused.
     SaveResult saveOnLeave(QStringList& values);
 
     // The current row was made by an insert (its file does not exist yet): its first save writes a
@@ -113,6 +116,7 @@ private:
     QString m_notCreated;
     QSet<QString> m_newIds;      // rows made by an insert whose record was never written
     QSet<QString> m_unsavedIds;  // rows whose last save failed
+    QString m_toldId;            // the record whose failed save the user was told of while staying on it
 };
 
 namespace inplacetexts {

@@ -223,7 +223,7 @@ void ListTab::refresh()
         if (m_hooks.afterRead)
             m_hooks.afterRead(read);
         if (!read)
-            ShowFolderLockMessage(dir, worker, since);
+            ShowFolderReadMessage(dir, worker, since);
     }
     if (m_hooks.measurer)
         AutoSizeGridColumns(*m_hooks.measurer, m_grid, false, false, 2147483646, m_spec.autoSizeFactor);
@@ -343,7 +343,7 @@ QString ListTab::createNewRecord(const QString& notCreated,
                                                           QString& worker)>& write)
 {
     const auto notMade = [&](const std::exception& e) {
-        ui::messages().plainMessage(notCreated + QStringLiteral("\r\n") + errorText(e));
+        ui::messages().showMessage(notCreated + QLatin1Char(' ') + errorText(e));
         return QString();
     };
     QString id;
@@ -365,7 +365,7 @@ QString ListTab::createNewRecord(const QString& notCreated,
         return notMade(e);
     }
     if (!written) {
-        ShowFolderLockMessage(dir, worker, since);
+        ShowFolderLockMessage(dir, worker, since, notCreated);
         const QFileInfo file(dir + checkedPathPart(id) + QStringLiteral(".INI"));
         if (file.isFile() && file.size() == 0)
             QFile::remove(file.filePath());
@@ -440,7 +440,7 @@ bool ListTab::rereadRecord(int row)
     QString worker;
     if (!m_hooks.reader(dir, m_grid, GetLocalComputerName(), since, worker, checkedPathPart(id) + QStringLiteral(".INI"),
                         row)) {
-        ShowFolderLockMessage(dir, worker, since);
+        ShowFolderReadMessage(dir, worker, since);
         return false;
     }
     updateCaption();

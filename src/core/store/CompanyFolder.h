@@ -15,3 +15,15 @@
 // data folder is taken for the mount point of a share that is not mounted yet: records made there would land
 // on the local disk and be hidden once the share is mounted over them.
 bool makeCompanyFolder(const QString& dataPath, const QString& company, bool atStartUp = false);
+
+// A store operation met the company's folder missing in the data folder `dataPath`, which is there: the user
+// is asked once while the program runs (for this data folder and company) whether it shall be made, the
+// question naming the folder; "Ja" makes it. True when the folder is there afterwards. Not offered in a data
+// folder this program may not write, nor for a company folder that was there while the program ran (a
+// folder lock was had in it): that one is gone with a share that dropped, and nothing is made in its place. When making it fails, `errorNumber` (when given) receives the cause.
+// `asked` (when given) tells whether the question was asked now.
+bool offerCompanyFolder(const QString& dataPath, const QString& company, int* errorNumber = nullptr,
+                        bool* asked = nullptr);
+
+// The question of offerCompanyFolder.
+QString companyFolderQuestion(const QString& dataPath, const QString& company);

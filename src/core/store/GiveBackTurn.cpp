@@ -7,63 +7,20 @@
 // A lock's owner giving it back takes the turn by linking its lock file L under the turn's name: no new file
 // (a give-back comes with every save, and a disk that takes no new files must not keep a lock from being
 // given back). While another holds the turn the link is tried again at every pause; a turn left behind is
-// replaced by L linked under a temporary name. Y is another computer's lock (L lifted, and the lock taken by
-// that computer since), T the turn a waiter watched, X whatever else; t0 is the monotonic time read just
-// before the call that made the link: the hold counts from there, under the rules of every removal
-// (LockTurn.cpp).
-//
-//   step                                                        lock        turn        S
-//   link the lock under the turn's name                         L           L           -      (t0 before)
-//     the lock is gone (lifted): nothing to give back           (empty)     -           -      gone
-//     refused for want of hard links: a turn of its own as a    L           N           -
-//     lift takes it (LockTurn.cpp), starting with L's bytes;
-//     the lock is read under it
-//     the name is taken: wait as the removal turn waits         L           T           -
-//     (LockTurn.cpp), the link tried again at each pause
-//     the turn is L itself (a link of an earlier give-back of   L           L           -
-//     this owner that it left, or a link that a share made
-//     although it answered EEXIST): looked at once more, moved
-//     to S, removed there; linked again after the pause         L           (empty)     -
-//       the share refuses the move: the link this give-back    L           (empty)     -
-//       made itself (its last, t0 within RemovalTurnSafeHoldMs,
-//       checked right before the call) is removed while the
-//       name names L, and linked again after the pause; any
-//       other stays, and the wait ends                          L           L           -      not had
-//   open the lock's name (the file linked) and read it
-//     it cannot be opened: the link removed within the safe     L or        (empty)     -
-//     hold (no look: only a waiter's turn, swapped in for a     (empty)
-//     moment, could stand there so soon); a lock that is gone
-//     has nothing to give back, one that cannot be opened is
-//     read under a turn of its own
-//   L holds the owner's bytes (or cannot be read): the turn's   L           L           -      held since t0
-//   name names that file (looked at up to three times a pause
-//   apart: a waiter swapped the link away for a moment)         L           X           -
-//     away after three looks: the file is let go and the wait   L           X           -
-//     goes on; the link that comes back is L itself (above)
-//   the lock is not its own: its name names Y, and the link     Y           Y           -
-//   put Y under the turn's name. Nothing to give back: the
-//   link is removed while the turn's name names that file and   Y           (empty)     -      gone
-//   within the safe hold (checked right before the call); a
-//   waiter that has it away is waited for, a pause at a time,
-//   as long as the safe hold lasts
-//   T unchanged for as long as a turn left behind (LockTurn.cpp):
-//     link L under S, look at the turn once more (still T)      L           T           L
-//     exchange S and turn in one step                           L           L           T      (t0 before)
-//     T came out: remove S; open and read the lock as above     L           L           -
-//     (X came out: exchange back, remove S; without the exchange: move T away as LockTurn.cpp does)
-//   L holds the owner's bytes and the hold is within            (empty)     L           -
-//   RemovalTurnSafeHoldMs: remove the lock's name
-//   give back as every turn is (LockTurn.cpp)                   (empty)     (empty)     -
+// replaced by L linked under a temporary name. What each name holds at each step, with the wait and the
+// replacement shared with every remover (LockTurn.cpp): the table in TurnSteps.cpp, rows Linked to
+// LockUnopenable, which the code reports step by step and the store's tests check.
 //
 // So the owner leaves no link of its lock under the turn's name as a turn that nobody holds, except where the
 // rules of every removal forbid the removal: a link it made that comes back or stands past the safe hold (the
 // owner stalled, or a waiter had it away that long), a link the owner cannot see (the share answers errors to
-// every look until the wait gives up), and a link it did not make in this give-back whose move the share
-// refuses. Such a link is a turn left behind: the others judge it after RemovalTurnLeftBehindMs, and the
-// owner's next give-back moves it away at once (its lock's bytes, under the lock's name).
-// What stays open: a link of Y (the row "not its own") looks to Y's owner, should it give Y back in the very
-// moment, like its own left-over link: it moves it away and links Y again, and the first owner, finding the
-// turn's name naming Y, may then remove that link while Y's owner holds it as its turn (the turn's name is
+// every look until the wait gives up), a link it did not make in this give-back whose move the share refuses,
+// and a link of another's lock (Y) that is gone too when the owner reads it (it cannot be told from Y's owner's
+// own link). Such a link is a turn left behind: the others judge it after RemovalTurnLeftBehindMs, and the
+// owner's next give-back moves a link of its own away at once (its lock's bytes, under the lock's name).
+// What stays open: a link of Y (the row NotOwnLinkRemoved) looks to Y's owner, should it give Y back in the
+// very moment, like its own left-over link: it moves it away and links Y again, and the first owner, finding
+// the turn's name naming Y, may then remove that link while Y's owner holds it as its turn (the turn's name is
 // empty for the few file operations of its give-back). It needs both give-backs of one lock within those few
 // file operations of each other, after a lift.
 
@@ -79,9 +36,10 @@ constexpr int LinkedTurnLooks = 3;
 } // namespace
 
 GiveBackTurn::GiveBackTurn(const QString& folder, const QString& computer, const QByteArray& lockBytes,
-                           const QString& ownLock)
-    : LockTurn(folder, computer, lockBytes), m_ownLockPath(ownLock), m_lockBytes(lockBytes)
+                           const QString& ownLock, TurnWait wait)
+    : LockTurn(folder, computer, lockBytes, wait), m_ownLockPath(ownLock), m_lockBytes(lockBytes)
 {
+    m_stepLock = ownLock;
     if (take() == Put::Gone)
         m_ownLockGone = true;
     // A turn of its own (no hard links): the lock is read under it.
@@ -95,13 +53,18 @@ LockTurn::Put GiveBackTurn::put()
         return LockTurn::put();
     const qint64 before = monotonicNow();
     const int err = lockfiles::linkFile(m_ownLockPath, m_path);
-    if (err == 0)
+    if (err == 0) {
+        step(TurnStep::Linked);
         return holdOwnLink(before);
-    if (err == ENOENT)
+    }
+    if (err == ENOENT) {
+        step(TurnStep::LinkLockGone);
         return Put::Gone;  // the lock is gone (lifted): nothing to give back
+    }
     if (err == EEXIST)
         return Put::Taken;
     // No hard links here (or the link refused otherwise): the turn is a file of its own from now on.
+    step(TurnStep::LinkRefused);
     m_linkOwnLock = false;
     return LockTurn::put();
 }
@@ -116,12 +79,29 @@ LockTurn::Put GiveBackTurn::holdOwnLink(qint64 since)
     m_linkedAt = since;
     m_ownLock = lockfiles::readFileKeptOpen(m_ownLockPath, m_fd);
     if (m_fd < 0) {
-        // Cannot be opened: the link is not kept as the turn (removed as a turn is given back).
-        if (withinSafeHold())
-            lockfiles::removeFile(m_path);
-        if (m_ownLock.state == FileRead::State::Missing)
+        if (m_ownLock.state == FileRead::State::Missing) {
+            // The lock is gone (lifted): nothing to give back. The link made a moment ago may be had away
+            // already: the lock's other owner (it was lifted and taken since) took it for its own left-over link
+            // and gave its lock back, and another remover's turn stands under the name now. So the turn's name
+            // is read through itself and removed only while it holds a file with this owner's bytes (only this
+            // owner links a file with them), checked on the file held open, within the safe hold.
+            int turnFd = -1;
+            const FileRead turn = lockfiles::readFileKeptOpen(m_path, turnFd);
+            if (turnFd >= 0) {
+                if (turn.state == FileRead::State::Read && turn.bytes == m_lockBytes
+                    && lockfiles::sameFile(turnFd, m_path) && withinSafeHold())
+                    lockfiles::removeFile(m_path);
+                lockfiles::closeFile(turnFd);
+            }
+            step(TurnStep::LockGoneAfterLink);
             return Put::Gone;
-        m_linkOwnLock = false;  // read under a turn of its own, which tells
+        }
+        // It cannot be opened (another's rights): the link is removed while the turn's name and the lock's name
+        // name one file, within the safe hold, and the lock is read under a turn of its own, which tells.
+        if (lockfiles::sameFile(m_path, m_ownLockPath) && withinSafeHold())
+            lockfiles::removeFile(m_path);
+        step(TurnStep::LockUnopenable);
+        m_linkOwnLock = false;
         return Put::Taken;
     }
     if (m_ownLock.state == FileRead::State::Read && m_ownLock.bytes != m_lockBytes) {
@@ -141,13 +121,17 @@ LockTurn::Put GiveBackTurn::holdOwnLink(qint64 since)
         }
         lockfiles::closeFile(m_fd);
         m_fd = -1;
+        step(TurnStep::NotOwnLinkRemoved);
         return Put::Gone;
     }
     for (int look = 0; look < LinkedTurnLooks; ++look) {
-        if (lockfiles::sameFile(m_fd, m_path))
+        if (lockfiles::sameFile(m_fd, m_path)) {
+            step(TurnStep::HeldOwnLink);
             return Put::Held;
+        }
         appSleeper().sleep(RemovalTurnPauseMs);
     }
+    step(TurnStep::LinkAway);
     // Away for good: the link stands elsewhere or comes back as a turn nobody holds, which the wait moves
     // away (it is this owner's lock).
     lockfiles::closeFile(m_fd);
@@ -165,14 +149,19 @@ LockTurn::Met GiveBackTurn::meet(const RemovalTurnLook& look)
     // replacing it in the same moment gets back what it watched), then linked again after the pause. (A lock
     // lifted and taken by another since, whose give-back holds it as its turn, has that computer's bytes:
     // waited for as any turn.)
-    if (replaceByMove(look.turn, false) != Replaced::Failed)
+    if (replaceByMove(look.turn, false) != Replaced::Failed) {
+        step(TurnStep::LeftOverLinkMoved);
         return Met::DealtWith;
+    }
     // The share refused the move. The link that this give-back made (its last, within the safe hold since
     // then, checked right before the call) is removed instead while the name names the lock's file, and
     // linked again after the pause; any other is left, and the wait ends.
     if (m_linkedAt >= 0 && lockfiles::sameFile(look.turn.id, m_path)
-        && monotonicNow() - m_linkedAt <= RemovalTurnSafeHoldMs && lockfiles::removeFile(m_path) == 0)
+        && monotonicNow() - m_linkedAt <= RemovalTurnSafeHoldMs && lockfiles::removeFile(m_path) == 0) {
+        step(TurnStep::OwnLinkRemoved);
         return Met::DealtWith;
+    }
+    step(TurnStep::LeftOverLinkStays);
     return Met::End;
 }
 
@@ -213,14 +202,26 @@ LockTurn::Replaced GiveBackTurn::holdExchanged(int fd, qint64 before)
 }
 
 GiveBack giveBackOwnLock(const QString& folder, const QString& computer, const QString& path,
-                         const QByteArray& written)
+                         const QByteArray& written, TurnWait wait)
 {
     if (written.isEmpty())
         return GiveBack::NotOwn;
-    const GiveBackTurn turn(folder, computer, written, path);
+    const GiveBackTurn turn(folder, computer, written, path, wait);
     const FileRead& now = turn.ownLock();
-    if (!turn.held())
-        return turn.ownLockGone() ? GiveBack::NotOwn : GiveBack::NoTurn;
+    if (!turn.held()) {
+        if (turn.ownLockGone())
+            return GiveBack::NotOwn;
+        switch (turn.missed()) {
+        case LockTurn::Missed::Cancelled:
+            return GiveBack::Cancelled;
+        case LockTurn::Missed::NotHad:
+            return GiveBack::NoTurn;
+        case LockTurn::Missed::Unreachable:
+        case LockTurn::Missed::Nothing:
+            break;
+        }
+        return GiveBack::Unreachable;
+    }
     if (now.state == FileRead::State::Unreadable && now.error != EISDIR && now.error != EFBIG)
         return GiveBack::Failed;
     if (now.state != FileRead::State::Read || now.bytes != written)
@@ -233,7 +234,7 @@ GiveBack giveBackOwnLock(const QString& folder, const QString& computer, const Q
     case LockTurn::Removal::Missing:
         return GiveBack::Removed;
     case LockTurn::Removal::HeldTooLong:
-        return GiveBack::NoTurn;
+        return GiveBack::HeldTooLong;
     case LockTurn::Removal::Failed:
         break;
     }

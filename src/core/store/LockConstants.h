@@ -24,3 +24,6 @@ constexpr qint64 RecordLockStaleMs = 2 * 60 * 60 * 1000;
 // lock stale, and the longest work under the folder lock (a document number drawn over thousands of records on
 // a slow share) stays far within it.
 constexpr qint64 FolderLockSafeHoldMs = 2 * 60 * 1000;
+// A remover removes nothing once it has held the folder's removal turn longer than this (LockTurn.h); the
+// messages name it.
+constexpr int RemovalTurnSafeHoldSeconds = 10;

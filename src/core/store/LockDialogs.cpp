@@ -3,6 +3,7 @@
 #include "core/common/SafePath.h"
 #include "core/common/Seams.h"
 #include "core/common/UiPorts.h"
+#include "core/store/FolderTrouble.h"
 #include "core/store/LockHolder.h"
 #include "core/store/LockLift.h"
 #include "core/store/LockMessages.h"
@@ -14,16 +15,21 @@ namespace {
 // be lifted with `lift` after the user's "Ja". When the lock changed between the question and the "Ja", the
 // messages follow for the lock there now.
 template <class LiftFn>
-void showHeldLockMessage(QString worker, QDateTime since, const LockedThing& thing, qint64 staleMs, LiftFn&& lift)
+void showHeldLockMessage(QString worker, QDateTime since, const LockedThing& thing, qint64 staleMs, LiftFn&& lift,
+                         QString lead = QString())
 {
     for (;;) {
         if (wallMs(appClock().now()) <= wallMs(since) + staleMs) {
-            ui::messages().showMessage(lockHeldText(thing, worker, since));
+            ui::messages().showMessage(lead + lockHeldText(thing, worker, since));
             return;
         }
-        if (!ui::messages().ask(lockLiftQuestion(thing, worker, since)))
+        const bool yes = ui::messages().ask(lead + lockLiftQuestion(thing, worker, since));
+        lead.clear();
+        if (!yes)
             return;
         const LiftResult r = lift(worker, since);
+        if (r.outcome == Lift::Failed && ui::waits().gaveUp())
+            return;  // the user gave the wait for the removal turn up: nothing done, nothing more to say
         switch (r.outcome) {
         case Lift::Changed:
             worker = r.worker;
@@ -43,14 +49,27 @@ void showHeldLockMessage(QString worker, QDateTime since, const LockedThing& thi
     }
 }
 
+// The message about a folder whose lock could not be taken while nobody held it, with the cause that
+// happened; `lead` (a sentence, when given) says first what could not be done.
+void showFolderTrouble(const QString& folder, const QString& lead)
+{
+    const FolderTrouble trouble = folderTroubleOf(folder);
+    tellFolderTroubleNow(folder, trouble);  // told now: the lists read from the folder say it no more
+    ui::messages().showMessage(lead.isEmpty() ? folderTroubleText(folder, trouble)
+                                              : lead + QLatin1Char(' ') + folderTroubleText(folder, trouble));
+}
+
 } // namespace
 
 void ShowRecordLockMessage(const QString& dataPath, const QString& kindFolder, const QString& id,
                            const QString& worker, const QDateTime& since)
 {
+    // After the user gave a wait up ("Abbrechen") the action simply ends.
+    if (ui::waits().gaveUp())
+        return;
     const QString p = recordFolder(dataPath, appState().currentCompany, kindFolder);
     if (worker.isEmpty()) {
-        ui::messages().showMessage(folderUnreachableText(p));
+        showFolderTrouble(p, QString());
         return;
     }
     showHeldLockMessage(worker, since, lockedRecordFile(p + checkedPathPart(id) + RecordLockExtension),
@@ -59,14 +78,29 @@ void ShowRecordLockMessage(const QString& dataPath, const QString& kindFolder, c
                         });
 }
 
-void ShowFolderLockMessage(const QString& folder, const QString& worker, const QDateTime& since)
+void ShowFolderLockMessage(const QString& folder, const QString& worker, const QDateTime& since, const QString& lead)
 {
+    if (ui::waits().gaveUp())
+        return;
     if (worker.isEmpty()) {
-        ui::messages().showMessage(folderUnreachableText(folder));
+        showFolderTrouble(folder, lead);
         return;
     }
-    showHeldLockMessage(worker, since, lockedFolder(folder), FolderLockStaleMs,
-                        [&](const QString& shownWorker, const QDateTime& shownSince) {
-                            return liftFolderLock(folder, GetLocalComputerName(), shownWorker, shownSince);
-                        });
+    showHeldLockMessage(
+        worker, since, lockedFolder(folder), FolderLockStaleMs,
+        [&](const QString& shownWorker, const QDateTime& shownSince) {
+            return liftFolderLock(folder, GetLocalComputerName(), shownWorker, shownSince);
+        },
+        lead.isEmpty() ? QString() : lead + QLatin1Char(' '));
+}
+
+void ShowFolderReadMessage(const QString& folder, const QString& worker, const QDateTime& since)
+{
+    if (!worker.isEmpty()) {
+        ShowFolderLockMessage(folder, worker, since);
+        return;
+    }
+    const FolderTrouble trouble = folderTroubleOf(folder);
+    if (tellFolderTroubleNow(folder, trouble))
+        ui::messages().showMessage(folderTroubleText(folder, trouble));
 }

@@ -116,11 +116,13 @@ int writeAll(int fd, const QByteArray& content)
 // there (the name of the lock, also when `file` is a temporary beside it). A file whose write failed is
 // removed when `removeIncomplete`; else `left` (when given) receives its identity.
 Created writeNewFile(const QByteArray& file, const QByteArray& content, const QByteArray& lockPath,
-                     bool removeIncomplete, QString& error, FileId* left = nullptr)
+                     bool removeIncomplete, QString& error, FileId* left = nullptr, int* errorNumber = nullptr)
 {
     const int fd = sys().open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         error = errorText(-fd);
+        if (errorNumber)
+            *errorNumber = -fd;
         struct stat st {};
         return sys().stat(lockPath.constData(), &st) == 0 ? Created::Exists : Created::Failed;
     }
@@ -133,6 +135,8 @@ Created writeNewFile(const QByteArray& file, const QByteArray& content, const QB
         err = -closed;
     if (err != 0) {
         error = errorText(err);
+        if (errorNumber)
+            *errorNumber = err;
         if (removeIncomplete)
             sys().unlink(file.constData());
         else if (known)
@@ -171,11 +175,20 @@ bool linkUnsupported(int err)
 
 bool exchangeUnsupported(int err) { return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == ENOTSUP; }
 
-Created createExclusively(const QString& path, const QByteArray& content, QString& error, FileId* left)
+Created createExclusively(const QString& path, const QByteArray& content, QString& error, FileId* left,
+                          int* errorNumber)
 {
     const QByteArray dst = QFile::encodeName(path);
     const QByteArray tmp = QFile::encodeName(stagingFileName(path));
-    const Created staged = writeNewFile(tmp, content, dst, true, error);
+    const Created staged = writeNewFile(tmp, content, dst, true, error, nullptr, errorNumber);
+    if (staged == Created::Failed) {
+        // The temporary could not be written (a disk full by size takes the new file but not its bytes):
+        // a lock under the name is told as such all the same, so that its holder is named (and a stale one
+        // offered to be lifted), not a folder that takes no writes.
+        struct stat st {};
+        if (sys().stat(dst.constData(), &st) == 0)
+            return Created::Exists;
+    }
     if (staged != Created::Yes)
         return staged;
     // The temporary is this process's own file: a name that names it is this create's (looked at before the
@@ -189,11 +202,13 @@ Created createExclusively(const QString& path, const QByteArray& content, QStrin
         return Created::Exists;
     if (!linkUnsupported(err)) {
         error = errorText(err);
+        if (errorNumber)
+            *errorNumber = err;
         return Created::Failed;
     }
     // The lock's own name is not removed here when its write fails: only under the removal turn (the caller,
     // with `left`) may a lock file be removed.
-    return writeNewFile(dst, content, dst, false, error, left);
+    return writeNewFile(dst, content, dst, false, error, left, errorNumber);
 }
 
 Created putBack(const QString& from, const QString& path, const QByteArray& bytes, QString& error)
@@ -336,6 +351,14 @@ bool sameFile(const FileId& id, const QString& path)
            && named.st_dev == id.device && named.st_ino == id.inode;
 }
 
+bool sameFile(const QString& a, const QString& b)
+{
+    struct stat first {}, second {};
+    return sys().stat(QFile::encodeName(a).constData(), &first) == 0
+           && sys().stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
+           && first.st_ino == second.st_ino;
+}
+
 void closeFile(int fd) { sys().close(fd); }
 
 int removeFile(const QString& path) { return -sys().unlink(QFile::encodeName(path).constData()); }
@@ -356,7 +379,7 @@ bool isFolder(const QString& path)
     return sys().stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool makeFolders(const QString& path)
+bool makeFolders(const QString& path, int* errorNumber)
 {
     if (isFolder(path))
         return true;
@@ -364,10 +387,28 @@ bool makeFolders(const QString& path)
     while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
         p.chop(1);
     const qsizetype slash = p.lastIndexOf(QLatin1Char('/'));
-    if (slash > 0 && !makeFolders(p.left(slash)))
+    if (slash > 0 && !makeFolders(p.left(slash), errorNumber))
         return false;
     const int rc = sys().mkdir(QFile::encodeName(p).constData(), 0777);
-    return (rc == 0 || -rc == EEXIST) && isFolder(p);
+    if ((rc == 0 || -rc == EEXIST) && isFolder(p))
+        return true;
+    if (errorNumber)
+        *errorNumber = rc < 0 && -rc != EEXIST ? -rc : ENOTDIR;
+    return false;
+}
+
+int statError(const QString& path)
+{
+    struct stat st {};
+    const int rc = sys().stat(QFile::encodeName(path).constData(), &st);
+    return rc < 0 ? -rc : 0;
+}
+
+int listError(const QString& path)
+{
+    std::vector<std::string> names;
+    const int rc = sys().listFolder(QFile::encodeName(path).constData(), names);
+    return rc < 0 ? -rc : 0;
 }
 
 void removeOldTemporaries(const QString& folder, qint64 nowMs, qint64 olderThanMs)

@@ -66,8 +66,11 @@ struct FileId {
 // name is taken (by another file: a link that a share answers with EEXIST although it made it, its first
 // reply lost and the call sent again, is recognised by the name naming the temporary's own file). Failed: `error` names the reason; nothing is left behind, except without hard links when
 // the write under the name itself failed (a full disk): that file stays, empty or half written, and `left`
-// (when given) receives its identity, for the caller to remove it while the name still holds it.
-Created createExclusively(const QString& path, const QByteArray& content, QString& error, FileId* left = nullptr);
+// (when given) receives its identity, for the caller to remove it while the name still holds it; and
+// `errorNumber` (when given) the failing call's error number. A temporary that cannot be written while the
+// name is taken gives Exists: the lock there is told, not the full disk that kept this one from being made.
+Created createExclusively(const QString& path, const QByteArray& content, QString& error, FileId* left = nullptr,
+                          int* errorNumber = nullptr);
 
 // Creates `path` exclusively with one open and one write, without a temporary. When the write fails
 // (the disk is full) the file stays, emptied, and `complete` is false: the name is taken all the same.
@@ -102,6 +105,8 @@ int linkFileToOwnName(const QString& from, const QString& to);
 bool sameFile(int fd, const QString& path);
 // Whether `path` names the file `id` (the same device and inode).
 bool sameFile(const FileId& id, const QString& path);
+// Whether the names `a` and `b` name one file (both there, the same device and inode).
+bool sameFile(const QString& a, const QString& b);
 // Closes a descriptor of createDirectly.
 void closeFile(int fd);
 
@@ -117,8 +122,13 @@ int moveFile(const QString& from, const QString& to);
 
 // stat(2) of a name: whether it is a folder.
 bool isFolder(const QString& path);
-// Creates `path` and the folders above it that are missing; true when it is a folder afterwards.
-bool makeFolders(const QString& path);
+// Creates `path` and the folders above it that are missing; true when it is a folder afterwards, else
+// `errorNumber` (when given) receives the failing call's error number.
+bool makeFolders(const QString& path, int* errorNumber = nullptr);
+// stat(2) of a name: 0 when it is there, else the error number.
+int statError(const QString& path);
+// Whether a folder's names can be listed: 0, else the error number.
+int listError(const QString& path);
 
 // Removes the program's temporaries (isStagingFileName) in `folder` whose time is older than
 // `olderThanMs` before `nowMs` (milliseconds since 1970).

@@ -30,10 +30,16 @@ LockHolder readLockHolder(const QString& path, const QString& defWorker, const Q
     case lockfiles::FileRead::State::Read:
         break;
     }
+    return lockHolderOf(file.bytes, defWorker, defSince);
+}
+
+LockHolder lockHolderOf(const QByteArray& bytes, const QString& defWorker, const QDateTime& defSince)
+{
+    LockHolder h;
     static const IniKeyPicker picker({{kSection, kWorker}, {kSection, kBlocked}});
     QString values[2];
     bool found[2] = {false, false};
-    picker.pick(file.bytes, values, found);
+    picker.pick(bytes, values, found);
     h.state = LockHolder::State::Read;
     h.worker = found[0] ? values[0] : defWorker;
     h.since = found[1] ? dayNumberToDateTime(parseStoredFloat(values[1], dateTimeToDayNumber(defSince))) : defSince;

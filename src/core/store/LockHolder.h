@@ -24,6 +24,9 @@ struct LockHolder {
     }
 };
 
+// The holder a lock file's bytes name. A key that is missing reads as `defWorker` / `defSince`.
+LockHolder lockHolderOf(const QByteArray& bytes, const QString& defWorker, const QDateTime& defSince);
+
 // Reads the lock file `path`. A key that is missing reads as `defWorker` / `defSince`.
 LockHolder readLockHolder(const QString& path, const QString& defWorker, const QDateTime& defSince);
 

@@ -69,6 +69,51 @@ QString lockLiftFailedText(const LockedThing& thing)
            + QStringLiteral("bitte informieren Sie den Systemadministrator!");
 }
 
+QString folderLockWaitText(const QString& folder, const QString& worker, const QDateTime& since)
+{
+    return lockHolderText(lockedFolder(folder), worker, since)
+           + QStringLiteral(". Das Programm wartet, bis der Ordner wieder frei ist.");
+}
+
+QString removalTurnWaitText(const QString& folder, const QString& worker)
+{
+    const QString who = worker.isEmpty() ? QStringLiteral("ein anderer Rechner")
+                                         : QStringLiteral("der Rechner ") + DQ + worker + DQ;
+    return QStringLiteral("Im Ordner ") + DQ + folder + DQ + QStringLiteral(" hebt gerade ") + who
+           + QStringLiteral(" eine Blockierung auf. Das Programm wartet, bis es selbst an der Reihe ist.");
+}
+
+QString giveBackWaitText(const LockedThing& thing, const QString& folder)
+{
+    return QStringLiteral("Das Programm hebt die Blockierung ") + thing.liftFailed
+           + QStringLiteral(" auf, sobald in den Ordner ") + DQ + folder + DQ
+           + QStringLiteral(" wieder geschrieben werden kann.");
+}
+
+QString leftCauseText(LeftCause cause, const QString& folder, int safeHoldSeconds)
+{
+    const QString quoted = DQ + folder + DQ;
+    switch (cause) {
+    case LeftCause::NoWrites:
+        break;
+    case LeftCause::HeldTooLong:
+        return QStringLiteral("Das Aufheben im Ordner %1 hat länger als %2 Sekunden gedauert (das Netzlaufwerk hat "
+                              "gestockt oder der Rechner war angehalten); damit keine Blockierung eines anderen "
+                              "Rechners entfernt wird, hat das Programm nichts entfernt.")
+            .arg(quoted)
+            .arg(safeHoldSeconds);
+    case LeftCause::NoTurn:
+        return QStringLiteral("Im Ordner %1 haben andere Rechner die ganze Zeit Blockierungen aufgehoben, und "
+                              "dieser Rechner ist in der längsten Wartezeit nicht an die Reihe gekommen.")
+            .arg(quoted);
+    case LeftCause::Cancelled:
+        return QStringLiteral("Sie haben das Warten darauf abgebrochen.");
+    }
+    return QStringLiteral("In den Ordner %1 kann zurzeit nicht geschrieben werden (er ist nicht zu erreichen, "
+                          "schreibgeschützt oder voll).")
+        .arg(quoted);
+}
+
 QString folderLockHeldTooLongText(const QString& folder)
 {
     return QStringLiteral("dieser Rechner hält den Ordner ") + DQ + folder + DQ

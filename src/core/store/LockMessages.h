@@ -41,3 +41,21 @@ QString lockLiftFailedText(const LockedThing& thing);
 QString folderLockHeldTooLongText(const QString& folder);
 QString folderLockLiftedText(const QString& folder);
 QString folderLockUnreadableText(const QString& folder);
+
+// What a wait is for (the wait window adds how long at most): the folder lock held by `worker` since `since`; the
+// removal turn of `folder` held by `worker` (empty: not known); a lock this program gives back in a folder that
+// takes no changes at the moment.
+QString folderLockWaitText(const QString& folder, const QString& worker, const QDateTime& since);
+QString removalTurnWaitText(const QString& folder, const QString& worker);
+QString giveBackWaitText(const LockedThing& thing, const QString& folder);
+
+// Why a lock of this program could not be given back.
+enum class LeftCause {
+    NoWrites,     // the folder took no writes (not reached, read-only, full) or is gone
+    HeldTooLong,  // the give-back stalled past its safe hold: nothing removed
+    NoTurn,       // the removal turn was not had within the longest wait (others removing all the time)
+    Cancelled,    // the user gave the wait up
+};
+// The cause as a sentence, for the messages about a lock left; `folder` is the lock's folder, `safeHoldSeconds`
+// the removal turn's safe hold.
+QString leftCauseText(LeftCause cause, const QString& folder, int safeHoldSeconds);

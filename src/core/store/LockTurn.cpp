@@ -1,7 +1,9 @@
 #include "core/store/LockTurn.h"
 #include "core/common/AtomicFile.h"
 #include "core/common/Seams.h"
+#include "core/common/UiPorts.h"
 #include "core/store/LockHolder.h"
+#include "core/store/LockMessages.h"
 
 #include <QHash>
 
@@ -13,53 +15,16 @@
 // write: a file of its own. (An owner giving its lock back takes the turn by linking its lock under the
 // turn's name, and waits and replaces a turn left behind as here: GiveBackTurn.cpp.)
 //
-// What each name holds, step by step. "turn" is ".BLOCKED.TXT.lift"; "S" is a temporary of this waiter
-// (stagingFileName of the turn); T is the turn this waiter watched, N its own, X whatever else. t0 is the
-// monotonic time read just before the call that took the turn: the hold counts from there.
-//
-//   step                                                        turn        S
-//   take: create the turn exclusively, one write of N           N           -      held since t0
-//     the name is taken (also when the create is refused, a
-//     full disk, while a turn stands there): look at it every
-//     pause, and go on waiting                                  T           -
-//     T changes (given back, another's now): watched afresh     X           -
-//     nothing there and the create refused: not had             -           -      given up
-//     RemovalTurnGiveUpMs of pauses on passing turns (each
-//     younger than RemovalTurnStandingMs), or on a T that
-//     cannot be read: not had; a T that stands is waited out
-//     until it is judged                                        T           -      given up
-//   T unchanged (the same turn) for RemovalTurnLeftBehindMs and a random part of RemovalTurnStandingMs, seen
-//   by this thread (in the program: the computer) across its waits:
-//     write N into S, look at the turn once more (still T)      T           N
-//     exchange S and turn in one step                           N           T      held since t0 (before
-//     T came out: remove S                                      N           -      the exchange)
-//     X came out instead (another waiter replaced T in the
-//     same moment): exchange back                               X           N
-//     remove S when it holds N                                  X           -      wait again
-//   without the exchange (a network share refuses it):
-//     look at the turn once more (still T), move it to S        (empty)     T
-//     T came out: remove S, take as above                       N or X      -
-//     X came out: put X back (a hard link to it, or a copy      X           -      wait again
-//     with its bytes), remove S
-//       From the move to the put-back the name is empty: when another waiter replaced T in the very
-//       moment between this waiter's last look and its move, and a third remover creates its turn in
-//       that empty moment, X's holder and the third hold the turn at once. That window stays on file
-//       systems without the exchange; it is counted in putBack (and putBackTaken when the third is still
-//       there at the put-back).
-//   remove a lock file: only while held for no longer than RemovalTurnSafeHoldMs since t0, checked right
-//   before the call; a remover held longer (it stalled) removes nothing
-//   give back: only while the turn is still the file N          (empty)     -
-//   (that this holder keeps open), and only while held for no
-//   longer than RemovalTurnSafeHoldMs, checked right before the
-//   call: remove it. Held longer, the turn stays (a waiter      N           -
-//   judges it left behind)
+// What each name holds at each step: the table in TurnSteps.cpp, which the code reports step by step
+// (step()) and the store's tests check.
 //
 // The turn is judged left behind only by what this computer saw (the same turn for RemovalTurnLeftBehindMs
 // of its own monotonic clock), never by another computer's clock. A remover that takes the turn at t0 issues
 // its last removal call by t0 + RemovalTurnSafeHoldMs; a waiter can first see the turn after t0 and judges
 // it no earlier than RemovalTurnLeftBehindMs later: a removal call that hangs up to RemovalCallHangMs (and
 // ten seconds more) after the check is done before anyone replaces the turn. What stays open: a call that
-// hangs longer than that after the last check (RemovalTurnLeftBehindMs minus the hold at the check).
+// hangs longer than that after the last check (RemovalTurnLeftBehindMs minus the hold at the check), and on
+// file systems without the exchange the moment of a move (TurnStep::PutBack).
 
 namespace {
 
@@ -146,14 +111,15 @@ RemovalTurnLook lookAtRemovalTurn(const QString& folder)
     return look;
 }
 
-LockTurn::LockTurn(const QString& folder, const QString& computer)
-    : LockTurn(folder, computer, QByteArray())
+LockTurn::LockTurn(const QString& folder, const QString& computer, TurnWait wait)
+    : LockTurn(folder, computer, QByteArray(), wait)
 {
     take();
 }
 
-LockTurn::LockTurn(const QString& folder, const QString& computer, const QByteArray& contentHead)
-    : m_folder(folder), m_path(folder + RemovalTurnFile), m_computer(computer), m_contentHead(contentHead)
+LockTurn::LockTurn(const QString& folder, const QString& computer, const QByteArray& contentHead, TurnWait wait)
+    : m_folder(folder), m_path(folder + RemovalTurnFile), m_computer(computer), m_wait(wait),
+      m_contentHead(contentHead)
 {
 }
 
@@ -166,8 +132,36 @@ const QByteArray& LockTurn::content()
 
 bool LockTurn::withinSafeHold() const { return monotonicNow() - m_since <= RemovalTurnSafeHoldMs; }
 
+void LockTurn::step(TurnStep s, const QString& staged, const QString& lock) const
+{
+    turnStepReached(s, {m_path, lock.isEmpty() ? m_stepLock : lock, m_contentHead, m_content, staged});
+}
+
 LockTurn::Put LockTurn::take()
 {
+    // The folders whose turn this thread (in the program: the window's) waited for in vain, with the user's
+    // action that waited and how the wait ended: that action does not wait for it again, and tells the same.
+    struct InVain {
+        quint64 action = 0;
+        Missed why = Missed::NotHad;
+    };
+    thread_local QHash<QString, InVain> waitedInVain;
+    const auto it = waitedInVain.constFind(m_folder);
+    const bool waitedInThisAction = it != waitedInVain.constEnd() && it->action == ui::waits().action();
+    const bool mayWait = m_wait == TurnWait::Wait && !waitedInThisAction;
+    const auto notHad = [&](Missed why) {
+        step(mayWait ? TurnStep::GivenUp : TurnStep::NotWaited);
+        m_missed = waitedInThisAction ? it->why : why;
+        if (mayWait)
+            waitedInVain.insert(m_folder, {ui::waits().action(), why});
+        return Put::Failed;
+    };
+    const auto failed = [&] {
+        step(TurnStep::NotReached);
+        m_missed = Missed::Unreachable;
+        return Put::Failed;
+    };
+    ui::Waiting waiting;
     const qint64 start = monotonicNow();
     qint64 paused = 0, pausedOnPassing = 0;
     int vanished = 0;
@@ -187,18 +181,20 @@ LockTurn::Put LockTurn::take()
         // A folder in its place is no turn that ends; a turn that cannot be read now (another computer's
         // rights) is waited for as any turn, but never judged left behind.
         if (look.turn.state == FileRead::State::Unreadable && look.turn.error == EISDIR)
-            return Put::Failed;
+            return failed();
         if (look.turn.state == FileRead::State::Missing) {
             // Nothing in the way, and the turn could not be made: the folder cannot be reached or written.
             if (attempt == Put::Failed)
-                return Put::Failed;
+                return failed();
             if (++vanished < TurnVanishedRetries)
                 continue;
         }
         vanished = 0;
         const Met met = meet(look);
         if (met == Met::End)
-            return Put::Failed;
+            return failed();
+        if (met == Met::Turn)
+            step(TurnStep::InTheWay);
         if (met == Met::Turn && look.unchangedMs >= leftBehindMs) {
             switch (replace(look.turn)) {
             case Replaced::Held:
@@ -207,19 +203,25 @@ LockTurn::Put LockTurn::take()
             case Replaced::Gone:
                 return Put::Gone;
             case Replaced::Failed:
-                return Put::Failed;
+                return failed();
             case Replaced::Changed:
                 continue;
             }
         }
+        if (!mayWait)
+            return notHad(Missed::NotHad);
         // Passing turns, or one that cannot be read: given up after RemovalTurnGiveUpMs of pauses. A turn that
         // stands is waited out until it is judged.
         const bool passing =
             look.turn.state != FileRead::State::Read || look.unchangedMs < RemovalTurnStandingMs;
         if (std::max(monotonicNow() - start, paused) >= RemovalTurnLongestWaitMs
             || (passing && pausedOnPassing >= RemovalTurnGiveUpMs))
-            return Put::Failed;
-        appSleeper().sleep(RemovalTurnPauseMs);
+            return notHad(Missed::NotHad);
+        const QString holder = look.turn.state == FileRead::State::Read
+                                   ? lockHolderOf(look.turn.bytes, QString(), QDateTime()).worker
+                                   : QString();
+        if (!waiting.pause({removalTurnWaitText(m_folder, holder), RemovalTurnLongestWaitMs}, RemovalTurnPauseMs))
+            return notHad(Missed::Cancelled);
         paused += RemovalTurnPauseMs;
         if (passing)
             pausedOnPassing += RemovalTurnPauseMs;
@@ -236,6 +238,7 @@ LockTurn::Put LockTurn::put()
     switch (lockfiles::createDirectly(m_path, content(), complete, error, &m_fd)) {
     case Created::Yes:
         m_since = before;
+        step(TurnStep::Created);
         return Put::Held;
     case Created::Exists:
         return Put::Taken;
@@ -270,8 +273,10 @@ LockTurn::Removal LockTurn::remove(const QString& path) const
         return Removal::Failed;
     if (!withinSafeHold()) {
         ++removalTurnCounts().heldTooLong;
+        step(TurnStep::HeldTooLong);
         return Removal::HeldTooLong;
     }
+    step(TurnStep::LockRemoved, QString(), path);
     const int err = lockfiles::removeFile(path);
     return err == 0 ? Removal::Removed : err == ENOENT ? Removal::Missing : Removal::Failed;
 }
@@ -282,10 +287,13 @@ void LockTurn::giveBack()
         return;
     m_held = false;
     if (lockfiles::sameFile(m_fd, m_path)) {
-        if (withinSafeHold())
+        if (withinSafeHold()) {
             lockfiles::removeFile(m_path);
-        else
+            step(TurnStep::GivenBack);
+        } else {
             ++removalTurnCounts().heldTooLong;
+            step(TurnStep::LeftStanding);
+        }
     }
     lockfiles::closeFile(m_fd);
     m_fd = -1;
@@ -312,10 +320,12 @@ LockTurn::Replaced LockTurn::replace(const FileRead& watched)
     // Looked at once more right before the exchange: another waiter may have replaced it just now.
     if (!sameTurn(lockfiles::readFile(m_path), watched))
         return drop(Replaced::Changed);
+    step(TurnStep::Staged, staged);
     const qint64 before = monotonicNow();
     const int err = lockfiles::exchangeFiles(staged, m_path);
     if (err == 0) {
         if (cameOut(lockfiles::readFile(staged), watched)) {
+            step(TurnStep::Exchanged, staged);
             lockfiles::removeFile(staged);
             ++removalTurnCounts().replaced;
             return holdExchanged(fd, before);
@@ -323,6 +333,7 @@ LockTurn::Replaced LockTurn::replace(const FileRead& watched)
         // Not the turn watched (another waiter replaced it in the same moment): back in one step. What
         // comes out is this waiter's own, removed; anything else is left for the sweep of temporaries.
         lockfiles::exchangeFiles(staged, m_path);
+        step(TurnStep::ExchangedBack, staged);
         return drop(Replaced::Changed);
     }
     if (err == ENOENT)
@@ -345,8 +356,10 @@ LockTurn::Replaced LockTurn::replaceByMove(const FileRead& watched, bool counted
         return Replaced::Changed;
     if (err != 0)
         return Replaced::Failed;
+    step(TurnStep::MovedAway, moved);
     const FileRead out = lockfiles::readFile(moved);
     if (cameOut(out, watched) || out.state != FileRead::State::Read) {
+        step(TurnStep::MovedOutWatched, moved);
         // The turn left behind is gone; the name is taken as any turn is (another may be first).
         if (lockfiles::removeFile(moved) == 0 && out.state == FileRead::State::Read && counted)
             ++removalTurnCounts().replaced;
@@ -358,6 +371,7 @@ LockTurn::Replaced LockTurn::replaceByMove(const FileRead& watched, bool counted
     QString error;
     if (lockfiles::putBack(moved, m_path, out.bytes, error) == Created::Exists)
         ++removalTurnCounts().putBackTaken;
+    step(TurnStep::PutBack, moved);
     lockfiles::removeFile(moved);
     return Replaced::Changed;
 }

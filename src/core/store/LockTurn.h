@@ -1,6 +1,7 @@
 #pragma once
 #include "core/store/LockConstants.h"
 #include "core/store/LockFiles.h"
+#include "core/store/TurnSteps.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,8 +13,9 @@
 // removal of a lock file in the folder (an owner giving its lock back, a lift after the user's "Ja",
 // UnlockFolder, UnlockRecordFile) happens while the remover holds the turn, so that "read the lock, then
 // remove it" is one step for every remover: no other remover can act in between, and no taker can create
-// over a file that exists. Takers never look at the turn. See LockTurn.cpp for what each name holds. An owner
-// giving its lock back takes the turn its own way, by linking its lock under the turn's name: GiveBackTurn.h.
+// over a file that exists. Takers never look at the turn. What each name holds at each step of every remover:
+// the table in TurnSteps.cpp. An owner giving its lock back takes the turn its own way, by linking its lock under
+// the turn's name: GiveBackTurn.h.
 
 inline const QString RemovalTurnFile = QStringLiteral(".BLOCKED.TXT.lift");
 
@@ -24,7 +26,7 @@ constexpr int RemovalTurnPauseMs = 10;
 // while the machine is suspended or the process stopped); no two computers' clocks are ever compared.
 // - A remover removes nothing (no lock file, and not its turn) once it has held the turn for longer than
 //   this, counted from just before the call that took the turn and checked right before each removal call.
-constexpr qint64 RemovalTurnSafeHoldMs = 10 * 1000;
+constexpr qint64 RemovalTurnSafeHoldMs = RemovalTurnSafeHoldSeconds * 1000;
 // - A removal call may hang this long after that check (a network share after a reconnect) and is still
 //   done before any waiter can judge the turn left behind.
 constexpr qint64 RemovalCallHangMs = 60 * 1000;
@@ -56,18 +58,31 @@ struct RemovalTurnLook {
 };
 RemovalTurnLook lookAtRemovalTurn(const QString& folder);
 
+// Whether a remover waits for a turn that another holds: the wait (shown to the user when it lasts, and given
+// up with "Abbrechen"), or one try only (the give-back of the locks left earlier before a folder lock).
+enum class TurnWait { Wait, NoWait };
+
 class LockTurn {
 public:
-    // Takes the turn of `folder` (a record folder ending with "/"), waiting while another holds it. The turn
-    // is a file of its own that names `computer` and the time as a lock does.
-    LockTurn(const QString& folder, const QString& computer);
+    // Takes the turn of `folder` (a record folder ending with "/"), waiting while another holds it (with `wait`).
+    // The turn is a file of its own that names `computer` and the time as a lock does. One action of the user
+    // waits at most once for the turn of a folder: after a wait for it was given up (after its longest wait, or
+    // by the user), the same action tries once more without waiting (ui::WaitPort::action).
+    LockTurn(const QString& folder, const QString& computer, TurnWait wait = TurnWait::Wait);
     virtual ~LockTurn() { giveBack(); }
     LockTurn(const LockTurn&) = delete;
     LockTurn& operator=(const LockTurn&) = delete;
 
     // False when the folder cannot be reached or written, when something else stands under the turn's
-    // name, or when the wait was given up.
+    // name, or when the wait was given up: missed() tells which.
     bool held() const { return m_held; }
+    enum class Missed {
+        Nothing,      // held, or nothing to take (GiveBackTurn: the lock is gone)
+        Unreachable,  // the folder cannot be reached or written, or something else stands under the turn's name
+        NotHad,       // another's turn stood there all the longest wait, or the whole try without waiting
+        Cancelled,    // the user gave the wait up
+    };
+    Missed missed() const { return m_missed; }
 
     enum class Removal {
         Removed,
@@ -86,7 +101,7 @@ public:
 protected:
     // A turn taken another way (GiveBackTurn): nothing is taken until the subclass calls take(). A turn of
     // its own then starts with `contentHead` instead of this computer's name and time.
-    LockTurn(const QString& folder, const QString& computer, const QByteArray& contentHead);
+    LockTurn(const QString& folder, const QString& computer, const QByteArray& contentHead, TurnWait wait);
 
     enum class Put { Held, Taken, Failed, Gone };  // Gone: there is nothing left to remove (GiveBackTurn)
     enum class Replaced { Held, Changed, Failed, Gone };
@@ -112,19 +127,25 @@ protected:
     // Moves the turn `watched` away (a share without the exchange, or the remover's own left-over link).
     Replaced replaceByMove(const lockfiles::FileRead& watched, bool counted);
     bool withinSafeHold() const;
+    // Reports a step of the protocol (TurnSteps.h) with what it names; `lock`: the lock file the step looks at
+    // (empty: the owner's, m_stepLock).
+    void step(TurnStep s, const QString& staged = QString(), const QString& lock = QString()) const;
 
     QString m_folder;
     QString m_path;
     int m_fd = -1;        // the turn's file, open while it is held: the name holds this turn while it names
                           // this very file
     bool m_held = false;
+    Missed m_missed = Missed::Nothing;
     qint64 m_since = 0;   // monotonic, just before the call that took the turn
+    QString m_stepLock;   // the owner's lock (GiveBackTurn), named to the protocol's steps
 
 private:
     Replaced replace(const lockfiles::FileRead& watched);
     const QByteArray& content();
 
     QString m_computer;
+    TurnWait m_wait;
     QByteArray m_contentHead;  // a give-back's turn of its own: its lock's bytes; empty: computer and time
     QByteArray m_content;      // a turn of its own: computer and time as a lock, process, a random number
 };

@@ -10,6 +10,9 @@
 #include "core/common/Platform.h"
 #include "core/common/SafePath.h"
 #include "core/common/Seams.h"
+#include "core/common/UiPorts.h"
+#include "core/store/CompanyFolder.h"
+#include "core/store/FolderTrouble.h"
 #include "core/store/GiveBackTurn.h"
 #include "core/store/LockFiles.h"
 #include "core/store/LockHolder.h"
@@ -20,6 +23,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+
+#include <cerrno>
 
 namespace {
 
@@ -40,11 +45,12 @@ std::function<void(const QString&, bool)>& folderLockHeldHook()
 // Creates the lock file `path` in this computer's name; once it is there, `written` (when given)
 // receives the bytes, for the owner check when the lock is given back.
 Created takeLockFile(const QString& path, const QString& computer, QByteArray* written, QString& error,
-                     const QDateTime& now)
+                     int* errorNumber = nullptr)
 {
-    const QByteArray content = lockFileContent(computer, now.isValid() ? now : appClock().now());
+    // The lock names the moment it is taken (whatever the caller waited for or gave back before).
+    const QByteArray content = lockFileContent(computer, appClock().now());
     lockfiles::FileId left;
-    const Created created = lockfiles::createExclusively(path, content, error, &left);
+    const Created created = lockfiles::createExclusively(path, content, error, &left, errorNumber);
     if (created == Created::Yes && written)
         *written = content;
     if (created == Created::Failed && left.inode != 0) {
@@ -65,17 +71,51 @@ QString stripSlash(QString p)
     return p;
 }
 
-// A missing record folder is created only in a company's folder that is there (data folder + "DataBase/" +
-// company + "/"). The company's folder is made when the company is taken up (CompanyFolder.h), never by a
-// lock: a share that dropped (an empty mount point, a folder renamed away) gets no empty folders.
-bool ensureRecordFolder(const QString& folder)
+// What a record folder that is there answered when a lock file could not be made in it (`err`): a folder
+// that cannot be listed cannot be reached; one that can be read takes no writes.
+FolderTrouble troubleOfFolderThere(const QString& folder, int err)
 {
+    if (const int listed = lockfiles::listError(folder))
+        return {FolderTrouble::Kind::Unreachable, listed};
+    return {FolderTrouble::Kind::NoWrites, err != 0 ? err : EIO};
+}
+
+// A missing record folder is created only in a company's folder that is there (data folder + "DataBase/" +
+// company + "/"). The company's folder is made when the company is taken up (CompanyFolder.h), or after the
+// user's "Ja" to the question that a missing one raises once; never by a lock alone: a share that dropped
+// (an empty mount point, a folder renamed away) gets no empty folders. What stood in the way, if anything.
+FolderTrouble ensureRecordFolder(const QString& folder)
+{
+    using Kind = FolderTrouble::Kind;
     if (lockfiles::isFolder(folder))
-        return true;
+        return {};
     const QString company = QFileInfo(stripSlash(folder)).path();
-    if (company.isEmpty() || company == stripSlash(folder) || !lockfiles::isFolder(company))
-        return false;
-    return lockfiles::makeFolders(folder);
+    if (company.isEmpty() || company == stripSlash(folder))
+        return {Kind::Unreachable, ENOENT};
+    int err = 0;
+    if (!lockfiles::isFolder(company)) {
+        const RecordFolderParts parts = recordFolderParts(folder);
+        const QString dataFolder = parts.dataFolder.isEmpty() ? QFileInfo(company).path() : parts.dataFolder;
+        if (!lockfiles::isFolder(dataFolder)) {
+            err = lockfiles::statError(dataFolder);
+            return {Kind::Unreachable, err != 0 ? err : ENOTDIR};
+        }
+        if (parts.company.isEmpty())
+            return {Kind::Unreachable, ENOENT};
+        bool asked = false;
+        if (!offerCompanyFolder(dataFolder, parts.company, &err, &asked)) {
+            if (err != 0)
+                return {Kind::NoWrites, err};
+            // Answered "Nein" just now: the list that met it says nothing more.
+            const FolderTrouble missing{Kind::CompanyFolderMissing, 0};
+            if (asked)
+                tellFolderTroubleNow(folder, missing);
+            return missing;
+        }
+    }
+    if (lockfiles::makeFolders(folder, &err))
+        return {};
+    return troubleOfFolderThere(company, err);
 }
 
 // How often a lock file that was there at the create but gone when its holder was to be read is
@@ -106,10 +146,10 @@ void sweepStaleTemporaries(const QString& folder)
 // Throws ZError when the lock file is there but cannot be read.
 Created takeOrReadLockFile(const QString& path, const QString& computer, QByteArray* written, QString& error,
                            const QString& defWorker, const QDateTime& defSince, QDateTime& since, QString& worker,
-                           const QDateTime& now = QDateTime())
+                           int* errorNumber = nullptr)
 {
     for (int attempt = 0;; ++attempt) {
-        const Created created = takeLockFile(path, computer, written, error, now);
+        const Created created = takeLockFile(path, computer, written, error, errorNumber);
         if (created != Created::Exists)
             return created;
         if (lockFoundHook())
@@ -142,9 +182,8 @@ bool createdOrThrow(Created created, const QString& path, const QString& error)
 }
 
 // Takes the folder lock and hands back the bytes written (for the owner check when giving it back).
-// `now` (when valid) is the time the lock names as taken.
 bool takeFolderLock(const QString& folder, const QString& computer, QDateTime& since, QString& worker,
-                    QByteArray* written, const QDateTime& now = QDateTime())
+                    QByteArray* written)
 {
     const QDateTime none = noLockTime();
     since = none;
@@ -152,20 +191,29 @@ bool takeFolderLock(const QString& folder, const QString& computer, QDateTime& s
     try {
         const QString path = folder + FolderLockFile;
         QString error;
-        Created created = takeOrReadLockFile(path, computer, written, error, QString(), none, since, worker, now);
+        int err = 0;
+        Created created = takeOrReadLockFile(path, computer, written, error, QString(), none, since, worker, &err);
         // A record folder that is not there yet is made (below an existing data folder) when the
         // create has failed, not before every taking.
         if (created == Created::Failed && !lockfiles::isFolder(folder)) {
-            if (!ensureRecordFolder(folder))
+            const FolderTrouble trouble = ensureRecordFolder(folder);
+            if (trouble.kind != FolderTrouble::Kind::None) {
+                noteFolderTrouble(folder, trouble);
                 return false;
-            created = takeOrReadLockFile(path, computer, written, error, QString(), none, since, worker, now);
+            }
+            created = takeOrReadLockFile(path, computer, written, error, QString(), none, since, worker, &err);
         }
+        // Why, when nobody holds it: the messages name the cause that happened.
+        if (created == Created::Failed)
+            noteFolderTrouble(folder, troubleOfFolderThere(folder, err));
         if (created != Created::Yes)
             return false;
+        noteFolderWorks(folder);
         sweepStaleTemporaries(folder);
         return true;
     } catch (const std::exception&) {
         // Unreachable or unreadable: false with what was set so far.
+        noteFolderTrouble(folder, {});
     }
     return false;
 }
@@ -183,29 +231,33 @@ bool takeRecordLockFile(const QString& path, const QString& computer, QByteArray
 
 // `takenAt` (when given) receives the monotonic time read just before the call that took the lock.
 bool acquireFolderLockImpl(const QString& folder, const QString& computer, QDateTime& since, QString& worker,
-                           int tests, QByteArray* written, const QDateTime& now = QDateTime(),
-                           qint64* takenAt = nullptr)
+                           int tests, QByteArray* written, qint64* takenAt = nullptr)
 {
     // Locks this program could not give back here before: given back first, now that it works here
-    // again (its own left-over folder lock would stand in its way).
-    giveBackLeftLocks(folder);
+    // again (its own left-over folder lock would stand in its way), each with one try and no wait for the
+    // removal turn: what stays is tried again with the next lock and, waiting, when the main window closes.
+    giveBackLeftLocks(folder, TurnWait::NoWait);
     // A free folder, the usual case, is taken at once. Otherwise it is tested up to `tests` times
-    // with a pause after each test that finds it held, and then taken (or its holder named).
-    const auto take = [&](const QDateTime& at) {
+    // with a pause after each test that finds it held (shown when it lasts, and given up with
+    // "Abbrechen": then nothing is taken), and then taken (or its holder named).
+    const auto take = [&] {
         const qint64 before = appMonotonicClock().elapsedMs();
-        if (!takeFolderLock(folder, computer, since, worker, written, at))
+        if (!takeFolderLock(folder, computer, since, worker, written))
             return false;
         if (takenAt)
             *takenAt = before;
         return true;
     };
-    if (take(now))
+    if (take())
         return true;
     if (tests <= 0)
         return false;
+    ui::Waiting waiting;
+    const qint64 longest = qint64(tests) * LockPauseMs;
     for (int i = 0; i < tests && !TryLockFolder(folder, computer, false, since, worker); ++i)
-        appSleeper().sleep(LockPauseMs);
-    return take(QDateTime());
+        if (!waiting.pause({folderLockWaitText(folder, worker, since), longest}, LockPauseMs))
+            return false;
+    return take();
 }
 
 } // namespace
@@ -308,10 +360,10 @@ bool GetRecordFileLock(const QString& folder, const QString& computer, const QSt
     });
 }
 
-FolderLock::FolderLock(QString folder, QString computer, int tests, const QDateTime& now)
+FolderLock::FolderLock(QString folder, QString computer, int tests)
     : m_folder(std::move(folder)), m_computer(std::move(computer))
 {
-    m_held = acquireFolderLockImpl(m_folder, m_computer, m_since, m_worker, tests, &m_written, now, &m_takenAt);
+    m_held = acquireFolderLockImpl(m_folder, m_computer, m_since, m_worker, tests, &m_written, &m_takenAt);
     if (m_held)
         guard(m_folder);
     if (m_held && folderLockHeldHook())
@@ -336,6 +388,31 @@ bool FolderLock::allowsWrite(const QString&, QString& reason) const
 
 FolderLock::~FolderLock() { release(); }
 
+FolderTrouble folderTroubleOf(const QString& folder)
+{
+    using Kind = FolderTrouble::Kind;
+    const FolderTrouble noted = notedFolderTrouble(folder);
+    if (noted.kind != Kind::None || lockfiles::isFolder(folder))
+        return noted;
+    // Nothing noted: a look at the folder and the folders above it, without writing anything.
+    const QString company = QFileInfo(stripSlash(folder)).path();
+    if (lockfiles::isFolder(company))
+        return {Kind::Unreachable, lockfiles::statError(folder)};
+    const RecordFolderParts parts = recordFolderParts(folder);
+    if (!parts.dataFolder.isEmpty() && lockfiles::isFolder(parts.dataFolder))
+        return {Kind::CompanyFolderMissing, 0};
+    const QString above = parts.dataFolder.isEmpty() ? company : parts.dataFolder;
+    const int err = lockfiles::statError(above);
+    return {Kind::Unreachable, err != 0 ? err : ENOTDIR};
+}
+
+FolderTrouble FolderLock::trouble() const
+{
+    if (m_held || !m_worker.isEmpty())
+        return {};
+    return notedFolderTrouble(m_folder);
+}
+
 bool FolderLock::release()
 {
     if (!m_held)
@@ -346,12 +423,36 @@ bool FolderLock::release()
         folderLockHeldHook()(m_folder, false);
     const QString path = m_folder + FolderLockFile;
     const GiveBack result = giveBackOwnLock(m_folder, m_computer, path, m_written);
-    // Not given back (the folder takes no writes, or is gone): this program gives it back as soon as it
-    // can (giveBackLeftLocks), and the user is told so once.
-    if (result == GiveBack::Failed || result == GiveBack::NoTurn
-        || (result == GiveBack::NotOwn && !lockfiles::isFolder(m_folder)))
-        ownlocks::noteLeft({m_folder, path, m_computer, m_written});
+    // Not given back (the folder takes no writes or is gone, the give-back stalled, the turn was not had, the
+    // user gave the wait up): this program gives it back as soon as it can (giveBackLeftLocks), and the user is
+    // told so once, with the cause, when the program is back in its event loop.
+    if (const std::optional<LeftCause> cause = leftCause(result, m_folder))
+        ownlocks::noteLeft({m_folder, path, m_computer, m_written, *cause});
     return result == GiveBack::Removed;
+}
+
+std::optional<LeftCause> leftCause(GiveBack result, const QString& folder)
+{
+    switch (result) {
+    case GiveBack::Removed:
+        return std::nullopt;
+    case GiveBack::NotOwn:
+        // Lifted meanwhile (and maybe another's now): nothing of this program's is left, unless the folder is
+        // gone (a share away), which took nothing back.
+        if (lockfiles::isFolder(folder))
+            return std::nullopt;
+        break;
+    case GiveBack::Failed:
+    case GiveBack::Unreachable:
+        break;
+    case GiveBack::NoTurn:
+        return LeftCause::NoTurn;
+    case GiveBack::HeldTooLong:
+        return LeftCause::HeldTooLong;
+    case GiveBack::Cancelled:
+        return LeftCause::Cancelled;
+    }
+    return LeftCause::NoWrites;
 }
 
 bool CreateFileExclusively(const QString& path, const QByteArray& content)
@@ -367,32 +468,70 @@ void setFolderLockHeldHook(std::function<void(const QString& folder, bool held)>
     folderLockHeldHook() = std::move(hook);
 }
 
-void giveBackLeftLocks(const QString& folder)
+void giveBackLeftLocks(const QString& folder, TurnWait wait)
 {
     if (!ownlocks::anyLeft())
         return;
+    // One wait at most for a folder's turn: once a give-back there did not have it (or the user gave the wait
+    // up, which ends them all), the other locks of that folder are left for later.
+    QStringList notHad;
     for (const ownlocks::LeftLock& left : ownlocks::leftLocks(folder)) {
         // A folder that is not there (a share still away) takes nothing back: later.
-        if (!lockfiles::isFolder(left.folder))
+        if (!lockfiles::isFolder(left.folder) || notHad.contains(left.folder))
             continue;
         try {
-            switch (giveBackOwnLock(left.folder, left.computer, left.path, left.written)) {
-            case GiveBack::Removed:
-            case GiveBack::NotOwn:  // lifted meanwhile (and maybe another's now): nothing of ours left
+            const GiveBack result = giveBackOwnLock(left.folder, left.computer, left.path, left.written, wait);
+            const std::optional<LeftCause> cause = leftCause(result, left.folder);
+            if (!cause) {
                 ownlocks::noteLeftDone(left.path);
-                break;
-            case GiveBack::Failed:
-            case GiveBack::NoTurn:
-                break;  // still no writes there: tried again later
+                continue;
             }
+            ownlocks::noteLeftAgain(left.path, *cause);
+            if (result == GiveBack::Cancelled)
+                return;
+            if (result == GiveBack::NoTurn)
+                notHad << left.folder;
         } catch (const std::exception&) {
             // Tried again later.
         }
     }
 }
 
+void takeUpLeftLocksOfLastRun()
+{
+    ownlocks::takeUpLeftLocks();
+    giveBackLeftLocks(QString(), TurnWait::NoWait);
+}
+
 bool TakeRecordLockAgain(const QString& path, const QString& computer, QByteArray& written, QDateTime& since,
                          QString& worker)
 {
     return takeRecordLockFile(path, computer, &written, since, worker);
+}
+
+QDateTime blockedAtMostUntil(const ownlocks::LeftLock& lock)
+{
+    const LockHolder h = lockHolderOf(lock.written, lock.computer, QDateTime());
+    if (!h.since.isValid())
+        return QDateTime();
+    return h.since.addMSecs(lock.path.endsWith(QLatin1Char('/') + FolderLockFile) ? FolderLockStaleMs : RecordLockStaleMs);
+}
+
+QString leftAtCloseText(const std::vector<ownlocks::LeftLock>& locks)
+{
+    const QChar dq = QLatin1Char('"');
+    QString text = QStringLiteral("Beim Beenden konnten diese Blockierungen nicht aufgehoben werden:");
+    for (const ownlocks::LeftLock& l : locks) {
+        const bool folderLock = l.path.endsWith(QLatin1Char('/') + FolderLockFile);
+        text += QStringLiteral("\n\n") + (folderLock ? QStringLiteral("Der Ordner ") : QStringLiteral("Die Datei "))
+                + dq + (folderLock ? l.folder : l.path) + dq + QStringLiteral(" bleibt im Namen des Rechners ") + dq
+                + l.computer + dq + QStringLiteral(" blockiert");
+        const QDateTime until = blockedAtMostUntil(l);
+        if (until.isValid())
+            text += QStringLiteral(", längstens bis ") + formatDateTime(until);
+        text += QStringLiteral(". ") + leftCauseText(l.cause, l.path.left(l.path.lastIndexOf(QLatin1Char('/')) + 1), RemovalTurnSafeHoldSeconds);
+    }
+    text += QStringLiteral("\n\nDas Programm hebt sie beim nächsten Start auf. Nach der genannten Zeit kann jeder "
+                           "Benutzer sie auch selbst aufheben.");
+    return text;
 }

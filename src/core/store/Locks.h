@@ -1,13 +1,19 @@
 #pragma once
 #include "core/common/AtomicFile.h"
+#include "core/store/FolderTrouble.h"
 #include "core/store/GridLayouts.h"
+#include "core/store/GiveBackTurn.h"
 #include "core/store/LockConstants.h"
+#include "core/store/LockMessages.h"
+#include "core/store/LockTurn.h"
+#include "core/store/OwnLocks.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // Folder and record locks on the shared data folder.
 //
@@ -59,7 +65,13 @@ QString currentRecordFolder(RecordKind kind);
 // One test of the folder lock; with doLock the taking of it (creating missing folders below the data
 // folder, never the data folder itself). False when the lock is held (by anyone, this computer too)
 // or the folder cannot be reached; Since and Worker then name the holder (empty when unreachable).
+// A taking that fails while nobody holds the lock notes what the folder answered (notedFolderTrouble:
+// unreachable, no writes, the company's folder missing) for the messages; one that succeeds forgets it.
 bool TryLockFolder(const QString& folder, const QString& computer, bool doLock, QDateTime& since, QString& worker);
+
+// Why a folder lock could not be taken in `folder` while nobody held it: what the last taking there noted,
+// else a look at the folder and the folders above it (nothing is written).
+FolderTrouble folderTroubleOf(const QString& folder);
 
 // Removes the folder lock, whoever holds it (under the removal turn); true when a file was deleted. Not
 // for lifting a foreign lock (ShowFolderLockMessage lifts only the lock it showed).
@@ -99,9 +111,9 @@ bool GetRecordFileLock(const QString& folder, const QString& computer, const QSt
 // fails with the German reason (refusedWrite()).
 class FolderLock : private FolderWriteGuard {
 public:
-    // `now`, when given, is the time the lock names as taken when it is taken at once (the caller's
-    // moment of the work it guards); after a wait, and without it, the clock is read.
-    FolderLock(QString folder, QString computer, int tests = FolderLockTests, const QDateTime& now = QDateTime());
+    // The lock names the moment it is taken: the clock is read at the taking call (after the locks left
+    // earlier are given back and after any wait).
+    FolderLock(QString folder, QString computer, int tests = FolderLockTests);
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
@@ -109,6 +121,8 @@ public:
     bool held() const { return m_held; }
     const QDateTime& since() const { return m_since; }
     const QString& worker() const { return m_worker; }
+    // Not held while nobody holds it (an empty worker): what the folder answered (FolderTrouble.h).
+    FolderTrouble trouble() const;
     // Gives the lock back now (under the removal turn); true when it was deleted.
     bool release();
     // A write under this lock was refused (see above): the caller may look at the locks again under a new one.
@@ -153,9 +167,21 @@ bool underFolderLock(const QString& folder, const QString& computer, QDateTime& 
 
 // Gives back the locks this program could not give back earlier (OwnLocks.h) in `folder`, or in every
 // folder when it is empty: each only while it still holds the bytes this program wrote. A lock that
-// still cannot be given back stays for the next try. Every taking of a folder lock calls it for its
-// folder first, and the main window when it closes.
-void giveBackLeftLocks(const QString& folder = QString());
+// still cannot be given back stays for the next try (with the cause of this one). Every taking of a
+// folder lock calls it for its folder first, without waiting for the removal turn; the main window
+// when it closes, waiting (shown when it lasts; "Abbrechen" leaves the rest for the next start).
+void giveBackLeftLocks(const QString& folder = QString(), TurnWait wait = TurnWait::Wait);
+// Why an owner's give-back (`result`) in `folder` left its lock there; nothing when it was given back or
+// nothing of this program's is left (lifted meanwhile; a folder that is gone took nothing back, though).
+std::optional<LeftCause> leftCause(GiveBack result, const QString& folder);
+// The latest moment a lock left blocks others: from then on every user may lift it (its time and its limit).
+QDateTime blockedAtMostUntil(const ownlocks::LeftLock& lock);
+// The message when the main window closes with locks still left: which stay blocked until when at most, why,
+// and that the next start gives them back.
+QString leftAtCloseText(const std::vector<ownlocks::LeftLock>& locks);
+// The start-up: the locks a run before this one left (kept in the local settings) are taken up and
+// given back, without waiting for a removal turn; what stays is tried again as above.
+void takeUpLeftLocksOfLastRun();
 
 // Takes the record lock `path` (folder + id + ".BLK") again in the name of `computer`, while the caller
 // holds the folder lock: `written` receives the bytes. False when the lock is there (Since and Worker

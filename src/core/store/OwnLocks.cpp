@@ -1,5 +1,7 @@
 #include "core/store/OwnLocks.h"
+#include "core/common/AppState.h"
 #include "core/common/IniFile.h"
+#include "core/common/SafePath.h"
 #include "core/common/UiPorts.h"
 #include "core/store/LockConstants.h"
 #include "core/store/LockMessages.h"
@@ -41,6 +43,46 @@ Registry& registry()
 }
 
 QString folderOf(const QString& path) { return path.left(path.lastIndexOf(QLatin1Char('/')) + 1); }
+
+bool isFolderLock(const QString& path) { return path.endsWith(QLatin1Char('/') + FolderLockFile); }
+
+// The locks left, kept in the local settings: one section a lock ("Lock1", ...), its bytes as hexadecimal
+// digits. Written whole at every change (a few lines), removed when none is left; nothing without a local
+// settings folder (a test, a helper program).
+QString leftLocksFile()
+{
+    const QString dir = appState().localSysDataPath;
+    return dir.isEmpty() ? QString() : withTrailingSlash(dir) + LeftLocksFile;
+}
+
+void saveLeftLocks(const QHash<QString, LeftLock>& left)
+{
+    const QString file = leftLocksFile();
+    if (file.isEmpty())
+        return;
+    try {
+        if (left.isEmpty()) {
+            QFile::remove(file);
+            return;
+        }
+        IniFile ini(file, IniFile::Mode::Cached);
+        ini.setCreateFolders(true);
+        for (const QString& section : ini.readSections())
+            ini.eraseSection(section);
+        int n = 0;
+        for (const LeftLock& l : left) {
+            const QString section = QStringLiteral("Lock") + QString::number(++n);
+            ini.writeString(section, QStringLiteral("Folder"), l.folder);
+            ini.writeString(section, QStringLiteral("Path"), l.path);
+            ini.writeString(section, QStringLiteral("Computer"), l.computer);
+            ini.writeString(section, QStringLiteral("Written"), QString::fromLatin1(l.written.toHex()));
+            ini.writeInteger(section, QStringLiteral("Cause"), int(l.cause));
+        }
+        ini.updateFile();
+    } catch (const std::exception&) {
+        // The local settings cannot be written: the list stays in memory for this run.
+    }
+}
 
 } // namespace
 
@@ -160,9 +202,37 @@ void noteLeft(const LeftLock& lock)
         told = r.left.contains(k);
         r.left.insert(k, lock);
         r.leftCount = int(r.left.size());
+        saveLeftLocks(r.left);
     }
     if (!told)
-        ui::messages().showMessage(leftLockText(lock));
+        ui::messages().showMessageLater(leftLockText(lock));
+}
+
+void takeUpLeftLocks()
+{
+    const QString file = leftLocksFile();
+    if (file.isEmpty() || !QFile::exists(file))
+        return;
+    Registry& r = registry();
+    QMutexLocker locker(&r.mutex);
+    try {
+        const IniFile ini(file, IniFile::Mode::Cached);
+        for (const QString& section : ini.readSections()) {
+            LeftLock l;
+            l.folder = ini.readString(section, QStringLiteral("Folder"), QString());
+            l.path = ini.readString(section, QStringLiteral("Path"), QString());
+            l.computer = ini.readString(section, QStringLiteral("Computer"), QString());
+            l.written = QByteArray::fromHex(ini.readString(section, QStringLiteral("Written"), QString()).toLatin1());
+            const int cause = ini.readInteger(section, QStringLiteral("Cause"), 0);
+            l.cause = cause >= 0 && cause <= int(LeftCause::Cancelled) ? LeftCause(cause) : LeftCause::NoWrites;
+            if (l.folder.isEmpty() || l.path.isEmpty() || l.written.isEmpty())
+                continue;  // nothing that could be given back by its bytes
+            r.left.insert(key(l.path), l);
+        }
+    } catch (const std::exception&) {
+        // Cannot be read: nothing taken up.
+    }
+    r.leftCount = int(r.left.size());
 }
 
 std::vector<LeftLock> leftLocks(const QString& folder)
@@ -183,8 +253,20 @@ void noteLeftDone(const QString& path)
 {
     Registry& r = registry();
     QMutexLocker locker(&r.mutex);
-    r.left.remove(key(path));
+    if (r.left.remove(key(path)) > 0)
+        saveLeftLocks(r.left);
     r.leftCount = int(r.left.size());
+}
+
+void noteLeftAgain(const QString& path, LeftCause cause)
+{
+    Registry& r = registry();
+    QMutexLocker locker(&r.mutex);
+    const auto it = r.left.find(key(path));
+    if (it == r.left.end() || it->cause == cause)
+        return;
+    it->cause = cause;
+    saveLeftLocks(r.left);
 }
 
 bool anyLeft() { return registry().leftCount.load(std::memory_order_relaxed) > 0; }
@@ -192,15 +274,14 @@ bool anyLeft() { return registry().leftCount.load(std::memory_order_relaxed) > 0
 QString leftLockText(const LeftLock& lock)
 {
     const QChar dq = QLatin1Char('"');
-    const bool folderLock = lock.path.endsWith(QLatin1Char('/') + FolderLockFile);
+    const bool folderLock = isFolderLock(lock.path);
     const QString what = (folderLock ? lockedFolder(lock.folder) : lockedRecordFile(lock.path)).liftFailed;
     const QString stays = folderLock ? QStringLiteral("Der Ordner") : QStringLiteral("Die Datei");
-    return QStringLiteral("Die Blockierung %1 konnte nicht aufgehoben werden: In den Ordner %2 kann zurzeit nicht "
-                          "geschrieben werden (er ist nicht zu erreichen, schreibgeschützt oder voll). %3 bleibt deshalb "
-                          "im Namen dieses Rechners %4 blockiert, bis das Programm die Blockierung aufheben kann: "
-                          "sobald in den Ordner wieder geschrieben werden kann, bei der nächsten Arbeit in diesem "
-                          "Ordner, spätestens beim Beenden des Programms.")
-        .arg(what, dq + folderOf(lock.path) + dq, stays, dq + lock.computer + dq);
+    return QStringLiteral("Die Blockierung %1 konnte nicht aufgehoben werden: %2 %3 bleibt deshalb im Namen dieses "
+                          "Rechners %4 blockiert, bis das Programm die Blockierung aufheben kann: bei der nächsten "
+                          "Arbeit in diesem Ordner, beim Beenden oder beim nächsten Start des Programms.")
+        .arg(what, leftCauseText(lock.cause, folderOf(lock.path), RemovalTurnSafeHoldSeconds), stays,
+             dq + lock.computer + dq);
 }
 
 } // namespace ownlocks

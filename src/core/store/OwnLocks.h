@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include "core/store/LockMessages.h"
+
 #include <optional>
 #include <vector>
 
@@ -18,9 +20,12 @@
 // without the user's word.
 //
 // Locks left behind: a lock this program could not give back (its folder took no writes: read-only,
-// gone, full) is kept here with its bytes and given back by this program as soon as the folder takes
-// writes again (giveBackLeftLocks in Locks.h): before any later lock is taken in that folder, and when
-// the main window closes. The user is told once, when it is left.
+// gone, full; the give-back stalled past its safe hold; the removal turn was not had; the user gave the
+// wait up) is kept here with its bytes, and in the user's own local settings (LeftLocksFile in the local
+// settings folder, never on the share), and given back by this program as soon as it can
+// (giveBackLeftLocks in Locks.h): before any later lock is taken in that folder (without waiting), when
+// the main window closes (waiting, visibly), and at the next start. The user is told once, when it is
+// left, and at the close which stay blocked and until when at most.
 
 namespace ownlocks {
 
@@ -80,19 +85,30 @@ struct LeftLock {
     QString path;         // the lock file: the folder lock or a record lock
     QString computer;     // the name it was taken in
     QByteArray written;   // its bytes: only a lock that still holds them is given back
+    LeftCause cause = LeftCause::NoWrites;  // why it was not given back (the last try's)
 };
 
-// Keeps a lock that could not be given back, and tells the user once that the record (or the folder)
-// stays blocked in this computer's name until then, and why.
+// The file in the local settings folder (appState().localSysDataPath) that keeps the locks left.
+inline const QString LeftLocksFile = QStringLiteral("LeftLocks.INI");
+
+// Keeps a lock that could not be given back (also in the local settings), and tells the user once, when
+// the program is back in its event loop (never from within the work or a destructor), that the record (or
+// the folder) stays blocked in this computer's name until then, and why.
 void noteLeft(const LeftLock& lock);
+// The locks that a run before this one left (kept in the local settings), taken into this run's list,
+// without a word: the start-up gives them back.
+void takeUpLeftLocks();
 // The locks left behind in `folder` (an empty folder: all of them).
 std::vector<LeftLock> leftLocks(const QString& folder);
 // The lock is given back now (or was lifted meanwhile): nothing left to do.
 void noteLeftDone(const QString& path);
+// A later try did not give it back either, for `cause`: kept, without a word.
+void noteLeftAgain(const QString& path, LeftCause cause);
 // Whether any lock is left behind (cheap: every lock's taking asks).
 bool anyLeft();
 
 // The message of noteLeft: what stays blocked in whose name until when, and why.
 QString leftLockText(const LeftLock& lock);
+
 
 } // namespace ownlocks

@@ -1,8 +1,10 @@
 #include "core/store/RecordLockBracket.h"
 #include "core/common/Seams.h"
+#include "core/common/UiPorts.h"
 #include "core/store/GiveBackTurn.h"
 #include "core/store/LockDialogs.h"
 #include "core/store/LockFiles.h"
+#include "core/store/LockMessages.h"
 #include "core/store/Locks.h"
 #include "core/store/OwnLocks.h"
 
@@ -59,28 +61,28 @@ bool RecordLockBracket::release()
     // A lock that was lifted and taken again before a write (RecordLockCheck.h) is given back as taken then.
     if (const std::optional<ownlocks::HeldLock> own = ownlocks::heldLock(path))
         m_written = own->written;
-    const auto giveBack = [&] {
-        for (int attempt = 0; attempt < FolderLockTests; ++attempt) {
-            switch (giveBackOwnLock(m_folder, m_computer, path, m_written)) {
-            case GiveBack::Removed:
-                return true;
-            case GiveBack::NotOwn:
-                return lockfiles::isFolder(m_folder);  // lifted; a folder that is gone took nothing back
-            case GiveBack::NoTurn:
-                return false;  // the turn's own wait was the wait: the window is not held up longer
-            case GiveBack::Failed:
-                break;
-            }
-            appSleeper().sleep(LockPauseMs);
+    // Failed (the lock not read, its removal refused) is tried again, a pause at a time (shown when it lasts;
+    // "Abbrechen" leaves it); any other cause ends at once: the turn's own wait was the wait, and the window is
+    // not held up longer.
+    ui::Waiting waiting;
+    std::optional<LeftCause> cause;
+    for (int attempt = 0;; ++attempt) {
+        const GiveBack result = giveBackOwnLock(m_folder, m_computer, path, m_written);
+        cause = leftCause(result, m_folder);
+        if (result != GiveBack::Failed || attempt + 1 >= FolderLockTests)
+            break;
+        if (!waiting.pause({giveBackWaitText(lockedRecordFile(path), m_folder), qint64(FolderLockTests) * LockPauseMs},
+                           LockPauseMs)) {
+            cause = LeftCause::Cancelled;
+            break;
         }
-        return false;
-    };
-    const bool givenBack = giveBack();
+    }
     m_held = false;
     ownlocks::noteGivenBack(path);
-    // Not given back: no second wait, neither here nor in the destructor. This program gives it back as
-    // soon as the folder takes writes again (giveBackLeftLocks), and the user is told so once.
-    if (!givenBack)
-        ownlocks::noteLeft({m_folder, path, m_computer, m_written});
-    return givenBack;
+    // Not given back: no second wait, neither here nor in the destructor. This program gives it back as soon
+    // as it can (giveBackLeftLocks), and the user is told so once, with the cause, when the program is back in
+    // its event loop (never from the destructor).
+    if (cause)
+        ownlocks::noteLeft({m_folder, path, m_computer, m_written, *cause});
+    return !cause;
 }

@@ -6,6 +6,7 @@
 #include "core/common/SafePath.h"
 #include "core/common/StringGrid.h"
 #include "core/common/UiPorts.h"
+#include "core/store/FolderTrouble.h"
 #include "core/store/Locks.h"
 
 #include <QFile>
@@ -310,8 +311,14 @@ bool ReadRecords(RecordKind kind, const QString& folder, StringGrid& grid, const
     wait.stop();
     since = lock.since();
     worker = lock.worker();
-    if (!lock.held())
+    // A folder that can be read but takes no writes (a full disk, read-only) is read without its lock: a
+    // record is a whole file, written by rename, so each one is read whole. The user is told once why
+    // nothing can be changed there now.
+    const FolderTrouble trouble = lock.trouble();
+    if (!lock.held() && trouble.kind != FolderTrouble::Kind::NoWrites)
         return false;
+    if (!lock.held() && tellFolderTroubleNow(folder, trouble))
+        ui::messages().showMessage(readWithoutChangesText(folder, trouble));
 
     OptionalSection reading(info.readSection);
     const std::vector<ReadColumn> cols = readColumns(kind);

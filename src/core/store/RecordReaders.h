@@ -22,7 +22,9 @@ class StringGrid;
 // so far and is no error.
 //
 // The result is false when the folder lock was not obtained (the grid untouched; Since and Worker for
-// ShowFolderLockMessage). Errors reading a file are thrown after the progress, the folder lock and
+// ShowFolderLockMessage), except in a folder that can be read but takes no writes (FolderTrouble.h): that
+// is read without the folder lock (each record is a whole file, written by rename), and the user is told
+// once, until a folder lock is had there again, why nothing can be changed there now. Errors reading a file are thrown after the progress, the folder lock and
 // the cursor are given back; the rows read so far stay.
 
 bool ReadAllArticleData(const QString& folder, StringGrid& grid, const QString& computer, QDateTime& since,

@@ -100,10 +100,13 @@ bool ArticleDetailPanel::leave(QWidget* left)
     QStringList v = values();
     const auto result = m_editor.saveOnLeave(v);
     if (result == ArticleEditor::SaveResult::NotCreated) {
-        // The new article could not be stored: its row is gone, the panel shows the row now current.
+        // The new article could not be stored: its row is gone, the panel shows the row now current. The
+        // focus goes to the list, not into a field of that other article, which the next keys would change.
         if (afterSave)
             afterSave();
         showCurrentRow();
+        if (auto* list = m_scope->findChild<QWidget*>(QStringLiteral("stgTopArticleClientClientClientClient")))
+            list->setFocus(Qt::OtherFocusReason);
         return false;
     }
     if (result == ArticleEditor::SaveResult::Saved || result == ArticleEditor::SaveResult::NotSaved) {

@@ -4,6 +4,7 @@
 #include "gui/dialogs/MyMessageDLGForm.h"
 #include "gui/dialogs/ProgressForm.h"
 #include "gui/dialogs/SaveToForm.h"
+#include "gui/dialogs/WaitForm.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -46,6 +47,7 @@ struct CommonDialogs::Impl {
     StringInputDialogPort inputPort{getAString.get()};
     ProgressDialogPort progressPort{progress.get()};
     BusyCursorPort busyPort;
+    WaitDialogPort waitPort;
 };
 
 CommonDialogs::CommonDialogs() : d(std::make_unique<Impl>())
@@ -54,6 +56,7 @@ CommonDialogs::CommonDialogs() : d(std::make_unique<Impl>())
     ui::setStringInput(&d->inputPort);
     ui::setProgress(&d->progressPort);
     ui::setBusy(&d->busyPort);
+    ui::setWaits(&d->waitPort);
     g_dialogs = this;
 }
 
@@ -65,12 +68,14 @@ CommonDialogs::~CommonDialogs()
     ui::setStringInput(nullptr);
     ui::setProgress(nullptr);
     ui::setBusy(nullptr);
+    ui::setWaits(nullptr);
     d->progress->Close();
 }
 
 TfrmGetAStringForm* CommonDialogs::getAStringForm() const { return d->getAString.get(); }
 TfrmProgressForm* CommonDialogs::progressForm() const { return d->progress.get(); }
 TfrmSaveToForm* CommonDialogs::saveToForm() const { return d->saveTo.get(); }
+TfrmWaitForm* CommonDialogs::waitForm() const { return d->waitPort.form(); }
 
 std::unique_ptr<CommonDialogs> installCommonDialogs()
 {

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QScreen>
 #include <QStyle>
 #include <QTextBlock>
@@ -302,4 +303,9 @@ void MessageDialogPort::plainMessage(const QString& text)
 {
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok);
     box.exec();
+}
+
+void MessageDialogPort::showMessageLater(const QString& msg)
+{
+    QTimer::singleShot(0, qApp, [msg] { ui::messages().showMessage(msg); });
 }

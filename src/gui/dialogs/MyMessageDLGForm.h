@@ -85,4 +85,6 @@ public:
     int showMessage(const QString& msg) override;
     int showMessageOnce(const QString& text, bool defaultShow, bool force) override;
     void plainMessage(const QString& text) override;
+    // Queued: shown once the program is back in its event loop.
+    void showMessageLater(const QString& msg) override;
 };

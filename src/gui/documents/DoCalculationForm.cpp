@@ -941,9 +941,7 @@ void TfrmDoCalculationForm::accept()
         QDialog::accept();
         return;
     }
-    // The window stays open after the message, so that no work is lost.
-    if (!m_saveTold)
-        ui::messages().showMessage(saveFailedMessage(F.kind()));
+    // The window stays open after the save's message (what was not saved and why), so that no work is lost.
 }
 
 void TfrmDoCalculationForm::reject()

@@ -29,6 +29,7 @@
 #include "core/store/CompanyFolder.h"
 #include "core/store/GridLayouts.h"
 #include "core/store/Locks.h"
+#include "core/store/OwnLocks.h"
 
 #include "ui_MainForm.h"
 #include "ui_AboutTab.h"
@@ -154,8 +155,8 @@ TfrmMainForm::TfrmMainForm(QWidget* parent) : QMainWindow(parent), m_ui(std::mak
     // All eleven tabs stay in sight (the tabs share the width), also when the lists add their
     // counts: a caption that does not fit is shortened at its end (its count stands first) and is
     // shown whole as the tab's hint.
-    // A long customer line in the top label must not make the window wider than the screen.
-    lblTop()->setSizePolicy(QSizePolicy::Ignored, lblTop()->sizePolicy().verticalPolicy());
+    // A long customer line in the top label neither makes the window wider than the screen nor is cut off
+    // in the middle of a word: it is shortened with "…", and the whole line is its tool tip (ElidedLabel).
     // The inner page controls too: a click on a tab takes the focus to their bar.
     pctTopReminderClient()->tabBar()->setFocusPolicy(Qt::StrongFocus);
     pctTopReportsClient()->tabBar()->setFocusPolicy(Qt::StrongFocus);
@@ -395,7 +396,13 @@ void TfrmMainForm::reloadCompanyList()
 
 void TfrmMainForm::closeEvent(QCloseEvent* e)
 {
+    // The locks this program still owes are given back, waiting for a removal turn that stands in the way
+    // (shown when it lasts; "Abbrechen" leaves the rest). What stays is named, with how long it blocks at
+    // most; the list stays in the local settings, and the next start gives those locks back.
     giveBackLeftLocks();
+    const std::vector<ownlocks::LeftLock> left = ownlocks::leftLocks(QString());
+    if (!left.empty())
+        ui::messages().showMessage(leftAtCloseText(left));
     QMainWindow::closeEvent(e);
 }
 
@@ -449,6 +456,9 @@ void TfrmMainForm::FormPaint()
         }
         st.dataPath = r.dataPath;
         m_options->ui()->edtTopOptionsClientDataBase->setText(r.dataPath);
+        // The locks a run before this one could not give back (kept in the local settings): given back now,
+        // each with one try; what stays is tried again with the next lock in its folder and at the close.
+        takeUpLeftLocksOfLastRun();
         showTextStarts(m_options);
 
         m_rejectedCompanies = r.companyList.rejected;

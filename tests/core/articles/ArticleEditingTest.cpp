@@ -185,23 +185,30 @@ TEST_F(ArticleStoreTest, NewArticleIdIsRaisedPastAFileTheOtherListWrote)
     EXPECT_TRUE(tmp.read("data/DataBase/Firma/Article/2.INI").contains("Name=Dübel"));
 }
 
-TEST_F(ArticleStoreTest, NewArticleWaitsForTheFolderLockAndIsWrittenLaterUnderAFreeId)
+TEST_F(ArticleStoreTest, NewArticleThatMeetsTheFolderLockGoesAndIsWrittenLaterUnderAFreeId)
 {
     tmp.write("data/DataBase/Firma/Article/1.INI", kScrew);
     read(grid);
     grid.setCurrentRow(1);
     editor.insertTabRow();
     ASSERT_EQ(grid.cell(ColArticleId, 2), "2");
-    // Another computer holds the folder: nothing is written, the row stays new.
+    // Another computer holds the folder: nothing is written, and the row, never stored, goes again; the
+    // user reads so and who holds the folder, in one window.
     tmp.write("data/DataBase/Firma/Article/BLOCKED.TXT", lockText("ANDERER", clock.now()));
     QStringList v = typed(grid, "Dübel", "0,05");
-    EXPECT_EQ(editor.saveOnLeave(v), ArticleEditor::SaveResult::NotSaved);
+    EXPECT_EQ(editor.saveOnLeave(v), ArticleEditor::SaveResult::NotCreated);
     EXPECT_FALSE(tmp.exists("data/DataBase/Firma/Article/2.INI"));
-    EXPECT_TRUE(editor.isNewRecord("2"));
-    // Meanwhile that computer stored article 2; the next leave writes ours as 3.
+    EXPECT_FALSE(editor.isNewRecord("2"));
+    EXPECT_EQ(grid.rowCount(), 2);
+    ASSERT_EQ(messages.all.size(), 1);
+    EXPECT_TRUE(messages.all[0].startsWith("Der neue Artikel wurde nicht angelegt. Die Eingaben sind nicht gespeichert. "
+                                           "Der Rechner \"ANDERER\" blockiert den Ordner"))
+        << messages.all[0].toStdString();
+    // Meanwhile that computer stored article 2; a new article typed again is written as 3.
     tmp.write("data/DataBase/Firma/Article/2.INI", "[Data]\r\nName=Fremd\r\n");
     QFile::remove(folder() + "BLOCKED.TXT");
-    v = articleRowValues(grid, 2);
+    editor.insertTabRow();
+    v = typed(grid, "Dübel", "0,05");
     EXPECT_EQ(editor.saveOnLeave(v), ArticleEditor::SaveResult::Saved);
     EXPECT_EQ(grid.cell(ColArticleId, 2), "3");
     EXPECT_EQ(tmp.read("data/DataBase/Firma/Article/2.INI"), QByteArray("[Data]\r\nName=Fremd\r\n"));

@@ -140,6 +140,12 @@ TEST_F(CustomerEditorTest, AFailedSaveIsWrittenAgainAtTheNextLeave)
     EXPECT_EQ(store.lockMessages, QStringList{"/daten/DataBase/Standard/Customer/|PC2"});
     EXPECT_EQ(grid.cell(ColCustomerCity, 1), "Ulm");
     EXPECT_TRUE(editor.isUnsaved("3"));
+    // Not stored, so no new "Letzte Änderung"; and leaving the next field says it no more.
+    EXPECT_EQ(v[ColCustomerLastChanged], "01.02.2024 08:00:00");
+    EXPECT_EQ(grid.cell(ColCustomerLastChanged, 1), "01.02.2024 08:00:00");
+    v[ColCustomerCountry] = "Deutschland";
+    EXPECT_EQ(editor.saveOnLeave(v, false), CustomerEditor::SaveResult::NotSaved);
+    EXPECT_EQ(store.lockMessages.size(), 1);
 
     store.locked = false;
     QStringList same = customerRowValues(grid, 1);
@@ -148,22 +154,30 @@ TEST_F(CustomerEditorTest, AFailedSaveIsWrittenAgainAtTheNextLeave)
     EXPECT_FALSE(editor.isUnsaved("3"));
     same = customerRowValues(grid, 1);
     EXPECT_EQ(editor.saveOnLeave(same, false), CustomerEditor::SaveResult::Unchanged);
-    EXPECT_EQ(store.calls, (QStringList{"write 3", "write 3"}));
+    EXPECT_EQ(store.calls, (QStringList{"write 3", "write 3", "write 3"}));
+    EXPECT_EQ(grid.cell(ColCustomerLastChanged, 1), "17.05.2024 10:30:15");
 }
 
-// A new row whose first save failed stays new: the retry still raises its id under the lock.
-TEST_F(CustomerEditorTest, AFailedFirstSaveOfANewRowStaysNew)
+// A new row whose first save met the folder lock was never stored: it is not shown as a customer (its row
+// goes), and the user reads so in the one window of the lock's message.
+TEST_F(CustomerEditorTest, ANewRowWhoseFirstSaveFailedGoesAgain)
 {
+    fillRows({"3"});
+    grid.setRowCount(3);
+    grid.setCurrentRow(2);
+    grid.setCell(ColCustomerId, 2, "4");
+    editor.noteNewCurrentRow();
     store.locked = true;
-    QStringList v = customerRowValues(grid, 1);
+    QStringList v = customerRowValues(grid, 2);
     v[ColCustomerFirma] = "Neu";
-    EXPECT_EQ(editor.saveOnLeave(v, false), CustomerEditor::SaveResult::NotSaved);
-    store.locked = false;
-    store.files["1"] = QStringList{"von PC2"};
-    v = customerRowValues(grid, 1);
-    EXPECT_EQ(editor.saveOnLeave(v, false), CustomerEditor::SaveResult::Saved);
-    EXPECT_EQ(store.calls, (QStringList{"writeNew 1", "writeNew 1"}));
-    EXPECT_EQ(grid.cell(ColCustomerId, 1), "2");
+    EXPECT_EQ(editor.saveOnLeave(v, false), CustomerEditor::SaveResult::NotCreated);
+    EXPECT_EQ(store.calls, QStringList{"writeNew 4"});
+    EXPECT_EQ(grid.rowCount(), 2);
+    EXPECT_EQ(grid.cell(ColCustomerId, 1), "3");
+    EXPECT_FALSE(editor.isNewRecord("4"));
+    EXPECT_EQ(store.lockMessages, QStringList{"Der neue Kunde wurde nicht angelegt. Die Eingaben sind nicht "
+                                              "gespeichert.|/daten/DataBase/Standard/Customer/|PC2"});
+    EXPECT_TRUE(messages.all.isEmpty());
 }
 
 TEST_F(CustomerEditorTest, MailAddressIsCheckedOnlyWhenTheMailEditIsLeft)

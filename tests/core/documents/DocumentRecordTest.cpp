@@ -3,6 +3,8 @@
 #include "core/common/IniRepeat.h"
 #include "core/documents/DocumentRecord.h"
 #include "core/store/LockHolder.h"
+#include "core/store/LockTurn.h"
+#include "core/store/OwnLocks.h"
 #include "core/store/RecordLockBracket.h"
 #include "support/StoreFixture.h"
 
@@ -416,7 +418,10 @@ TEST_F(DocumentRecordTest, WriteErrorReportsFalseAndGivesTheLockBack)
     RecordFields f = invoiceFields();
     EXPECT_FALSE(SaveDocumentRecord(folder, "5.INI", f, invoiceControls(), clock.now()));
     EXPECT_FALSE(tmp.exists("data/DataBase/Firma/Invoice/BLOCKED.TXT"));
-    EXPECT_TRUE(messages.all.isEmpty());
+    // Told once, in one window: what was not saved and why.
+    ASSERT_EQ(messages.all.size(), 1);
+    EXPECT_TRUE(messages.all[0].startsWith("Die Rechnungsdaten konnten nicht gesichert werden! ")) << messages.all[0].toStdString();
+    EXPECT_TRUE(messages.all[0].contains("5.INI\" kann nicht gelesen werden.")) << messages.all[0].toStdString();
 }
 
 TEST_F(DocumentRecordTest, FullDiskLeavesTheOldRecordWhole)
@@ -526,4 +531,29 @@ TEST_F(DocumentRecordTest, TheFolderLockAfterTheOverwriteQuestionNamesTheTimeItI
         lock.reset();
         EXPECT_FALSE(tmp.exists(rel("5.BLK")));
     }
+}
+
+// Before its folder lock a save gives back the locks this program left in the folder earlier; that may take a
+// while (a share that answers slowly after it took writes again). The folder lock names the moment it is taken,
+// not the moment "Ok" was pressed: else another computer meeting it during the write could find it older than
+// its five minutes and be offered to lift it.
+TEST_F(DocumentRecordTest, TheFolderLockNamesTheMomentItIsTakenAfterTheLocksLeftEarlier)
+{
+    tmp.write(rel("5.INI"), "[Data]\r\nName=alt\r\n");
+    const QByteArray left = lockText(computer, clock.now());
+    tmp.write(rel("7.BLK"), left);
+    ownlocks::noteLeft({folder, folder + "7.BLK", computer, left});
+    const QDateTime pressed = clock.now();
+    setLockRemovalHook([&](LockRemover, const QString&) { clock.advanceMs(6 * 60 * 1000); });
+    QStringList named;
+    setFolderLockHeldHook([&](const QString& f, bool held) {
+        if (held)
+            named << formatDateTime(readLockHolder(f + FolderLockFile, QString(), noLockTime()).since);
+    });
+    RecordFields f = invoiceFields();
+    EXPECT_TRUE(SaveDocumentRecord(folder, "5.INI", f, invoiceControls(), pressed));
+    setFolderLockHeldHook(nullptr);
+    setLockRemovalHook(nullptr);
+    EXPECT_FALSE(tmp.exists(rel("7.BLK")));
+    EXPECT_EQ(named, QStringList{formatDateTime(pressed.addSecs(6 * 60))});
 }

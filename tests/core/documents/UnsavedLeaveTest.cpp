@@ -285,14 +285,15 @@ TEST_F(UnsavedLeaveTest, AFolderThatTakesNoWritesIsReportedNotStored)
         Fault fault;
         bool wentOut;
         const char* reason;  // the start of it
+        int cause;           // the error number whose German text it names
     };
     const Case cases[] = {
-        {"a file where the folder was, a document that went out", FolderIsAFile, true, "Der Ordner „"},
-        {"a file where the folder was, a drawn number", FolderIsAFile, false, "Der Ordner „"},
-        {"the data folder gone", DataFolderGone, true, "Der Ordner „"},
-        {"no room for the lock", NoRoomForTheLock, true, "Der Ordner „"},
-        {"no room for the lock, a drawn number", NoRoomForTheLock, false, "Der Ordner „"},
-        {"no room for the record", NoRoomForTheRecord, true, "Die Datei \""},
+        {"a file where the folder was, a document that went out", FolderIsAFile, true, "Der Ordner \"", ENOTDIR},
+        {"a file where the folder was, a drawn number", FolderIsAFile, false, "Der Ordner \"", ENOTDIR},
+        {"the data folder gone", DataFolderGone, true, "Der Ordner \"", ENOENT},
+        {"no room for the lock", NoRoomForTheLock, true, "In den Ordner \"", EFBIG},
+        {"no room for the lock, a drawn number", NoRoomForTheLock, false, "In den Ordner \"", EFBIG},
+        {"no room for the record", NoRoomForTheRecord, true, "Die Datei \"", EFBIG},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -329,6 +330,7 @@ TEST_F(UnsavedLeaveTest, AFolderThatTakesNoWritesIsReportedNotStored)
         full.reset();
         EXPECT_EQ(o.kind, LeaveOutcome::NotStored);
         EXPECT_TRUE(o.reason.startsWith(c.reason)) << o.reason.toStdString();
+        EXPECT_TRUE(o.reason.contains(systemErrorText(c.cause))) << o.reason.toStdString();
         EXPECT_TRUE(o.reason.contains(c.fault == NoRoomForTheRecord ? QString("4.INI") : lockedFolder))
             << o.reason.toStdString();
         EXPECT_TRUE(messages.infos.isEmpty()) << messages.infos.join('|').toStdString();

@@ -140,7 +140,12 @@ TEST_F(InvoiceActionsTest, AnAmountThatIsNoNumberAsksAgainFromTheFirstQuestion)
     messages.answers = {ui::mrYes, ui::mrYes, ui::mrYes, ui::mrNo};
     input.answers = {{true, "1-2"}, {true, ""}, {true, "12,5"}};
     actions.markCurrentPaid();
-    EXPECT_EQ(messages.infos, (QStringList{"\"1-2\" is an invalid float", "\"\" is an invalid float"}));
+    // In German, as every message: what was typed, and how an amount is written.
+    EXPECT_EQ(messages.infos,
+              (QStringList{"„1-2“ ist kein gültiger Betrag. Bitte geben Sie den gezahlten Betrag mit Komma ein, zum "
+                           "Beispiel 1234,50.",
+                           "Eine leere Eingabe ist kein gültiger Betrag. Bitte geben Sie den gezahlten Betrag mit "
+                           "Komma ein, zum Beispiel 1234,50."}));
     EXPECT_EQ(stored("5", "Data", "PayedValue"), "12,5");
 
     // Answering "Nein" after a bad amount ends the action with nothing written.

@@ -1,16 +1,51 @@
 #pragma once
 #include "core/common/AppState.h"
 #include "core/common/Formats.h"
+#include "core/common/UiPorts.h"
 #include "core/store/LockDialogs.h"
 #include "core/store/Locks.h"
 #include "core/store/RecordLockBracket.h"
 #include "support/StoreFixture.h"
 
 #include <QDir>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+
+// Waits as the program's wait window waits, without a window: records what each wait said and how long it
+// would last at most, answers "Abbrechen" at the pause numbered `cancelAt` (0: never), and counts everything as
+// one action of the user until `current` is moved.
+class RecordingWaits : public ui::WaitPort {
+public:
+    RecordingWaits() { ui::setWaits(this); }
+    ~RecordingWaits() override { ui::setWaits(nullptr); }
+    void begin(const ui::WaitReason& r) override
+    {
+        reasons << r.what;
+        longest << r.longestMs;
+    }
+    bool pause(const ui::WaitReason&, int ms) override
+    {
+        appSleeper().sleep(ms);
+        if (++pauses != cancelAt)
+            return true;
+        gaveUpIn = current;
+        return false;
+    }
+    void end() override { ++ended; }
+    quint64 action() override { return current; }
+    bool gaveUp() override { return gaveUpIn == current; }
+
+    quint64 current = 1;  // the user's action
+    int cancelAt = 0;
+    int pauses = 0;
+    int ended = 0;
+    quint64 gaveUpIn = 0;
+    QStringList reasons;
+    QList<qint64> longest;
+};
 
 // The two locks a test asks the same of: the invoice folder's lock "BLOCKED.TXT" and the lock of record
 // "12", with the lock messages as the user reads them.

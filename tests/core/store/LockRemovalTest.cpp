@@ -21,9 +21,11 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <set>
 #include <thread>
+#include <utility>
 
 using namespace testsupport;
 
@@ -319,7 +321,10 @@ TEST_F(LockRemovalTest, GiveBackAndTakeDuringALiftLeaveNoLockOfNobody)
         setLockSystemCalls(&share);
         if (c.turnLeftBehind)
             tmp.write(rel(kTurn), deadTurn(round));
-        FolderLock owner(folder, kOwner, FolderLockTests, stale);
+        const QDateTime now = clock.now();
+        clock.set(stale);  // the owner's clock is behind
+        FolderLock owner(folder, kOwner);
+        clock.set(now);
         ASSERT_TRUE(owner.held());
 
         std::thread others;
@@ -950,6 +955,52 @@ TEST_F(LockRemovalTest, GiveBackLeavesNoLinkOfItsLockAsATurnNobodyHolds)
             QFile::remove(folder + kTurn);
             giveBackLeftLocks(folder);
         }
+    }
+}
+
+// A's lock was lifted and C took it. A's give-back links the lock's name (C's file now) under the turn's name;
+// in that very moment C gives its lock back: C takes A's link for its own left-over link, moves it away, links
+// again, removes its lock and gives its turn back, and a third remover E takes the turn. When A then finds the
+// lock gone, the turn's name holds E's turn, which A did not link and must not remove (else a fourth remover
+// would take the turn beside E).
+TEST_F(LockRemovalTest, AGiveBackRemovesNoTurnItDidNotLink)
+{
+    setAppSleeper(&sleeper);
+    class GiveBackMeanwhile : public LockSystemCalls {
+    public:
+        QByteArray turn;
+        std::function<void()> meanwhile;
+        int link(const char* from, const char* to) override
+        {
+            const int r = LockSystemCalls::link(from, to);
+            if (r == 0 && turn == to && meanwhile)
+                std::exchange(meanwhile, nullptr)();
+            return r;
+        }
+    } share;
+    share.turn = QFile::encodeName(folder + kTurn);
+    for (const Kind kind : {Kind::Folder, Kind::Record}) {
+        SCOPED_TRACE(kind == Kind::Folder ? "folder lock" : "record lock");
+        OwnLock lock;
+        ASSERT_TRUE(lock.take(kind, folder, kOwner));
+        QFile::remove(lockPath(kind));  // lifted
+        const QByteArray thirds = lockText(kThird, clock.now());
+        tmp.write(rel(lockName(kind)), thirds);  // and taken by C
+        std::optional<LockTurn> e;
+        GiveBack c = GiveBack::Failed;
+        share.meanwhile = [&] {
+            c = giveBackOwnLock(folder, kThird, lockPath(kind), thirds);
+            e.emplace(folder, QStringLiteral("E-PC"));
+        };
+        setLockSystemCalls(&share);
+        lock.release();
+        setLockSystemCalls(nullptr);
+        EXPECT_EQ(c, GiveBack::Removed);
+        ASSERT_TRUE(e && e->held());
+        EXPECT_FALSE(tmp.exists(rel(lockName(kind))));
+        EXPECT_TRUE(tmp.read(rel(kTurn)).contains("Worker=E-PC")) << tmp.read(rel(kTurn)).toStdString();
+        e.reset();  // E gives its turn back: nothing is left
+        EXPECT_EQ(leftOver(), QStringList());
     }
 }
 

@@ -96,9 +96,9 @@ TEST_F(LocksTest, UnreachableDataFolderIsNotWaitedForAndNothingIsCreated)
 
     ShowFolderLockMessage(folder, worker, since);
     ASSERT_EQ(messages.infos.size(), 1);
-    EXPECT_EQ(messages.infos[0], QStringLiteral("Der angegebene Ordner \"") + folder
-                                     + QStringLiteral("\" ist nicht zu erreichen oder es fehlen Berechtigungen "
-                                                      "zum Schreiben und Lesen!"));
+    EXPECT_EQ(messages.infos[0], QStringLiteral("Der Ordner \"") + folder
+                                     + QStringLiteral("\" ist nicht zu erreichen: die Datei oder der Ordner ist nicht "
+                                                      "vorhanden."));
     EXPECT_FALSE(QFileInfo::exists(appState().dataPath));
 }
 
@@ -286,27 +286,26 @@ TEST_F(LocksTest, StaleRecordLockIsLiftedOnYesUnlessTheFolderIsLocked)
     EXPECT_FALSE(tmp.exists(rel("12.BLK")));
 }
 
-// A save names its own moment in the lock it takes at once; after a wait the lock names the time it
-// was taken.
-TEST_F(LocksTest, FolderLockNamesTheGivenTimeWhenTakenAtOnceAndTheClockAfterAWait)
+// A folder lock names the moment it is taken, at once and after a wait.
+TEST_F(LocksTest, FolderLockNamesTheMomentItIsTaken)
 {
     makeDataFolder();
-    const QDateTime saved = clock.now().addSecs(-3);
     {
-        FolderLock lock(folder, computer, EditorSaveLockTests, saved);
+        FolderLock lock(folder, computer, EditorSaveLockTests);
         ASSERT_TRUE(lock.held());
-        EXPECT_EQ(tmp.read(rel("BLOCKED.TXT")), lockText(computer, saved));
+        EXPECT_EQ(tmp.read(rel("BLOCKED.TXT")), lockText(computer, clock.now()));
     }
+    const QDateTime before = clock.now();
     tmp.write(rel("BLOCKED.TXT"), lockText(kOther, clock.now()));
     sleeper.onSleep = [&](int call) {
         if (call == 2)
             QFile::remove(folder + QStringLiteral("BLOCKED.TXT"));
     };
-    FolderLock lock(folder, computer, EditorSaveLockTests, saved);
+    FolderLock lock(folder, computer, EditorSaveLockTests);
     ASSERT_TRUE(lock.held());
     EXPECT_EQ(sleeper.calls, 2);
     EXPECT_EQ(tmp.read(rel("BLOCKED.TXT")), lockText(computer, clock.now()));
-    EXPECT_NE(clock.now(), saved);
+    EXPECT_NE(clock.now(), before);
 }
 
 TEST_F(LocksTest, FolderLockGuardGivesBackOnlyItsOwnLock)

@@ -154,6 +154,8 @@ TEST_F(NewRecordFullDiskTest, NoRoadLeavesARecordThatIsNotOne)
         const QStringList idsBefore = ids(form->grid(road.list), spec.idCol);
         const QString captionBefore = caption(road.list, spec);
         messages.all.clear();
+        messages.infos.clear();
+        messages.plain.clear();
         {
             testsupport::FileSizeLimit full(kRoomLeft);
             road.run();
@@ -175,6 +177,9 @@ TEST_F(NewRecordFullDiskTest, NoRoadLeavesARecordThatIsNotOne)
                 EXPECT_TRUE(t.startsWith(QString::fromUtf8(road.notMade))) << t.toStdString();
                 EXPECT_TRUE(t.contains(systemErrorText(EFBIG))) << t.toStdString();
             }
+            // In the program's own message dialog, as its other messages, not in a plain box of another style.
+            EXPECT_EQ(messages.infos.filter(QString::fromUtf8(road.notMade)), told);
+            EXPECT_TRUE(messages.plain.isEmpty()) << messages.plain.join(" | ").toStdString();
         } else {
             EXPECT_TRUE(messages.all.isEmpty()) << all.toStdString();
         }

@@ -4,6 +4,9 @@
 #include "core/common/StringGrid.h"
 #include "core/documents/DocumentRecord.h"
 #include "core/documents/RecordMerge.h"
+#include "core/invoices/InvoiceActions.h"
+#include "core/store/CompanyFolder.h"
+#include "core/store/FolderTrouble.h"
 #include "core/store/LockMessages.h"
 #include "gui/widgets/DatePicker.h"
 #include "gui/dialogs/GetAStringForm.h"
@@ -20,6 +23,8 @@
 #include <QScreen>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace {
 QString shotDir()
@@ -85,6 +90,32 @@ TEST(DialogScreenshots, AllDialogs)
                   documents::keptDocumentQuestion(documents::DocKind::SecondReminder, false, true, true, "R20240517001"),
                   ui::mtConfirmation, ui::mbYes | ui::mbNo, false, true);
         shoot(f, "message_kept_second_reminder");
+    }
+    {
+        // A folder in trouble: the notice of a list read without changes, the question about a missing company
+        // folder, a new record not stored, a save not done, an amount that is no amount.
+        const QString folder = "/srv/buero/Zolmar64/DataBase/Standard/Customer/";
+        const struct {
+            const char* name;
+            QString text;
+            bool question;
+        } messages[] = {
+            {"message_read_without_changes", readWithoutChangesText(folder, {FolderTrouble::Kind::NoWrites, ENOSPC}), false},
+            {"message_company_folder_question", companyFolderQuestion("/srv/buero/Zolmar64/", "Standard"), true},
+            {"message_customer_not_created",
+             "Der neue Kunde wurde nicht angelegt. Die Eingaben sind nicht gespeichert. "
+                 + folderTroubleText(folder, {FolderTrouble::Kind::NoWrites, EROFS}),
+             false},
+            {"message_company_folder_missing",
+             folderTroubleText(folder, {FolderTrouble::Kind::CompanyFolderMissing, 0}), false},
+            {"message_invalid_amount", invoices::invalidAmountText("12-5"), false},
+        };
+        for (const auto& m : messages) {
+            TfrmMyMessageDLGForm f;
+            f.prepare(m.question ? "Frage" : "Information", m.text, m.question ? ui::mtConfirmation : ui::mtInformation,
+                      m.question ? ui::mbYes | ui::mbNo : ui::mbOK, false, true);
+            shoot(f, m.name);
+        }
     }
     {
         // After a lift: both changed the same parts ("Nein" the default), and the merge without a collision.

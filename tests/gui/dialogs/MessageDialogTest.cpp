@@ -76,7 +76,9 @@ TEST(MessageDialog, ReturnTakesTheDefaultButton)
     MessageDialogPort port;
     QString focused;
     whenModal([&](QWidget* w) {
-        focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        // The dialog's own focus child: the application's focus follows only once the window manager has
+        // activated the window, which a loaded machine may not have done yet.
+        focused = w->focusWidget() ? w->focusWidget()->objectName() : QString();
         pressReturn(w);
     });
     EXPECT_FALSE(port.askDefaultNo("Sollen Ihre Eingaben die des anderen Rechners ersetzen?"));

@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 
+#include "core/common/Error.h"
 #include "core/store/Locks.h"
 #include "core/store/RecordIds.h"
 #include "gui/documents/OutputBinding.h"
@@ -8,6 +9,8 @@
 
 #include <QPrinter>
 #include <QPushButton>
+
+#include <cerrno>
 
 using namespace documents;
 using printing::OutputDialogs;
@@ -229,7 +232,7 @@ TEST_F(EditorOutputTest, AFolderThatTakesNoWritesCanBeLeftAfterTheQuestion)
     const Case cases[] = {
         {"no room for the lock after a PDF", NoRoomForTheLock, true,
          "Das Dokument mit der Nummer „R20240501001“ wurde als PDF-Datei erstellt, konnte aber nicht so gespeichert "
-         "werden, wie es hinausging. Der Ordner „",
+         "werden, wie es hinausging. In den Ordner \"",
          TfrmDoCalculationForm::ResultKept},
         {"no room for the record after a PDF", NoRoomForTheRecord, true,
          "Das Dokument mit der Nummer „R20240501001“ wurde als PDF-Datei erstellt, konnte aber nicht so gespeichert "
@@ -238,9 +241,9 @@ TEST_F(EditorOutputTest, AFolderThatTakesNoWritesCanBeLeftAfterTheQuestion)
         {"a file where the folder was, after a PDF", FileForFolder, true,
          "Das Dokument mit der Nummer „R20240501001“ wurde als PDF-Datei erstellt", TfrmDoCalculationForm::ResultKept},
         {"no room for the lock after a draw", NoRoomForTheLock, false,
-         "Die Nummer „R20240501001“ konnte nicht zurückgegeben werden. Der Ordner „", TfrmDoCalculationForm::ResultNoSave},
+         "Die Nummer „R20240501001“ konnte nicht zurückgegeben werden. In den Ordner \"", TfrmDoCalculationForm::ResultNoSave},
         {"a file where the folder was, after a draw", FileForFolder, false,
-         "Die Nummer „R20240501001“ konnte nicht zurückgegeben werden. Der Ordner „", TfrmDoCalculationForm::ResultNoSave},
+         "Die Nummer „R20240501001“ konnte nicht zurückgegeben werden. Der Ordner \"", TfrmDoCalculationForm::ResultNoSave},
     };
     printing::installOutputCommand(savingTo(tmp.file("Ausgang")));
     for (const Case& k : cases) {
@@ -458,10 +461,15 @@ TEST_F(EditorOutputTest, ARecordFolderThatVanishedIsNotMadeAgain)
         EXPECT_TRUE(stayed);
         EXPECT_FALSE(QFileInfo::exists(tmp.file(gone)));
         EXPECT_FALSE(QFileInfo::exists(tmp.file("data/DataBase/Firma/Invoice/5.INI")));
-        const QString why = k.vanished == RecordDeleted
-                                ? "Die Datei \"" + invoiceFolder() + "5.INI\" ist nicht mehr vorhanden"
-                                : (k.ok ? "Der angegebene Ordner \"" + invoiceFolder() + "\" ist nicht zu erreichen"
-                                        : "Der Ordner „" + invoiceFolder() + "“ ist nicht zu erreichen");
+        // The cause that happened: a record folder gone in its company's folder, the company's folder gone in
+        // the data folder (a share that dropped shows the empty folder it was mounted on), the record gone.
+        QString why = k.vanished == RecordDeleted
+                          ? "Die Datei \"" + invoiceFolder() + "5.INI\" ist nicht mehr vorhanden"
+                      : k.vanished == RecordFolderRemoved
+                          ? "Der Ordner \"" + invoiceFolder() + "\" ist nicht zu erreichen: " + systemErrorText(ENOENT)
+                          : "Im Datenordner \"" + appState().dataPath + "\" fehlt der Ordner der Firma \"Firma\"";
+        if (k.ok && k.vanished != RecordDeleted)
+            why = "Die Rechnungsdaten konnten nicht gesichert werden! " + why;
         if (k.ok) {
             EXPECT_TRUE(messages.questions.isEmpty()) << messages.questions.join('|').toStdString();
             EXPECT_TRUE(messages.infos.value(0).startsWith(why)) << messages.infos.join('|').toStdString();

@@ -380,7 +380,11 @@ TEST_F(EditorWindowTest, FailedSaveKeepsTheWindowAndTheFile)
     EXPECT_EQ(e->runModal(), TfrmDoCalculationForm::ResultOk);
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(afterFailure, before);
-    EXPECT_TRUE(messages.infos.contains("Die Rechnungsdaten konnten nicht gesichert werden!"));
+    // One window says what was not saved and why: the stale lock, with the offer to lift it.
+    ASSERT_EQ(messages.all.size(), 1) << messages.all.join(" | ").toStdString();
+    EXPECT_TRUE(messages.questions.value(0).startsWith("Die Rechnungsdaten konnten nicht gesichert werden! Der Rechner "
+                                                       "\"ANDERER\" blockiert den Ordner"))
+        << messages.all[0].toStdString();
     EXPECT_NE(tmp.read("data/DataBase/Firma/Invoice/5.INI"), before);
     EXPECT_EQ(record(invoiceFolder(), "5").readString("Data", "Name", ""), "Neu");
 }
@@ -465,7 +469,10 @@ TEST_F(EditorWindowTest, EndTimerRetriesAfterAFailedSave)
     });
     EXPECT_EQ(e->runModal(), TfrmDoCalculationForm::ResultOk);
     EXPECT_TRUE(openAfterFailure);
-    EXPECT_TRUE(messages.infos.contains("Die Rechnungsdaten konnten nicht gesichert werden!"));
+    ASSERT_FALSE(messages.infos.isEmpty());
+    EXPECT_TRUE(messages.infos[0].startsWith("Die Rechnungsdaten konnten nicht gesichert werden! Der Rechner "
+                                             "\"ANDERER\" blockiert den Ordner"))
+        << messages.infos[0].toStdString();
     EXPECT_EQ(record(invoiceFolder(), "5").readString("Data", "Partner", ""), "Herr Schmidt");
 }
 

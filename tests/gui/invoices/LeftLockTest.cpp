@@ -1,12 +1,14 @@
 #include "core/store/GridLayouts.h"
 #include "core/store/LockFiles.h"
 #include "core/store/Locks.h"
+#include "core/store/OwnLocks.h"
 #include "gui/documents/DoCalculationForm.h"
 #include "gui/documents/DocumentLauncher.h"
 #include "support/MainWindowFixture.h"
 #include "support/ModalTestHelpers.h"
 #include "support/RefusingShare.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 
@@ -56,9 +58,9 @@ TEST_F(LeftLockTest, ALockThatCouldNotBeGivenBackIsGivenBackByTheProgramLater)
         {"read-only, then the list read again", true, ListRead, 0},
         {"read-only, then the invoice opened again", true, OpenedAgain, 0},
         {"read-only, then the main window closed", true, WindowClosed, 0},
-        {"removal refused, then the list read again", false, ListRead, FolderLockTests},
-        {"removal refused, then the invoice opened again", false, OpenedAgain, FolderLockTests},
-        {"removal refused, then the main window closed", false, WindowClosed, FolderLockTests},
+        {"removal refused, then the list read again", false, ListRead, FolderLockTests - 1},
+        {"removal refused, then the invoice opened again", false, OpenedAgain, FolderLockTests - 1},
+        {"removal refused, then the main window closed", false, WindowClosed, FolderLockTests - 1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -129,4 +131,39 @@ TEST_F(LeftLockTest, ALockThatCouldNotBeGivenBackIsGivenBackByTheProgramLater)
         EXPECT_TRUE(messages.infos.isEmpty()) << messages.infos.join('|').toStdString();
         setDocumentEditorRunner({});
     }
+}
+
+// The folder still takes no writes when the main window closes: the user is told which locks stay blocked and
+// until when at most, and the list stays in the local settings; the next start gives them back.
+TEST_F(LeftLockTest, AtTheCloseTheUserIsToldWhatStaysAndTheNextStartGivesItBack)
+{
+    start();
+    const QString lock = invoiceFolder() + "5.BLK";
+    const QByteArray mine = "[Worker]\r\nWorker=" + GetLocalComputerName().toUtf8() + "\r\nBlocked=45429,4375\r\n";
+    tmp.write("data/DataBase/Standard/Invoice/5.BLK", mine);
+    RefusingShare share;
+    share.folder = QFile::encodeName(invoiceFolder());
+    share.readOnly = true;
+    setLockSystemCalls(&share);
+    ownlocks::noteLeft({invoiceFolder(), lock, GetLocalComputerName(), mine, LeftCause::NoWrites});
+    messages.infos.clear();
+    form->close();
+    setLockSystemCalls(nullptr);
+    ASSERT_EQ(messages.infos.size(), 1);
+    EXPECT_TRUE(messages.infos[0].startsWith("Beim Beenden konnten diese Blockierungen nicht aufgehoben werden:\n\n"
+                                             "Die Datei \"" + lock + "\" bleibt im Namen des Rechners \""
+                                             + GetLocalComputerName() + "\" blockiert, längstens bis 17.05.2024 12:30:00."))
+        << messages.infos[0].toStdString();
+    const QString kept = appState().localSysDataPath + "LeftLocks.INI";
+    ASSERT_TRUE(QFile::exists(kept));
+    const QByteArray list = tmp.read(QDir(tmp.path()).relativeFilePath(kept));
+
+    // The next run knows only its local settings.
+    form.reset();
+    ownlocks::noteLeftDone(lock);
+    tmp.write(QDir(tmp.path()).relativeFilePath(kept), list);
+    start();
+    EXPECT_FALSE(QFile::exists(lock));
+    EXPECT_FALSE(QFile::exists(kept));
+    EXPECT_FALSE(ownlocks::anyLeft());
 }

@@ -8,6 +8,7 @@
 #include "core/lists/ListTabs.h"
 #include "gui/widgets/GridView.h"
 #include "gui/mainwindow/GuardedTabWidget.h"
+#include "gui/widgets/ElidedLabel.h"
 #include "support/StartupTestEnvironment.h"
 #include "support/TestSupport.h"
 
@@ -500,6 +501,38 @@ TEST_F(MainFormTest, AllElevenTabsAreInSightAt1280AndEveryPageFitsFrom1024x700)
     EXPECT_EQ(form->size(), QSize(1024, 700));
     for (int i = 0; i < bar->count(); ++i)
         EXPECT_TRUE(bar->rect().contains(bar->tabRect(i))) << bar->tabText(i).toStdString();
+}
+
+// The header names the company and the current customer. Where the line does not fit (1024 x 700), it is
+// shortened at its end with "…" and its whole text is the header's tool tip; where it fits, it stands whole
+// without a tool tip. Never is it cut in the middle of a word without a sign.
+TEST_F(MainFormTest, TheHeaderIsWholeOrShortenedWithItsWholeTextAsToolTip)
+{
+    form->FormPaint();
+    const QString line = QString::fromUtf8("Aktuelle Firma: Standard, aktueller Kunde: Dachdeckerei und Zimmerei Ährens "
+                                           "& Söhne GmbH, Karl Ährens, Brigitte Ährens-Oberhuber, Obere Hauptstraße "
+                                           "123, Hinterhaus, 12345 Neustadt an der Weinstraße");
+    auto* label = qobject_cast<ElidedLabel*>(form->lblTop());
+    ASSERT_TRUE(label);
+    label->setText(line);
+    for (const QSize size : {QSize(1024, 700), QSize(1280, 800), QSize(2400, 800)}) {
+        SCOPED_TRACE(size.width());
+        form->resize(size);
+        form->show();
+        QApplication::processEvents();
+        label->repaint();
+        const QString shown = label->shownText();
+        EXPECT_EQ(label->text(), line);
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width());
+        if (size.width() == 2400) {
+            EXPECT_EQ(shown, line);
+            EXPECT_EQ(label->toolTip(), QString());
+        } else {
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_TRUE(line.startsWith(shown.chopped(1))) << shown.toStdString();
+            EXPECT_EQ(label->toolTip(), line);
+        }
+    }
 }
 
 // Every list tab's caption carries a figure (the count; "Rechnungen" its net value as well): at 1024 x

@@ -4,14 +4,22 @@
 #include "core/store/LockHolder.h"
 #include "core/store/OwnLocks.h"
 #include "measuring/MeasuringProgram.h"
+#include "support/ModalTestHelpers.h"
+#include "support/RefusingShare.h"
 #include "support/StalledWrite.h"
 #include "support/StoreFixture.h"
 
+#include "gui/dialogs/MyMessageDLGForm.h"
+
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
+
+#include <cerrno>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -184,9 +192,9 @@ TEST_F(MeasuringStoreTest, AStoreAfterALiftMergesIntoWhatAnotherComputerWrote)
             if (const QString dir = qEnvironmentVariable("ZOLMAR_SCREENSHOT_DIR"); !dir.isEmpty()) {
                 // The question as the measuring program shows it (in its language), for a look at it on the screen.
                 installGermanLanguage();
-                QMessageBox box(QMessageBox::Question, QStringLiteral("Aufmaß"), question,
-                                QMessageBox::Yes | QMessageBox::No);
-                box.setDefaultButton(QMessageBox::No);
+                TfrmMyMessageDLGForm box;
+                box.prepare(QStringLiteral("Frage"), question, ui::mtConfirmation, ui::mbYes | ui::mbNo | ui::mbDefaultNo,
+                            false, true);
                 box.show();
                 for (int i = 0; i < 10; ++i)
                     QApplication::processEvents();
@@ -198,6 +206,65 @@ TEST_F(MeasuringStoreTest, AStoreAfterALiftMergesIntoWhatAnotherComputerWrote)
             EXPECT_EQ(measuring::storeMeasurement(measuring, QStringLiteral("7"), aLines, read, true, &merge), measuring::ExitOk);
             EXPECT_EQ(measuring::loadLines(measuring + QStringLiteral("7/")), aLines);
         }
+    }
+}
+
+// "OK" in the measuring window on a folder that takes the lines nowhere: the window stays, and the user
+// reads in the program's own message dialog (as every message of the main program) that the lines were not
+// stored and why: the folder's cause, or the holder of its lock with the offer to lift a stale one.
+TEST_F(MeasuringStoreTest, TheWindowsRefusalNamesItsCauseInTheProgramsMessageDialog)
+{
+    const struct Case {
+        const char* name;
+        bool readOnly;
+        bool staleLock;
+        QString told;
+    } cases[] = {
+        {"read-only", true, false,
+         "Die Aufmaßzeilen wurden nicht gespeichert. In den Ordner \"" + measuring
+             + "\" kann zurzeit nicht geschrieben werden: " + systemErrorText(EROFS) + "."},
+        {"a stale folder lock", false, true,
+         "Die Aufmaßzeilen wurden nicht gespeichert. Der Rechner \"RECHNER-B\" blockiert den Ordner \"" + measuring
+             + "\" seit " + formatDateTime(clock.now().addSecs(-3600)) + ". Das sind mehr als fünf Minuten, eine "
+             + "ungewöhnlich lange Zeit. Soll die Blockierung aufgehoben werden?"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        messages.all.clear();
+        tmp.write(QStringLiteral("data/DataBase/Firma/Measuring/7.INI"), "[TEdit]\r\nOrderNumber=M1\r\n[Data]\r\nRemark=alt\r\n");
+        QFile::remove(measuring + QStringLiteral("BLOCKED.TXT"));
+        if (k.staleLock)
+            tmp.write(QStringLiteral("data/DataBase/Firma/Measuring/BLOCKED.TXT"),
+                      lockText(QStringLiteral("RECHNER-B"), clock.now().addSecs(-3600)));
+        RefusingShare share;
+        share.folder = QFile::encodeName(measuring);
+        share.readOnly = k.readOnly;
+        setLockSystemCalls(&share);
+
+        int oks = 0;
+        QStringList otherBoxes;  // windows of another style
+        std::function<void()> drive = [&] {
+            whenModal([&](QWidget* w) {
+                if (w->objectName() != QLatin1String("frmMeasuring")) {
+                    otherBoxes << w->windowTitle();
+                    static_cast<QDialog*>(w)->reject();
+                    drive();
+                } else if (oks++ == 0) {
+                    w->findChild<QPushButton*>(QStringLiteral("btnMeasuringOK"))->click();
+                    drive();
+                } else {
+                    static_cast<QDialog*>(w)->reject();
+                }
+            });
+        };
+        drive();
+        EXPECT_EQ(measuring::runMeasuringWindow(measuring, QStringLiteral("7")), measuring::ExitCancel);
+        setLockSystemCalls(nullptr);
+
+        EXPECT_EQ(oks, 2);  // the window stayed after "OK"
+        EXPECT_EQ(otherBoxes, QStringList());
+        EXPECT_EQ(messages.all, QStringList{k.told});
+        EXPECT_EQ(remark(), "alt");
     }
 }
 

@@ -243,11 +243,13 @@ void CustomerTab::edtTopCustomerClientExit(QWidget* left)
     QStringList values = panelValues();
     const auto result = m_editor->saveOnLeave(values, left == m_ui->edtTopCustomerClientEMail);
     if (result == CustomerEditor::SaveResult::NotCreated) {
-        // The new customer could not be stored: its row is gone, the panel shows the row now current.
+        // The new customer could not be stored: its row is gone, the panel shows the row now current. The
+        // focus goes to the list, not into a field of that other customer, whom the next keys would change.
         m_ui->stgTopCustomerClientClientClientClient->syncFromGrid();
         if (m_hooks.updateCaption)
             m_hooks.updateCaption();
         stgTopCustomerClientClientClientClientAfterSelection();
+        m_ui->stgTopCustomerClientClientClientClient->setFocus(Qt::OtherFocusReason);
         return;
     }
     if (result == CustomerEditor::SaveResult::Saved || result == CustomerEditor::SaveResult::NotSaved)
