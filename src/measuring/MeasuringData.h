@@ -12,6 +12,7 @@ struct Line {
     QString name;
     QString length, width, height;  // metres, German number texts; empty: not measured
     QString count;                  // empty counts as 1
+    bool operator==(const Line&) const = default;
 };
 
 // Length x width x height (the measured ones) x count, and its unit: "Stk" without a measure,

@@ -59,13 +59,14 @@ int runScript(const QString& scriptFile, const QString& folder, const QString& i
         std::raise(SIGKILL);
     if (action.compare(QStringLiteral("OK"), Qt::CaseInsensitive) != 0)
         return ExitCancel;
+    const std::vector<measuring::Line> read = measuring::loadLines(folder + id + QLatin1Char('/'));
     std::vector<measuring::Line> lines;
     const int n = script.readInteger(run, QStringLiteral("Lines"), 0);
     for (int i = 1; i <= n; ++i) {
         const QStringList f = script.readString(run, QStringLiteral("Line%1").arg(i), QString()).split(QLatin1Char('|'));
         lines.push_back({f.value(0), f.value(1), f.value(2), f.value(3), f.value(4)});
     }
-    const int code = storeMeasurement(folder, id, lines);
+    const int code = storeMeasurement(folder, id, lines, read);
     if (code != ExitOk)
         return code;
     return script.readInteger(run, QStringLiteral("ExitCode"), ExitOk);

@@ -70,9 +70,10 @@ QString englishSystemTextIn(const QString& text)
     return QString();
 }
 
-int ScriptedMessages::messageDlg(const QString& msg, ui::MsgKind, ui::MsgButtons)
+int ScriptedMessages::messageDlg(const QString& msg, ui::MsgKind, ui::MsgButtons set)
 {
     questions << msg;
+    buttons.push_back(set);
     all << msg;
     if (answers.empty())
         return ui::mrNo;

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <deque>
+#include <vector>
 
 namespace testsupport {
 
@@ -85,6 +86,7 @@ public:
 
     std::deque<int> answers;  // results handed out to messageDlg in order; empty: mrNo
     QStringList questions;    // messageDlg texts
+    std::vector<ui::MsgButtons> buttons;  // messageDlg button sets, one for each question
     QStringList infos;        // showMessage / showMessageOnce texts
     QStringList plain;        // plainMessage texts
     QStringList all;          // every text in order

@@ -79,7 +79,7 @@ void CalculationActions::deleteCurrent()
     if (row < 1 || row >= g.rowCount())
         return;
     const QString id = g.cell(ColCalculationId, row);
-    if (id.isEmpty() || g.isRowHidden(row) || !ui::messages().ask(QStringLiteral("Soll das Angebot wirklich gelöscht werden?")))
+    if (id.isEmpty() || g.isRowHidden(row))
         return;
     if (m_hooks.loadAllLists)
         m_hooks.loadAllLists();
@@ -103,7 +103,7 @@ void CalculationActions::deleteCurrent()
             QStringLiteral("Das Angebot ist mit anderen Datensätzen verknüpft und kann nicht gelöscht werden!"));
         return;
     }
-    m_tab.deleteCurrentRecord(id);
+    m_tab.deleteCurrentRecord(id, QStringLiteral("Soll das Angebot wirklich gelöscht werden?"));
 }
 
 } // namespace calculations

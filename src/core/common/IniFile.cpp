@@ -359,9 +359,15 @@ bool readWholeFile(const QString& fileName, QByteArray& data, struct stat* opene
 
 IniFile::IniFile(const QString& fileName, Mode mode) : m_fileName(fileName), m_mode(mode) { load(); }
 
+IniFile::IniFile(const QString& fileName, const QByteArray& text) : m_fileName(fileName), m_mode(Mode::Cached)
+{
+    parse(text);
+}
+
 IniFile::~IniFile()
 {
-    if (m_dirty) {
+    // A text held in memory without a file name (the merge's texts) is never written.
+    if (m_dirty && !m_fileName.isEmpty()) {
         try {
             updateFile();
         } catch (...) {

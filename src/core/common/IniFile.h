@@ -29,6 +29,9 @@ public:
     enum class Mode { Immediate, Cached };
 
     explicit IniFile(const QString& fileName, Mode mode = Mode::Immediate);
+    // An INI text held in memory, in cached mode: updateFile() writes it into `fileName`. With an empty
+    // `fileName` it is never written (also not by the destructor): a text to read or to change in memory.
+    IniFile(const QString& fileName, const QByteArray& text);
     ~IniFile();
     IniFile(const IniFile&) = delete;
     IniFile& operator=(const IniFile&) = delete;

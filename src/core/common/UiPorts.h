@@ -23,6 +23,8 @@ constexpr MsgButtons mbRetry = 1u << 5;
 constexpr MsgButtons mbIgnore = 1u << 6;
 constexpr MsgButtons mbAll = 1u << 7;
 constexpr MsgButtons mbHelp = 1u << 10;
+// Not a button: "Nein" is the default button (Return answers "Nein"), for a question whose "Ja" drops work.
+constexpr MsgButtons mbDefaultNo = 1u << 11;
 
 // Modal results.
 constexpr int mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7,
@@ -42,6 +44,11 @@ public:
 
     // A yes/no question in the program's own dialog: true only for "Ja".
     bool ask(const QString& question) { return messageDlg(question, mtConfirmation, mbYes | mbNo) == mrYes; }
+    // The same with "Nein" as the default button: for a question whose "Ja" drops work.
+    bool askDefaultNo(const QString& question)
+    {
+        return messageDlg(question, mtConfirmation, mbYes | mbNo | mbDefaultNo) == mrYes;
+    }
 };
 
 class ProgressPort {

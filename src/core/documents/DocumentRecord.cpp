@@ -1,5 +1,6 @@
 #include "core/documents/DocumentRecord.h"
 #include "core/documents/RecordSections.h"
+#include "core/documents/RecordMerge.h"
 
 #include "core/common/Error.h"
 #include "core/common/Formats.h"
@@ -216,43 +217,44 @@ const QString NotSavedStaysOpen = QStringLiteral(" Ihre Änderungen werden desha
                                                  "geöffnet: Sie können das Dokument noch drucken oder Ihre Eingaben "
                                                  "kopieren.");
 
-// The question before a record that was written while this program's lock had been lifted is written
-// over (the lock is this program's again by then).
-QString overwriteQuestion(const QString& file, const QString& what)
-{
-    return recordChangedText(file) + QStringLiteral(" Sie ist jetzt wieder für diesen Rechner blockiert.\r\n\r\n")
-           + what + QStringLiteral(" Mit „Nein“ wird nichts gespeichert.");
-}
-
 // How a write of the editor's record under its record lock ended.
 struct GuardedWrite {
     enum Kind {
         Written,
         FolderNotHad,  // the folder lock was not had
         NotWritten,    // the record is gone (never made anew), or another computer holds it now: `reason`
-        Declined,      // the record was written since the lock was lifted, and the user said "Nein"
+        Declined,      // both changed the same parts, and the user said "Nein"
         Failed,        // reading or writing failed: `reason`
+        Changed,       // the record was written since, and the write is no merge (`mineOn` unset): nothing written
     };
     GuardedWrite(Kind k = Written, QString why = QString()) : kind(k), reason(std::move(why)) {}
     Kind kind;
     QString reason;
     QString worker;  // FolderNotHad: the folder lock's holder (none: the folder takes no writes), since when
     QDateTime since;
+    QString merged;  // Written into a record that another computer wrote meanwhile: the sentence to tell
+    QByteArray mergedText;  // ... and the record written then
 };
 
 // Runs `write` for the record `file` under the folder lock of `saveFolder` once the record lock this
 // program holds is looked at (RecordLockCheck.h): written when the lock is its own or there is none.
-// When the lock had been lifted and the record was written since, the user is asked (`overwriteWhat`;
-// the folder lock is given back meanwhile) and after "Ja" all is looked at once more. Nothing is shown
-// here but that question.
+// When the lock had been lifted and the record was written since, this program's work is merged into it
+// (RecordMerge.h): `mineOn` makes the record this program would write from the record as it last read or
+// wrote it. Without a collision the merge is written and `merged` tells what the other computer changed;
+// where both changed the same parts the user is asked (`doWhat`; "Nein" is the default, and the folder
+// lock is given back meanwhile), and after "Ja" all is looked at once more, this program's version
+// winning in exactly those parts. Nothing is shown here but that question.
 GuardedWrite writeUnderRecordLock(const QString& saveFolder, const QString& file, const QDateTime& now,
-                                  const QString& overwriteWhat, const std::function<void()>& write)
+                                  const QString& doWhat, const QString& onNo, const std::function<void()>& write,
+                                  const std::function<QByteArray(const QByteArray& base)>& mineOn)
 {
     // The folder lock names the moment of the save; after the question (which may stay open for minutes) the
     // moment it is taken, else it would look older than its limit to every other computer that meets it.
     QDateTime lockTime = now;
+    QSet<QString> mineWins;
     for (;;) {
         RecordLockCheck check;
+        RecordMerge merge;
         {
             ui::BusyCursor busy;
             FolderLock lock(saveFolder, GetLocalComputerName(), EditorSaveLockTests, lockTime);
@@ -263,13 +265,36 @@ GuardedWrite writeUnderRecordLock(const QString& saveFolder, const QString& file
                 return r;
             }
             try {
-                if (!ownlocks::recordStamp(file).exists)
+                if (!ownlocks::recordExists(file))
                     return {GuardedWrite::NotWritten, recordGoneText(file)};
                 check = checkRecordLock(file);
                 if (check.kind == RecordLockCheck::Free || check.kind == RecordLockCheck::Own) {
                     write();
                     ownlocks::noteRecordWritten(file);
                     return {};
+                }
+                if (check.kind == RecordLockCheck::Changed) {
+                    if (!mineOn) {
+                        GuardedWrite r(GuardedWrite::Changed);
+                        r.mergedText = check.now.bytes;
+                        return r;
+                    }
+                    merge = mergeDocumentRecord(check.seen.bytes, mineOn(check.seen.bytes), check.now.bytes, mineWins);
+                    if (merge.collided.isEmpty()) {
+                        if (merge.text != check.now.bytes)
+                            IniRewrite::writeText(file, merge.text);
+                        ownlocks::noteRecordSeen(file, {true, true, merge.text});
+                        GuardedWrite r;
+                        // After the user's "Ja" the parts asked about are no news: told only when the other
+                        // computer recorded a fact or changed other parts as well.
+                        for (const QString& part : std::as_const(mineWins))
+                            merge.otherChanged.removeAll(part);
+                        if (mineWins.isEmpty() || merge.paid || merge.printed || merge.reminded
+                            || !partList(merge.otherChanged).isEmpty())
+                            r.merged = mergedMessage(merge, documentName(merge.text));
+                        r.mergedText = merge.text;
+                        return r;
+                    }
                 }
             } catch (const std::exception& e) {
                 return {GuardedWrite::Failed, errorText(e)};
@@ -278,11 +303,20 @@ GuardedWrite writeUnderRecordLock(const QString& saveFolder, const QString& file
         // The folder lock is given back: nothing is asked while it is held.
         if (check.kind == RecordLockCheck::Taken)
             return {GuardedWrite::NotWritten, recordTakenText(check)};
-        if (!ui::messages().ask(overwriteQuestion(file, overwriteWhat)))
+        if (!ui::messages().askDefaultNo(collisionQuestion(merge, check.lockPath, documentName(check.now.bytes), doWhat, onNo)))
             return {GuardedWrite::Declined};
-        ownlocks::noteRecordSeen(file, check.now);  // and looked at once more under the folder lock
+        for (const QString& part : std::as_const(merge.collided))
+            mineWins.insert(part);
         lockTime = QDateTime();
     }
+}
+
+// This program's record on `base`: the save's changes made on the record as it last read or wrote it.
+QByteArray recordOn(const QByteArray& base, RecordFields fields, const ControlSnapshot& controls, const QDateTime& now)
+{
+    IniFile ini(QString(), base);  // in memory only: a text without a file name is never written
+    applyDocumentRecord(ini, fields, controls, now);
+    return ini.serialize();
 }
 
 }  // namespace
@@ -299,11 +333,21 @@ bool SaveDocumentRecord(const QString& saveFolder, const QString& saveFile, Reco
         return false;
     }
     const QString file = saveFolder + saveFile;
-    const GuardedWrite r =
-        writeUnderRecordLock(saveFolder, file, now, QStringLiteral("Sollen Ihre Änderungen sie trotzdem überschreiben?"),
-                             [&] { writeDocumentRecord(file, fields, controls, now, repeat); });
-    if (r.kind == GuardedWrite::Written)
+    const GuardedWrite r = writeUnderRecordLock(
+        saveFolder, file, now, QStringLiteral("Sollen Ihre Eingaben in diesen Teilen gespeichert werden?"),
+        QStringLiteral("Mit „Nein“ wird nichts gespeichert, und der Dialog bleibt geöffnet."),
+        [&] { writeDocumentRecord(file, fields, controls, now, repeat); },
+        [&](const QByteArray& base) { return recordOn(base, fields, controls, now); });
+    if (r.kind == GuardedWrite::Written) {
+        if (!r.mergedText.isEmpty()) {
+            if (repeat)
+                repeat->forget();  // the file holds a merge now, not the text of the last save
+            fields.state = IniFile(QString(), r.mergedText).readInteger(section::TEdit, QStringLiteral("State"), fields.state);
+        }
+        if (!r.merged.isEmpty())
+            ui::messages().showMessage(r.merged);
         return true;
+    }
     if (r.kind == GuardedWrite::FolderNotHad)
         ShowFolderLockMessage(saveFolder, r.worker, r.since);
     if (r.kind == GuardedWrite::NotWritten)
@@ -389,23 +433,45 @@ LeaveOutcome LeaveDocumentUnsaved(const QString& saveFolder, const QString& save
         return {LeaveOutcome::NotStored, unreachableReason(saveFolder)};
     const QString file = saveFolder + saveFile;
     QString told;
+    const auto wentOutFields = [&] {
+        RecordFields fields = leave.wentOut->fields;
+        fields.docKind = kind;
+        fields.state |= outputStateBits(kind);
+        return fields;
+    };
+    std::function<QByteArray(const QByteArray&)> mineOn;
+    if (leave.wentOut)  // the document as it went out, merged into what another computer wrote meanwhile
+        mineOn = [&](const QByteArray& base) { return recordOn(base, wentOutFields(), leave.wentOut->controls, now); };
+    // A number is given back only while the record holds what this program last wrote (no merge).
     const GuardedWrite r = writeUnderRecordLock(
         saveFolder, file, now,
-        leave.wentOut ? QStringLiteral("Soll das Dokument, so wie es hinausging, trotzdem in die Datei geschrieben werden?")
-                      : QStringLiteral("Soll die Nummer trotzdem zurückgegeben werden?"),
+        QStringLiteral("Soll das Dokument in diesen Teilen so gespeichert werden, wie es hinausging?"),
+        QStringLiteral("Mit „Nein“ wird nichts gespeichert."),
         [&] {
             if (leave.wentOut) {
-                RecordFields fields = leave.wentOut->fields;
-                fields.docKind = kind;
-                fields.state |= outputStateBits(kind);
+                RecordFields fields = wentOutFields();
                 writeDocumentRecord(file, fields, leave.wentOut->controls, now);
             } else {
                 told = giveNumberBack(saveFolder, saveFile, leave);
             }
-        });
+        },
+        mineOn);
     switch (r.kind) {
     case GuardedWrite::Written:
+        if (!r.merged.isEmpty())
+            told = r.merged;  // the kept document merged into what another computer wrote meanwhile
         break;
+    case GuardedWrite::Changed: {
+        const QString current =
+            IniFile(QString(), r.mergedText).readString(section::TEdit, QStringLiteral("OrderNumber"), QString());
+        const QString head = leave.numberBack->isEmpty()
+                                 ? QStringLiteral("Die gezogene Nummer wird nicht wieder entfernt")
+                                 : QStringLiteral("Die Nummer „%1“ wird nicht zurückgegeben").arg(*leave.numberBack);
+        told = QStringLiteral("%1: Das Dokument wurde inzwischen auf einem anderen Rechner geändert und behält deshalb %2.")
+                   .arg(head, current.isEmpty() ? QStringLiteral("die Nummer, die es dort bekam")
+                                                : QStringLiteral("die Nummer „%1“").arg(current));
+        break;
+    }
     case GuardedWrite::FolderNotHad:
         if (r.worker.isEmpty())
             return {LeaveOutcome::NotStored, unreachableReason(saveFolder)};
@@ -415,7 +481,10 @@ LeaveOutcome LeaveDocumentUnsaved(const QString& saveFolder, const QString& save
     case GuardedWrite::Failed:
         return {LeaveOutcome::NotStored, r.reason};
     case GuardedWrite::Declined:
-        return {LeaveOutcome::NotStored, recordChangedText(file) + QStringLiteral(" Sie wurde nicht überschrieben.")};
+        return {LeaveOutcome::NotStored,
+                QStringLiteral("Die Datei „%1“ wurde inzwischen auf einem anderen Rechner in denselben Teilen geändert, "
+                               "und Sie haben „Nein“ gewählt: Dessen Fassung bleibt.")
+                    .arg(file)};
     }
     if (!told.isEmpty())
         ui::messages().showMessage(told);

@@ -192,10 +192,9 @@ void InvoiceListActions::deleteCurrent()
         return;
     }
     const QString id = g.cell(ColInvoiceId, row);
-    if (id.isEmpty() || g.isRowHidden(row)
-        || !ui::messages().ask(QStringLiteral("Soll die Rechnung wirklich gelöscht werden?")))
+    if (id.isEmpty() || g.isRowHidden(row))
         return;
-    m_tab.deleteCurrentRecord(id);
+    m_tab.deleteCurrentRecord(id, QStringLiteral("Soll die Rechnung wirklich gelöscht werden?"));
 }
 
 void InvoiceListActions::markCurrentPaid()
@@ -207,10 +206,12 @@ void InvoiceListActions::markCurrentPaid()
     const QString id = currentId(g);
     if (id.isEmpty())
         return;
-    QString amount;
-    if (!askPayment(g.cell(ColInvoiceBrutto, row), amount))
-        return;
+    // The record lock first: a payment typed is never dropped because another computer holds the invoice
+    // (or the user lifted its lock on the way).
     m_tab.withRecordLock(id, [&] {
+        QString amount;
+        if (!askPayment(g.cell(ColInvoiceBrutto, row), amount))
+            return;
         QString newState;
         if (!writePayment(m_tab.folder(), id, amount, newState))
             return;
@@ -331,10 +332,10 @@ void ReminderListActions::markCurrentPaid()
     const QString id = currentId(g);
     if (id.isEmpty() || !allowed(m_hooks.canCreateInvoice))
         return;
-    QString amount;
-    if (!askPayment(g.cell(ColInvoiceBrutto, row), amount))
-        return;
     m_tab.withRecordLock(id, [&] {
+        QString amount;
+        if (!askPayment(g.cell(ColInvoiceBrutto, row), amount))
+            return;
         QString newState;
         if (!writePayment(m_tab.folder(), id, amount, newState))
             return;

@@ -486,9 +486,11 @@ bool ListTab::withRecordLock(const QString& id, const std::function<void()>& wor
     return true;
 }
 
-void ListTab::deleteCurrentRecord(const QString& id)
+void ListTab::deleteCurrentRecord(const QString& id, const QString& question)
 {
     withRecordLock(id, [&] {
+        if (!question.isEmpty() && !ui::messages().ask(question))
+            return;
         const QString dir = folder();
         QDateTime since;
         QString worker;

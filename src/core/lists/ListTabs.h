@@ -189,8 +189,10 @@ public:
     bool withRecordLock(const QString& id, const std::function<void()>& work);
 
     // Deletes record `id` (the current row's) under its record lock and drops the current row; the
-    // folder-lock message when the folder lock could not be had for the delete.
-    void deleteCurrentRecord(const QString& id);
+    // folder-lock message when the folder lock could not be had for the delete. `question` (when given)
+    // is asked under the record lock, so that an answer is never dropped because another computer holds
+    // the record; "Nein" deletes nothing.
+    void deleteCurrentRecord(const QString& id, const QString& question = QString());
 
     // Sets the tab caption from the grid as it is. Every step that adds, re-reads or drops a row
     // runs it, so the count follows each new, saved and deleted record without a refresh.

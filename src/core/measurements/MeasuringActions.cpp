@@ -187,9 +187,10 @@ void MeasuringActions::deleteMeasurement()
         ui::messages().showMessage(NoDeleteRight);
         return;
     }
-    if (!ui::messages().ask(QStringLiteral("Soll das Aufmaß wirklich gelöscht werden?")))
-        return;
+    // Asked under the record lock: an answer is never dropped because another computer holds the record.
     m_tab.withRecordLock(id, [&] {
+        if (!ui::messages().ask(QStringLiteral("Soll das Aufmaß wirklich gelöscht werden?")))
+            return;
         const QString folder = m_tab.folder();
         QDateTime since;
         QString worker;

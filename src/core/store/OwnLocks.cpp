@@ -1,4 +1,5 @@
 #include "core/store/OwnLocks.h"
+#include "core/common/IniFile.h"
 #include "core/common/UiPorts.h"
 #include "core/store/LockConstants.h"
 #include "core/store/LockMessages.h"
@@ -39,25 +40,27 @@ Registry& registry()
     return r;
 }
 
-qint64 nanoseconds(const timespec& t) { return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
-
 QString folderOf(const QString& path) { return path.left(path.lastIndexOf(QLatin1Char('/')) + 1); }
 
 } // namespace
 
-RecordStamp recordStamp(const QString& path)
+RecordContent recordContent(const QString& path)
 {
-    RecordStamp s;
+    RecordContent c;
+    try {
+        c.exists = IniRewrite::readText(path, c.bytes);
+    } catch (const std::exception&) {
+        c.exists = true;
+        c.readable = false;
+        c.bytes.clear();
+    }
+    return c;
+}
+
+bool recordExists(const QString& path)
+{
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return s;
-    s.exists = true;
-    s.device = quint64(st.st_dev);
-    s.inode = quint64(st.st_ino);
-    s.size = qint64(st.st_size);
-    s.modifiedNs = nanoseconds(st.st_mtim);
-    s.changedNs = nanoseconds(st.st_ctim);
-    return s;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
 QString lockPathOfRecord(const QString& recordPath)
@@ -80,7 +83,7 @@ void noteHeld(const QString& lockPath, const QString& computer, const QByteArray
     h.computer = computer;
     h.written = written;
     h.retakeAsWritten = retakeAsWritten;
-    h.seen = recordStamp(recordPathOfLock(lockPath));
+    h.seen = recordContent(recordPathOfLock(lockPath));
     Registry& r = registry();
     QMutexLocker locker(&r.mutex);
     r.held.insert(key(lockPath), std::move(h));
@@ -128,23 +131,23 @@ void noteRecordWritten(const QString& recordPath)
         if (lock.isEmpty() || !r.held.contains(lock))
             return;  // no lock of this program guards it
     }
-    const RecordStamp now = recordStamp(recordPath);
+    RecordContent now = recordContent(recordPath);
     QMutexLocker locker(&r.mutex);
     const auto it = r.held.find(lock);
     if (it == r.held.end())
         return;
-    it->seen = now;
+    it->seen = std::move(now);
     it->retaken = false;  // written under its own lock: nobody else's work is in it any more
 }
 
-void noteRecordSeen(const QString& recordPath, const RecordStamp& stamp)
+void noteRecordSeen(const QString& recordPath, const RecordContent& content)
 {
     const QString lock = lockPathOfRecord(recordPath);
     Registry& r = registry();
     QMutexLocker locker(&r.mutex);
     const auto it = r.held.find(lock);
     if (it != r.held.end())
-        it->seen = stamp;
+        it->seen = content;
 }
 
 void noteLeft(const LeftLock& lock)

@@ -24,18 +24,22 @@
 
 namespace ownlocks {
 
-// What the file system tells of a record file, enough to see whether anyone wrote it since: every write
-// of a record is atomic (a new file renamed over the old one), so a write gives another file.
-struct RecordStamp {
+// A record file as this program last read or wrote it: its bytes. Whether anyone wrote it since is judged
+// by them alone, never by the file's times or identity: a share may keep times to the second (two on FAT),
+// and an atomic rewrite may give the old inode back, so a rewrite of the same size within one tick would
+// look unchanged. The bytes are also the base against which a save after a lift merges (IniMerge.h).
+struct RecordContent {
     bool exists = false;
-    quint64 device = 0;
-    quint64 inode = 0;
-    qint64 size = 0;
-    qint64 modifiedNs = 0;
-    qint64 changedNs = 0;
-    bool operator==(const RecordStamp&) const = default;
+    bool readable = true;  // false: there, but it could not be read (its bytes are not known)
+    QByteArray bytes;
+    bool operator==(const RecordContent& o) const
+    {
+        return exists == o.exists && readable && o.readable && bytes == o.bytes;
+    }
 };
-RecordStamp recordStamp(const QString& path);
+RecordContent recordContent(const QString& path);
+// Whether the record file is there (one stat).
+bool recordExists(const QString& path);
 
 // The record lock of a record file ("<id>.INI" -> "<id>.BLK"); empty for a name without ".INI".
 QString lockPathOfRecord(const QString& recordPath);
@@ -45,7 +49,7 @@ QString lockPathOfRecord(const QString& recordPath);
 struct HeldLock {
     QString computer;      // the name it was taken in
     QByteArray written;    // the lock's bytes as this program wrote them (taken again: the new ones)
-    RecordStamp seen;      // the record as this program last read or wrote it
+    RecordContent seen;    // the record as this program last read or wrote it
     bool retaken = false;  // lifted and taken again: the record may have been written meanwhile
     bool retakeAsWritten = false;  // held for the program that started this one, which gives it back by
                                    // these bytes: taken again with the very same bytes
@@ -65,8 +69,9 @@ void noteRetaken(const QString& lockPath, const QByteArray& written);
 // This program has just written the record `recordPath` under its lock (nothing when it holds no lock
 // of it): the record as it is now is the one it knows.
 void noteRecordWritten(const QString& recordPath);
-// The user agreed to write over the record as it was `stamp`.
-void noteRecordSeen(const QString& recordPath, const RecordStamp& stamp);
+// This program has merged its work into the record as it was `content` (written just after, under the
+// same folder lock), or the user agreed to write over it.
+void noteRecordSeen(const QString& recordPath, const RecordContent& content);
 
 // --- Locks left behind
 

@@ -62,8 +62,12 @@ RecordLockCheck checkRecordLock(const QString& recordPath)
         c.kind = RecordLockCheck::Own;
         return c;
     }
-    // The lock was not this program's for a while: has anyone written the record meanwhile?
-    c.now = ownlocks::recordStamp(recordPath);
+    // The lock was not this program's for a while: has anyone written the record meanwhile? Judged by the
+    // bytes alone (OwnLocks.h).
+    c.now = ownlocks::recordContent(recordPath);
+    if (!c.now.readable)
+        throw ZError(QStringLiteral("Die Datei %1 kann nicht gelesen werden.").arg(quoted(recordPath)));
+    c.seen = own->seen;
     c.kind = c.now == own->seen ? RecordLockCheck::Own : RecordLockCheck::Changed;
     return c;
 }

@@ -13,14 +13,15 @@ struct RecordLockCheck {
         Free,     // no lock of this program guards the record: written as ever
         Own,      // the lock holds what this program wrote: written as ever
         Changed,  // the lock was lifted and is this program's again, but the record was written since this
-                  // program last read or wrote it: it is written over only after the user agreed
+                  // program last read or wrote it (its bytes differ): this program's work is merged into it
         Taken,    // another computer holds the record now: nothing is written
     };
     Kind kind = Free;
     QString lockPath;
     QString worker;             // Taken: who holds it now, and since when
     QDateTime since;
-    ownlocks::RecordStamp now;  // Changed: the record as it is now (the one the user agrees to write over)
+    ownlocks::RecordContent seen;  // Changed: the record as this program last read or wrote it (the merge's base)
+    ownlocks::RecordContent now;   // Changed: the record as it is now
 };
 
 // Looks at the lock of the record `recordPath` (folder + id + ".INI"), while the caller holds the folder

@@ -94,6 +94,7 @@ void TfrmMyMessageDLGForm::clearButtons()
     for (QAbstractButton* b : m_buttons)
         delete b;
     m_buttons.clear();
+    m_defaultButton = nullptr;
     delete m_checkBox;
     m_checkBox = nullptr;
 }
@@ -135,8 +136,13 @@ void TfrmMyMessageDLGForm::prepare(const QString& caption, const QString& msg, u
     // Escape answers a question with "Nein"; otherwise it is the close box.
     if (hasNo)
         m_escapeResult = ui::mrNo;
-    if (!m_buttons.empty())
-        static_cast<QPushButton*>(m_buttons.front())->setDefault(true);
+    m_defaultButton = m_buttons.empty() ? nullptr : m_buttons.front();
+    if (buttons & ui::mbDefaultNo)
+        for (QAbstractButton* b : m_buttons)
+            if (b->objectName() == QLatin1String(buttonName(ui::mbNo)))
+                m_defaultButton = b;
+    if (m_defaultButton)
+        static_cast<QPushButton*>(m_defaultButton)->setDefault(true);
     if (showCheckBox) {
         m_checkBox = new QCheckBox(QStringLiteral("Frage/Hinweis erneut anzeigen?"), m_ui->pnlBottom);
         m_checkBox->setObjectName(QStringLiteral("cbxShowAgain"));
@@ -221,8 +227,8 @@ void TfrmMyMessageDLGForm::showEvent(QShowEvent* e)
     m_activating = true;
     growToText();
     centreOnScreen();
-    if (!m_buttons.empty())
-        m_buttons.front()->setFocus();
+    if (m_defaultButton)
+        m_defaultButton->setFocus();
     m_activating = false;
 }
 

@@ -61,6 +61,7 @@ private:
     std::unique_ptr<Ui::TfrmMyMessageDLGForm> m_ui;
     std::vector<QAbstractButton*> m_buttons;
     QCheckBox* m_checkBox = nullptr;
+    QAbstractButton* m_defaultButton = nullptr;  // the default button, focused when shown
     int m_escapeResult = ui::mrCancel;
     bool m_activating = false;  // keeps the growth from running inside itself
 };

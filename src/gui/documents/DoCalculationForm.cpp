@@ -951,9 +951,10 @@ void TfrmDoCalculationForm::reject()
     if (m_saving)
         return;
     const bool wentOut = m_output.any();
-    if (!ui::messages().ask(wentOut ? keptDocumentQuestion(F.kind(), m_output.lastPrinted, m_output.printed,
-                                                           m_output.pdf, m_output.number)
-                                    : QStringLiteral("Soll der Dialog ohne Speichern verlassen werden?")))
+    // The kept document's "Ja" drops what was changed since it went out: "Nein" is its default.
+    if (!(wentOut ? ui::messages().askDefaultNo(keptDocumentQuestion(F.kind(), m_output.lastPrinted, m_output.printed,
+                                                                     m_output.pdf, m_output.number))
+                  : ui::messages().ask(QStringLiteral("Soll der Dialog ohne Speichern verlassen werden?"))))
         return;
     if (!leaveWithoutSaving())
         return;
@@ -990,7 +991,7 @@ bool TfrmDoCalculationForm::leaveWithoutSaving()
         return false;  // the folder-lock message was shown: nothing written, the window stays
     case LeaveOutcome::NotStored:
         // The folder takes no writes: the user decides whether to leave without it.
-        if (!ui::messages().ask(notStoredQuestion(outcome, m_output.any(), m_output.printed, m_output.pdf,
+        if (!ui::messages().askDefaultNo(notStoredQuestion(outcome, m_output.any(), m_output.printed, m_output.pdf,
                                                   m_output.number, m_recordNumber,
                                                   m_numberBeforeDraw.value_or(QString()))))
             return false;

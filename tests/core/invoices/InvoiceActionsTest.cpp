@@ -477,3 +477,63 @@ TEST_F(InvoiceActionsTest, AfterASortFromElsewhereTheActionsKeepTheShownInvoice)
     EXPECT_EQ(stored("5", "TEdit", "State"), "7");
     EXPECT_EQ(stored("6", "TEdit", "State"), "3");
 }
+
+// A list action that asks the user something (the payment with its amount, the delete) looks at the record
+// lock first: while another computer holds the invoice the user meets its lock message before typing
+// anything, and a lift there ends the action without dropping what was typed. The next click asks and
+// writes.
+TEST_F(InvoiceActionsTest, AListActionMeetsTheRecordLockBeforeItAsks)
+{
+    struct Case {
+        const char* name;
+        bool reminderList;
+        bool deleting;
+    };
+    const Case cases[] = {{"Bezahlt on the invoices tab", false, false},
+                          {"Bezahlt on a reminder list", true, false},
+                          {"delete", false, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        tmp.write(rel("5.INI"), invoiceFile(k.deleting ? 1 : 11));
+        // Another computer's lock, three hours old: the lift is offered.
+        tmp.write(rel("5.BLK"), lockText("RECHNER-B", clock.now().addSecs(-3 * 3600)));
+        readAll();
+        grid.setCurrentRow(1);
+        InvoiceListActions actions(*tab, hooks);
+        ReminderListActions first(ReminderKind::First, *tab, *listTab, hooks, {});
+        first.rebuild(false);
+        const auto act = [&] {
+            if (k.deleting)
+                actions.deleteCurrent();
+            else if (k.reminderList)
+                first.markCurrentPaid();
+            else
+                actions.markCurrentPaid();
+        };
+        messages.questions.clear();
+        messages.answers = {ui::mrYes};  // lift the lock
+        input.captions.clear();
+        input.answers = {{true, "50,00"}};
+        act();
+        ASSERT_FALSE(messages.questions.isEmpty());
+        EXPECT_TRUE(messages.questions[0].contains("RECHNER-B")) << messages.questions[0].toStdString();
+        EXPECT_EQ(messages.questions.size(), 1) << messages.questions.join('|').toStdString();
+        EXPECT_TRUE(input.captions.isEmpty());  // nothing typed that the lift would drop
+        EXPECT_FALSE(tmp.exists(rel("5.BLK")));
+        EXPECT_TRUE(tmp.exists(rel("5.INI")));
+
+        messages.questions.clear();
+        messages.answers = {ui::mrYes, ui::mrNo};  // the action's own question; no thank-you mail
+        act();
+        EXPECT_EQ(messages.questions.value(0), k.deleting ? "Soll die Rechnung wirklich gelöscht werden?"
+                                                          : "Rechnung als bezahlt markieren?");
+        if (k.deleting) {
+            EXPECT_FALSE(tmp.exists(rel("5.INI")));
+        } else {
+            EXPECT_EQ(stored("5", "Data", "PayedValue"), "50,00");
+            EXPECT_EQ(stored("5", "TEdit", "State"), "15");
+        }
+        EXPECT_FALSE(tmp.exists(rel("5.BLK")));
+        input.answers.clear();
+    }
+}

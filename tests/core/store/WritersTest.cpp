@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <sys/stat.h>
+#include <tuple>
 #include <functional>
 #include <optional>
 
@@ -297,4 +300,65 @@ TEST_F(WritersTest, AWriterUnderARecordLockWritesOnlyWhileTheLockIsItsOwn)
             QFile::remove(folder + "5.BLK");
         }
     }
+}
+
+// Whether the record was written since this program read it is judged by its bytes. On a file system that
+// keeps times to the second, an atomic rewrite of the same size within that second gets the old file's
+// inode back and looks the same to stat (device, inode, size, both times): the payment must see it all the
+// same. The test makes such a file system (a loop-mounted ext2 image with one-second times) where it can.
+TEST_F(WritersTest, ARewriteOfTheSameSizeInTheSameSecondIsSeen)
+{
+    const QString image = tmp.file("one-second.img");
+    const QString disk = appState().dataPath + "DataBase/Firma/Disk";
+    ASSERT_TRUE(QDir().mkpath(disk));
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(4 * 1024 * 1024));
+    }
+    const auto run = [](const QString& program, const QStringList& args) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start(program, args);
+        return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    if (!run("mkfs.ext2", {"-q", "-I", "128", "-F", image}) || !run("mount", {"-o", "loop", image, disk}))
+        GTEST_SKIP() << "no loop-mounted ext2 image can be made here";
+    struct Unmount {
+        QString at;
+        ~Unmount() { QProcess::execute("umount", {"-l", at}); }
+    } unmount{disk};
+    const QString dir = disk + "/";
+    const QString record = dir + "5.INI";
+    const auto look = [](const QString& path) {
+        struct stat st {};
+        ::stat(QFile::encodeName(path).constData(), &st);
+        return std::tuple(st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec);
+    };
+    bool lookedTheSame = false;
+    std::optional<RecordLockBracket> lock;
+    for (int attempt = 0; attempt < 20 && !lookedTheSame; ++attempt) {
+        lock.reset();
+        QFile::remove(dir + "5.BLK");
+        ASSERT_TRUE(writeFileAtomically(record, "[TEdit]\r\nState=3\r\n"));
+        lock.emplace(appState().dataPath, "Invoice", dir, "5");
+        ASSERT_TRUE(lock->held());
+        const auto before = look(record);
+        QFile::remove(dir + "5.BLK");  // lifted by B's user; B works and gives the record back
+        ASSERT_TRUE(writeFileAtomically(record, "[TEdit]\r\nState=5\r\n"));
+        ASSERT_TRUE(writeFileAtomically(record, "[TEdit]\r\nState=7\r\n"));
+        lookedTheSame = look(record) == before;  // else a second turned over meanwhile: once more
+    }
+    EXPECT_TRUE(lookedTheSame);
+    QString error;
+    try {
+        QString state;
+        WriteInvoicePayment("5", dir, computer, "17.05.2024 12:00:00", "50,00", InvoiceStatePayed, state, since, worker);
+    } catch (const ZError& e) {
+        error = errorText(e);
+    }
+    EXPECT_TRUE(error.contains("wurde seitdem geändert")) << error.toStdString();
+    EXPECT_EQ(IniFile(record).readString("TEdit", "State", ""), "7");
+    lock.reset();
 }

@@ -3,6 +3,7 @@
 #include "core/common/DateUtils.h"
 #include "core/common/StringGrid.h"
 #include "core/documents/DocumentRecord.h"
+#include "core/documents/RecordMerge.h"
 #include "gui/widgets/DatePicker.h"
 #include "gui/dialogs/GetAStringForm.h"
 #include "gui/dialogs/MyMessageDLGForm.h"
@@ -15,6 +16,7 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScreen>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -38,6 +40,19 @@ void shoot(QWidget& w, const QString& name)
     settle();
     const QString file = QDir(shotDir()).filePath(name + ".png");
     EXPECT_TRUE(w.grab().save(file)) << file.toStdString();
+    w.hide();
+}
+// The dialog as it stands on the screen (the whole screen, for a look at its size there).
+void shootOnScreen(QWidget& w, const QString& name)
+{
+    w.show();
+    settle();
+    const QString file = QDir(shotDir()).filePath(name + ".png");
+    EXPECT_TRUE(w.grab().save(file)) << file.toStdString();
+    if (QScreen* screen = w.screen()) {
+        const QString whole = QDir(shotDir()).filePath(name + "_screen.png");
+        screen->grabWindow(0).save(whole);
+    }
     w.hide();
 }
 } // namespace
@@ -69,6 +84,27 @@ TEST(DialogScreenshots, AllDialogs)
                   documents::keptDocumentQuestion(documents::DocKind::SecondReminder, false, true, true, "R20240517001"),
                   ui::mtConfirmation, ui::mbYes | ui::mbNo, false, true);
         shoot(f, "message_kept_second_reminder");
+    }
+    {
+        // After a lift: both changed the same parts ("Nein" the default), and the merge without a collision.
+        documents::RecordMerge merge;
+        merge.collided = QStringList{"Positionen", "Bemerkung", "Zahlungsziel"};
+        merge.lastChanged = "17.05.2024 12:01:00";
+        TfrmMyMessageDLGForm f;
+        f.prepare("Frage",
+                  documents::collisionQuestion(merge, "/srv/daten/DataBase/Firma/Invoice/5.BLK",
+                                               "Das Dokument „R20240517001“",
+                                               "Sollen Ihre Eingaben in diesen Teilen gespeichert werden?",
+                                               "Mit „Nein“ wird nichts gespeichert, und der Dialog bleibt geöffnet."),
+                  ui::mtConfirmation, ui::mbYes | ui::mbNo | ui::mbDefaultNo, false, true);
+        shootOnScreen(f, "message_merge_collision");
+        merge.collided.clear();
+        merge.paid = true;
+        merge.otherChanged = QStringList{"Anschrift"};
+        TfrmMyMessageDLGForm i;
+        i.prepare("Information", documents::mergedMessage(merge, "Das Dokument „R20240517001“"), ui::mtInformation,
+                  ui::mbOK, false, true);
+        shootOnScreen(i, "message_merged");
     }
     {
         QStringList lines;

@@ -62,6 +62,29 @@ TEST(MessageDialog, QuestionResults)
     EXPECT_EQ(MyShowMessage("Gespeichert."), 1);
 }
 
+// Return answers with the default button: "Ja" for a question, "Nein" for a question whose "Ja" drops work
+// (the port's askDefaultNo), whose "Nein" also has the focus.
+TEST(MessageDialog, ReturnTakesTheDefaultButton)
+{
+    const auto pressReturn = [](QWidget* w) {
+        QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(w, &ret);
+    };
+    whenModal(pressReturn);
+    EXPECT_EQ(MyMessageDlg("Weiter?", ui::mtConfirmation, ui::mbYes | ui::mbNo), ui::mrYes);
+
+    MessageDialogPort port;
+    QString focused;
+    whenModal([&](QWidget* w) {
+        focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        pressReturn(w);
+    });
+    EXPECT_FALSE(port.askDefaultNo("Sollen Ihre Eingaben die des anderen Rechners ersetzen?"));
+    EXPECT_EQ(focused, "btnNo");
+    whenModal([](QWidget* w) { clickButton(w, "btnYes"); });
+    EXPECT_TRUE(port.askDefaultNo("Sollen Ihre Eingaben die des anderen Rechners ersetzen?"));
+}
+
 TEST(MessageDialog, CaptionsAndIcons)
 {
     struct Case {

@@ -1,11 +1,16 @@
 #include "core/common/Error.h"
 #include "core/common/IniFile.h"
+#include "core/common/Language.h"
 #include "core/store/LockHolder.h"
 #include "core/store/OwnLocks.h"
 #include "measuring/MeasuringProgram.h"
 #include "support/StoreFixture.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -55,11 +60,11 @@ TEST_F(MeasuringStoreTest, NothingIsWrittenOverAnotherComputersWorkAfterALift)
             b.updateFile();
         }
 
-        ownlocks::RecordStamp changed;
+        measuring::StoreMerge merge;
         int stored = -1;
         QString told;
         try {
-            stored = measuring::storeMeasurement(measuring, QStringLiteral("7"), lines, &changed);
+            stored = measuring::storeMeasurement(measuring, QStringLiteral("7"), lines, {}, false, &merge);
         } catch (const std::exception& e) {
             told = errorText(e);
         }
@@ -83,12 +88,114 @@ TEST_F(MeasuringStoreTest, NothingIsWrittenOverAnotherComputersWorkAfterALift)
             EXPECT_EQ(remark(), "von B");
             EXPECT_FALSE(QFile::exists(measuring + QStringLiteral("7/Aufmass.ini")));
             EXPECT_EQ(lockBytes(), ownLock);  // this computer holds the record again, with the main program's lock
-            // The user agreed to write over it.
-            ownlocks::noteRecordSeen(measuring + QStringLiteral("7.INI"), changed);
-            EXPECT_EQ(measuring::storeMeasurement(measuring, QStringLiteral("7"), lines, &changed), measuring::ExitOk);
+            // The user let this program's lines replace the others'.
+            EXPECT_EQ(measuring::storeMeasurement(measuring, QStringLiteral("7"), lines, {}, true, &merge), measuring::ExitOk);
             EXPECT_TRUE(remark().startsWith("Aufmaß mit 1 Position")) << qPrintable(remark());
             break;
         }
         EXPECT_FALSE(QFile::exists(measuring + QStringLiteral("BLOCKED.TXT")));
+    }
+}
+
+// A store after a lift is a merge: the lines with their summary are one part, every other key of the record
+// stays as the other computer left it, and a question comes only where both changed the lines. "Changed"
+// is judged by the bytes: a rewrite of the same size in the same second (a file system with one-second
+// times) is seen as well.
+TEST_F(MeasuringStoreTest, AStoreAfterALiftMergesIntoWhatAnotherComputerWrote)
+{
+    const QString record = measuring + QStringLiteral("7.INI");
+    const std::vector<measuring::Line> read{{QStringLiteral("Wand Süd"), "1", "1", "", ""}};
+    enum class B { Address, Lines, SameSizeSameSecond };
+    struct Case {
+        const char* name;
+        B b;
+        bool aChanged;  // A changed the lines (else OK with the lines as read)
+        int stored;
+        const char* remark;  // the record's remark afterwards (nullptr: B's)
+        const char* firma;
+        const char* told;    // a part of the sentence for the user
+    };
+    const Case cases[] = {
+        {"B changed the address, A the lines", B::Address, true, measuring::ExitOk, "Aufmaß mit 1 Position", "Firma B",
+         "Ihre Aufmaßzeilen wurden daneben gespeichert."},
+        {"B changed the lines, A did not", B::Lines, false, measuring::ExitOk, nullptr, "Firma A",
+         "an den Aufmaßzeilen nichts geändert"},
+        {"both changed the lines", B::Lines, true, measuring::ExitRecordChanged, nullptr, "Firma A", ""},
+        {"B rewrote the remark, same size, same second", B::SameSizeSameSecond, true, measuring::ExitRecordChanged,
+         nullptr, "Firma A", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const QByteArray original = "[Data]\r\nFirma=Firma A\r\nRemark=alt1\r\nLastChanged=01.05.2024 08:00:00\r\n";
+        tmp.write(QStringLiteral("data/DataBase/Firma/Measuring/7.INI"), original);
+        tmp.write(QStringLiteral("data/DataBase/Firma/Measuring/7.BLK"), ownLock);
+        measuring::saveLines(measuring + QStringLiteral("7/"), read);
+        ownlocks::noteGivenBack(measuring + QStringLiteral("7.BLK"));
+        measuring::adoptRecordLock(measuring, QStringLiteral("7"));
+        const QFileInfo before(record);
+
+        // B lifts the lock and writes.
+        QFile::remove(measuring + QStringLiteral("7.BLK"));
+        switch (k.b) {
+        case B::Address: {
+            IniFile b(record, IniFile::Mode::Cached);
+            b.writeString("Data", "Firma", "Firma B");
+            b.updateFile();
+            break;
+        }
+        case B::Lines: {
+            measuring::saveLines(measuring + QStringLiteral("7/"), lines);
+            IniFile b(record, IniFile::Mode::Cached);
+            b.writeString("Data", "Remark", "von B");
+            b.updateFile();
+            break;
+        }
+        case B::SameSizeSameSecond: {
+            // The same size, and the file's times set back to those it had: only the bytes tell.
+            QByteArray bytes = original;
+            bytes.replace("alt1", "alt2");
+            QFile f(record);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            f.write(bytes);
+            f.setFileTime(before.lastModified(), QFileDevice::FileModificationTime);
+            f.close();
+            measuring::saveLines(measuring + QStringLiteral("7/"), lines);
+            break;
+        }
+        }
+        const QByteArray bBytes = tmp.read(QStringLiteral("data/DataBase/Firma/Measuring/7.INI"));
+
+        measuring::StoreMerge merge;
+        const std::vector<measuring::Line> aLines =
+            k.aChanged ? std::vector<measuring::Line>{{QStringLiteral("Decke"), "3", "4", "", ""}} : read;
+        EXPECT_EQ(measuring::storeMeasurement(measuring, QStringLiteral("7"), aLines, read, false, &merge), k.stored);
+        const IniFile stored(record);
+        EXPECT_EQ(stored.readString("Data", "Firma", ""), k.firma);
+        if (k.remark)
+            EXPECT_TRUE(stored.readString("Data", "Remark", "").startsWith(k.remark)) << qPrintable(stored.readString("Data", "Remark", ""));
+        else
+            EXPECT_EQ(tmp.read(QStringLiteral("data/DataBase/Firma/Measuring/7.INI")), bBytes);
+        EXPECT_TRUE(merge.told.contains(QString::fromUtf8(k.told))) << qPrintable(merge.told);
+        if (k.stored == measuring::ExitRecordChanged) {
+            EXPECT_EQ(measuring::loadLines(measuring + QStringLiteral("7/")), lines);  // B's lines stay
+            const QString question = measuring::linesCollisionQuestion(measuring, QStringLiteral("7"), merge);
+            EXPECT_TRUE(question.contains("(zuletzt am 01.05.2024 08:00:00)")) << qPrintable(question);
+            if (const QString dir = qEnvironmentVariable("ZOLMAR_SCREENSHOT_DIR"); !dir.isEmpty()) {
+                // The question as the measuring program shows it (in its language), for a look at it on the screen.
+                installGermanLanguage();
+                QMessageBox box(QMessageBox::Question, QStringLiteral("Aufmaß"), question,
+                                QMessageBox::Yes | QMessageBox::No);
+                box.setDefaultButton(QMessageBox::No);
+                box.show();
+                for (int i = 0; i < 10; ++i)
+                    QApplication::processEvents();
+                box.grab().save(dir + "/measuring_lines_collision.png");
+                if (QScreen* screen = box.screen())
+                    screen->grabWindow(0).save(dir + "/measuring_lines_collision_screen.png");
+            }
+            // "Ja": this program's lines replace the others'.
+            EXPECT_EQ(measuring::storeMeasurement(measuring, QStringLiteral("7"), aLines, read, true, &merge), measuring::ExitOk);
+            EXPECT_EQ(measuring::loadLines(measuring + QStringLiteral("7/")), aLines);
+        }
     }
 }
