@@ -305,7 +305,8 @@ ZError unreadable(const QString& fileName)
 
 // Reads a whole file; false when it does not exist. Throws when it exists but cannot be read (also when
 // it is a folder). Plain system calls: the record readers call this for thousands of files at once.
-bool readWholeFile(const QString& fileName, QByteArray& data)
+// `opened` (when given) receives the status of the file that was read, taken from the open file.
+bool readWholeFile(const QString& fileName, QByteArray& data, struct stat* opened = nullptr)
 {
     const QByteArray name = QFile::encodeName(fileName);
     int fd;
@@ -324,6 +325,8 @@ bool readWholeFile(const QString& fileName, QByteArray& data)
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
         throw unreadable(fileName);
+    if (opened)
+        *opened = st;
     if (st.st_size > kMaxFileBytes)
         throw ZError(QStringLiteral("Die Datei \"%1\" ist zu groß.").arg(QDir::toNativeSeparators(fileName)));
     // The size is a hint (the file may grow or shrink meanwhile): read to the end.
@@ -1407,11 +1410,12 @@ void IniKeyPicker::pick(QByteArrayView data, QString* values, bool* found) const
             found[i] = got[i];
 }
 
-bool IniKeyPicker::pickFile(const QString& fileName, QString* values, bool* found, QByteArray* buffer) const
+bool IniKeyPicker::pickFile(const QString& fileName, QString* values, bool* found, QByteArray* buffer,
+                            struct stat* opened) const
 {
     QByteArray own;
     QByteArray& data = buffer ? *buffer : own;
-    if (readWholeFile(fileName, data)) {
+    if (readWholeFile(fileName, data, opened)) {
         pick(data, values, found);
         return true;
     }

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+struct stat;
+
 // An INI file as the program stores every record and setting.
 //
 // - Section and key names are trimmed and compared without regard to case; the first occurrence wins.
@@ -212,8 +214,10 @@ public:
     void pick(QByteArrayView data, QString* values, bool* found = nullptr) const;
     // The same from a file; false when there is no such file (then no key is found). A file that exists
     // but cannot be read throws ZError, as IniFile does. `buffer` (when given) receives the file's bytes,
-    // so that a caller reading many files can keep one buffer for all of them.
-    bool pickFile(const QString& fileName, QString* values, bool* found = nullptr, QByteArray* buffer = nullptr) const;
+    // so that a caller reading many files can keep one buffer for all of them. `opened` (when given)
+    // receives the status of the file that was read (its fstat), to tell this version of it from another.
+    bool pickFile(const QString& fileName, QString* values, bool* found = nullptr, QByteArray* buffer = nullptr,
+                  struct stat* opened = nullptr) const;
 
 private:
     struct Sections;

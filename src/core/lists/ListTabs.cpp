@@ -144,16 +144,19 @@ QString ListCaption(const ListSpec& spec, const StringGrid& grid)
 // --- ListTab ----------------------------------------------------------------------------------
 
 ListTab::ListTab(const ListSpec& spec, StringGrid& grid, Hooks hooks)
-    : m_spec(spec), m_grid(grid), m_hooks(std::move(hooks))
+    : m_spec(spec), m_grid(grid), m_readCache(std::make_unique<RecordReadCache>()), m_hooks(std::move(hooks))
 {
     if (!m_hooks.reader) {
         const RecordKind kind = m_spec.kind;
-        m_hooks.reader = [kind](const QString& folder, StringGrid& g, const QString& computer, QDateTime& since,
-                                QString& worker, const QString& fileName, int row) {
-            return ReadRecords(kind, folder, g, computer, since, worker, fileName, row);
+        RecordReadCache* cache = m_readCache.get();
+        m_hooks.reader = [kind, cache](const QString& folder, StringGrid& g, const QString& computer, QDateTime& since,
+                                       QString& worker, const QString& fileName, int row) {
+            return ReadRecords(kind, folder, g, computer, since, worker, fileName, row, cache);
         };
     }
 }
+
+ListTab::~ListTab() = default;
 
 QString ListTab::folder() const
 {

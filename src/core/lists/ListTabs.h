@@ -5,8 +5,10 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
+class RecordReadCache;
 class StringGrid;
 
 // What every list tab shares: refresh, navigation, the button row, the filter change, the new
@@ -109,7 +111,9 @@ public:
         std::function<void()> insertRecord;
         // The record folder of the list (unset: the current company's kind folder).
         std::function<QString()> folder;
-        // Reads the whole folder (empty file name) or one record file into `row`. Unset: the store.
+        // Reads the whole folder (empty file name) or one record file into `row`. Unset: the store, with
+        // what this list's last full read found (RecordReadCache), so that a refresh opens again only
+        // the records that may have changed.
         std::function<bool(const QString& folder, StringGrid& grid, const QString& computer, QDateTime& since,
                            QString& worker, const QString& fileName, int row)>
             reader;
@@ -118,6 +122,9 @@ public:
     };
 
     ListTab(const ListSpec& spec, StringGrid& grid, Hooks hooks);
+    ~ListTab();
+    ListTab(const ListTab&) = delete;
+    ListTab& operator=(const ListTab&) = delete;
 
     const ListSpec& spec() const { return m_spec; }
     StringGrid& grid() { return m_grid; }
@@ -196,6 +203,7 @@ private:
 
     const ListSpec& m_spec;
     StringGrid& m_grid;
+    std::unique_ptr<RecordReadCache> m_readCache;  // for the store's reader
     Hooks m_hooks;
     bool m_refreshing = false;
 };

@@ -16,9 +16,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_map>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -99,13 +101,15 @@ public:
 
     int columns() const { return int(m_cols.size()); }
 
-    // `buffer` takes the file's bytes (one buffer may serve many files).
-    void read(const QString& folder, const QString& name, QString* out, QByteArray* buffer = nullptr) const
+    // `buffer` takes the file's bytes (one buffer may serve many files). True when the file was there;
+    // `opened` (when given) then receives its status as it was read.
+    bool read(const QString& folder, const QString& name, QString* out, QByteArray* buffer = nullptr,
+              struct stat* opened = nullptr) const
     {
         QVarLengthArray<QString, 40> values(m_picker.size());
         for (int k = 0; k < m_picker.size(); ++k)
             values[k] = m_cols[size_t(m_keyColumn[size_t(k)])].def;
-        m_picker.pickFile(folder + name, values.data(), nullptr, buffer);
+        const bool there = m_picker.pickFile(folder + name, values.data(), nullptr, buffer, opened);
         const int dot = name.indexOf(QLatin1Char('.'));
         for (size_t c = 0, k = 0; c < m_cols.size(); ++c) {
             const ReadColumn& rc = m_cols[c];
@@ -121,6 +125,7 @@ public:
                     v = shortDate;  // else the text stays as stored
             }
         }
+        return there;
     }
 
 private:
@@ -141,6 +146,135 @@ private:
     IniKeyPicker m_picker;
 };
 
+// --- What the last full read found ------------------------------------------------------------
+//
+// A record file is opened again by a full read only when it may have changed since the list's last full
+// read. It counts as unchanged when the listing names the same file (its inode number) and its status
+// now gives the identity (device, inode), size, modification and change times of the version that read
+// found, and only when both times lay at least `SettledAfterNs` before the moment of that read, as the
+// file system itself gave that moment (the modification time of the folder, which taking the folder
+// lock has just changed; read before any record). A file written in the same tick of the file system's
+// clock as the read may have been written again in that tick, with the same size and times: it is read
+// again, as version control systems read again an entry written in the same second as their index. The
+// change time cannot be set back by any program, so a file put in place with an old modification time
+// is still seen as new. Records this program writes are written to a new file that is renamed into
+// place: a new identity and times.
+//
+// Two seconds: the coarsest time step of the file systems a data folder may lie on (FAT, and shares that
+// serve it, round to two seconds), which also covers a folder whose times are finer than its files'.
+constexpr qint64 SettledAfterNs = 2'000'000'000;
+
+std::function<void(struct stat&)>& statHook()
+{
+    static std::function<void(struct stat&)> hook;
+    return hook;
+}
+
+// The status of a record file or folder as the readers see it (following a link); false when it has none.
+bool statusOf(const QString& path, struct stat& st)
+{
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    if (statHook())
+        statHook()(st);
+    return true;
+}
+
+qint64 nanoseconds(const struct timespec& t) { return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
+// One version of a file, as its status tells it from another.
+struct FileStamp {
+    quint64 device = 0, inode = 0;
+    qint64 size = 0, modified = 0, changed = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stampOf(const struct stat& st)
+{
+    return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), nanoseconds(st.st_mtim),
+            nanoseconds(st.st_ctim)};
+}
+
+// A record file as a full read found it: the inode its listing named, its version and its row.
+struct KnownRecord {
+    quint64 listed = 0;
+    FileStamp stamp;
+    std::vector<QString> cells;
+};
+
+} // namespace
+
+struct RecordReadCache::Data {
+    QString folder;
+    RecordKind kind = RecordKind::Customer;
+    std::unordered_map<QString, KnownRecord> records;  // only versions settled before their read
+};
+
+RecordReadCache::RecordReadCache() : d(std::make_unique<Data>()) {}
+RecordReadCache::~RecordReadCache() = default;
+
+void RecordReadCache::clear() { d->records.clear(); }
+
+void setRecordStatHook(std::function<void(struct stat&)> hook) { statHook() = std::move(hook); }
+
+namespace {
+
+// One row of a full read: its texts, and the file as the next read may know it (none when the file may
+// change unseen, or was not there).
+struct RowRead {
+    std::vector<QString> cells;
+    std::optional<KnownRecord> known;
+};
+
+// Fills the rows of a full read, one file at a time, from any thread: the file's row as the last read
+// found it when the file is unchanged, else the file read.
+class RowSource {
+public:
+    RowSource(const RowReader& reader, const QString& folder, const QStringList& names,
+              const std::vector<quint64>& listed, const std::unordered_map<QString, KnownRecord>* last,
+              std::optional<qint64> readMoment)
+        : m_reader(reader), m_folder(folder), m_names(names), m_listed(listed), m_last(last), m_readMoment(readMoment)
+    {
+    }
+    int columns() const { return m_reader.columns(); }
+    qsizetype size() const { return m_names.size(); }
+
+    // `buffer` takes the file's bytes (one buffer for all files of a thread).
+    void fill(int i, RowRead& out, QByteArray& buffer) const
+    {
+        const QString& name = m_names[i];
+        out.known.reset();
+        out.cells.resize(size_t(columns()));
+        if (m_last) {
+            const auto it = m_last->find(name);
+            struct stat st {};
+            if (it != m_last->end() && it->second.listed == m_listed[size_t(i)]
+                && statusOf(m_folder + name, st) && stampOf(st) == it->second.stamp) {
+                out.cells = it->second.cells;
+                out.known = it->second;
+                return;
+            }
+        }
+        struct stat st {};
+        const bool there = m_reader.read(m_folder, name, out.cells.data(), &buffer, m_readMoment ? &st : nullptr);
+        if (!there || !m_readMoment)
+            return;
+        if (statHook())
+            statHook()(st);
+        const FileStamp stamp = stampOf(st);
+        if (stamp.modified + SettledAfterNs <= *m_readMoment && stamp.changed + SettledAfterNs <= *m_readMoment)
+            out.known = KnownRecord{m_listed[size_t(i)], stamp, out.cells};
+    }
+
+private:
+    const RowReader& m_reader;
+    const QString& m_folder;
+    const QStringList& m_names;
+    const std::vector<quint64>& m_listed;
+    const std::unordered_map<QString, KnownRecord>* m_last;  // nullptr: every file is read
+    std::optional<qint64> m_readMoment;                      // none: nothing is kept for the next read
+};
+
 // Reads the rows of many record files on worker threads, while the calling thread takes them in the
 // listing's order. The workers stay at most `window` files ahead of the taker, so that a cancelled read
 // wastes little and the memory stays bounded. The destructor stops and joins every worker. Waiting
@@ -148,9 +282,8 @@ private:
 // thousands of small files from spending its time in wake-ups.
 class ParallelRows {
 public:
-    ParallelRows(const RowReader& reader, const QString& folder, const QStringList& names, int threads)
-        : m_reader(reader), m_folder(folder), m_names(names), m_cols(reader.columns()), m_window(256),
-          m_rows(size_t(m_window), std::vector<QString>(size_t(m_cols))), m_ready(size_t(m_window)),
+    ParallelRows(const RowSource& source, int threads)
+        : m_source(source), m_window(256), m_rows(size_t(m_window)), m_ready(size_t(m_window)),
           m_errors(size_t(m_window))
     {
         for (auto& r : m_ready)
@@ -171,9 +304,9 @@ public:
     ParallelRows(const ParallelRows&) = delete;
     ParallelRows& operator=(const ParallelRows&) = delete;
 
-    // The texts of file i (taken in order: 0, 1, 2, ...), once they are read; rethrows what reading
-    // the file threw. The caller may swap them out for an empty row of as many texts.
-    std::vector<QString>& take(int i)
+    // The row of file i (taken in order: 0, 1, 2, ...), once it is read; rethrows what reading the file
+    // threw. The caller may move its texts out.
+    RowRead& take(int i)
     {
         const size_t slot = size_t(i % m_window);
         if (!m_ready[slot].load()) {
@@ -192,8 +325,9 @@ public:
     void done(int i)
     {
         const size_t slot = size_t(i % m_window);
-        for (QString& t : m_rows[slot])
+        for (QString& t : m_rows[slot].cells)
             t = QString();
+        m_rows[slot].known.reset();
         m_ready[slot].store(false);
         m_taken.store(i + 1);
         // Waiting workers are woken in batches: each wake-up lets them run a quarter window on.
@@ -209,7 +343,7 @@ private:
         QByteArray buffer;  // the bytes of the file at hand, one allocation for all files of this worker
         for (;;) {
             const int i = m_next.fetch_add(1);
-            if (i >= m_names.size() || m_stop.load())
+            if (i >= m_source.size() || m_stop.load())
                 return;
             if (i >= m_taken.load() + m_window) {
                 std::unique_lock<std::mutex> lock(m_mutex);
@@ -221,9 +355,7 @@ private:
             }
             const size_t slot = size_t(i % m_window);
             try {
-                std::vector<QString>& row = m_rows[slot];
-                row.resize(size_t(m_cols));
-                m_reader.read(m_folder, m_names[i], row.data(), &buffer);
+                m_source.fill(i, m_rows[slot], buffer);
                 m_errors[slot] = nullptr;
             } catch (...) {
                 m_errors[slot] = std::current_exception();
@@ -236,12 +368,9 @@ private:
         }
     }
 
-    const RowReader& m_reader;
-    const QString& m_folder;
-    const QStringList& m_names;
-    const int m_cols;
+    const RowSource& m_source;
     const int m_window;
-    std::vector<std::vector<QString>> m_rows;  // m_window slots of m_cols texts each
+    std::vector<RowRead> m_rows;  // m_window slots
     std::vector<std::atomic<bool>> m_ready;
     std::vector<std::exception_ptr> m_errors;
     std::mutex m_mutex;
@@ -273,7 +402,10 @@ bool endsWithIni(const char* name, size_t len)
 
 } // namespace
 
-QStringList recordFileNames(const QString& folder)
+namespace {
+
+// The record files of a folder (recordFileNames), with the inode number the listing gives each.
+QStringList listRecordFiles(const QString& folder, std::vector<quint64>* inodes)
 {
     QStringList names;
     const QByteArray dirName = QFile::encodeName(folder);
@@ -290,15 +422,22 @@ QStringList recordFileNames(const QString& folder)
             const QByteArray full = dirName + QByteArray(e->d_name, qsizetype(len));
             isFile = ::stat(full.constData(), &st) == 0 && S_ISREG(st.st_mode);
         }
-        if (isFile)
+        if (isFile) {
             names << QFile::decodeName(QByteArray(e->d_name, qsizetype(len)));
+            if (inodes)
+                inodes->push_back(quint64(e->d_ino));
+        }
     }
     ::closedir(dir);
     return names;
 }
 
+} // namespace
+
+QStringList recordFileNames(const QString& folder) { return listRecordFiles(folder, nullptr); }
+
 bool ReadRecords(RecordKind kind, const QString& folder, StringGrid& grid, const QString& computer,
-                 QDateTime& since, QString& worker, const QString& fileName, int startRow)
+                 QDateTime& since, QString& worker, const QString& fileName, int startRow, RecordReadCache* cache)
 {
     const KindInfo info = kindInfo(kind);
     ui::BusyCursor cursor;
@@ -320,6 +459,21 @@ bool ReadRecords(RecordKind kind, const QString& folder, StringGrid& grid, const
     if (!lock.held() && tellFolderTroubleNow(folder, trouble))
         ui::messages().showMessage(readWithoutChangesText(folder, trouble));
 
+    // What the list's last full read found serves a full read of the same folder and kind; the moment of
+    // this read, as the file system gives it, decides what the next one may take from this one.
+    const bool wholeFolder = fileName.isEmpty();
+    std::optional<qint64> readMoment;
+    if (cache && wholeFolder) {
+        if (cache->d->folder != folder || cache->d->kind != kind) {
+            cache->clear();
+            cache->d->folder = folder;
+            cache->d->kind = kind;
+        }
+        struct stat st {};
+        if (statusOf(folder, st))
+            readMoment = nanoseconds(st.st_mtim);
+    }
+
     OptionalSection reading(info.readSection);
     const std::vector<ReadColumn> cols = readColumns(kind);
     GridUpdate update(grid);
@@ -327,7 +481,7 @@ bool ReadRecords(RecordKind kind, const QString& folder, StringGrid& grid, const
         applyLayoutTitles(grid, kind);
     // The rows of an earlier read are freed on a thread of their own while this read runs.
     std::jthread disposer;
-    if (fileName.isEmpty()) {
+    if (wholeFolder) {
         std::vector<std::vector<QString>> old = grid.cutRows(2);
         if (old.size() > 1000)
             disposer = std::jthread([rows = std::move(old)]() mutable { rows.clear(); });
@@ -338,32 +492,48 @@ bool ReadRecords(RecordKind kind, const QString& folder, StringGrid& grid, const
 
     ui::ProgressGuard progressGuard;
     ui::progress().start(QString::fromUtf8(info.progressText), 0, true);
-    const QStringList names = fileName.isEmpty() ? recordFileNames(folder) : QStringList{fileName};
+    std::vector<quint64> listed;
+    const QStringList names = wholeFolder ? listRecordFiles(folder, &listed) : QStringList{fileName};
+    listed.resize(size_t(names.size()));
     ui::progress().setMax(int(names.size()));
     const RowReader reader(cols);
-    const int threads = readerThreads(names.size());
-    std::optional<ParallelRows> parallel;
-    if (threads > 0)
-        parallel.emplace(reader, folder, names, threads);
-    std::vector<QString> texts(size_t(reader.columns()));
-    for (int i = 0; i < names.size(); ++i) {
-        if (!ui::progress().isActive())
-            break;
-        ui::progress().setPosition(i);
-        if (i % 10 == 0)
-            ui::busy().processEvents();
-        if (i >= 1)
-            grid.setRowCount(grid.rowCount() + 1);
-        const int row = fileName.isEmpty() ? i + 1 : startRow;
-        if (parallel) {
-            grid.swapRowCells(row, parallel->take(i));
-            parallel->done(i);
-        } else {
-            reader.read(folder, names[i], texts.data());
-            for (int c = 0; c < reader.columns(); ++c)
-                grid.setCell(c, row, texts[size_t(c)]);
+    const bool keep = cache && wholeFolder;
+    const RowSource source(reader, folder, names, listed, keep ? &cache->d->records : nullptr,
+                           keep ? readMoment : std::nullopt);
+    std::unordered_map<QString, KnownRecord> known;  // what the next full read may take from this one
+    {
+        const int threads = readerThreads(names.size());
+        std::optional<ParallelRows> parallel;
+        if (threads > 0)
+            parallel.emplace(source, threads);
+        RowRead own;
+        QByteArray buffer;
+        for (int i = 0; i < names.size(); ++i) {
+            if (!ui::progress().isActive())
+                break;
+            ui::progress().setPosition(i);
+            if (i % 10 == 0)
+                ui::busy().processEvents();
+            if (i >= 1)
+                grid.setRowCount(grid.rowCount() + 1);
+            const int row = wholeFolder ? i + 1 : startRow;
+            RowRead* read = &own;
+            if (parallel) {
+                read = &parallel->take(i);
+                grid.swapRowCells(row, read->cells);
+            } else {
+                source.fill(i, own, buffer);
+                for (int c = 0; c < source.columns(); ++c)
+                    grid.setCell(c, row, own.cells[size_t(c)]);
+            }
+            if (read->known)
+                known.emplace(names[i], std::move(*read->known));
+            if (parallel)
+                parallel->done(i);
         }
     }
+    if (keep)
+        cache->d->records.swap(known);
     return true;
 }
 

@@ -5,10 +5,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class IniFile;
 class StringGrid;
+struct stat;
 
 // Readers that fill a list grid from the record files of one kind.
 //
@@ -38,9 +41,35 @@ bool ReadAllMeasuringData(const QString& folder, StringGrid& grid, const QString
 bool ReadAllInvoiceData(const QString& folder, StringGrid& grid, const QString& computer, QDateTime& since,
                         QString& worker, const QString& fileName = QString(), int startRow = 1);
 
-// The reader of every kind (the five above call it).
+// What a list's full reads found in the record files of its folder, so that its next full read opens
+// again only the files that may have changed: one whose listing, identity, size and times are those of
+// the version read, and whose times lay at least two seconds (the coarsest time step of a file system)
+// before that read, as the file system's own clock gave its moment, gives the row read then; every other
+// file is read (RecordReaders.cpp says why this never shows a stale row). It belongs to one list; a full
+// read of another folder or kind starts it afresh.
+class RecordReadCache {
+public:
+    RecordReadCache();
+    ~RecordReadCache();
+    RecordReadCache(const RecordReadCache&) = delete;
+    RecordReadCache& operator=(const RecordReadCache&) = delete;
+    void clear();
+
+    struct Data;
+    std::unique_ptr<Data> d;
+};
+
+// The reader of every kind (the five above call it). With a cache, a full read takes what the cache's
+// last full read found of the files that are unchanged since, and keeps what it finds for the next one;
+// a one-file read (fileName given) reads the file and leaves the cache as it is.
 bool ReadRecords(RecordKind kind, const QString& folder, StringGrid& grid, const QString& computer,
-                 QDateTime& since, QString& worker, const QString& fileName = QString(), int startRow = 1);
+                 QDateTime& since, QString& worker, const QString& fileName = QString(), int startRow = 1,
+                 RecordReadCache* cache = nullptr);
+
+// Test seam: every status the readers take of a record file or of its folder passes through `hook` (a
+// test rounds its times to whole seconds, as a file system with one-second times gives them). Empty: as
+// the system gives them.
+void setRecordStatHook(std::function<void(struct stat&)> hook);
 
 // The record file names of a folder as the readers and the numbering see them: "*.INI" (this case),
 // files only, not beginning with ".", in the listing's order. An unreadable folder gives none.

@@ -8,6 +8,7 @@
 #include "core/store/GridLayouts.h"
 #include "gui/widgets/FocusLeave.h"
 #include "gui/widgets/MemoText.h"
+#include "gui/widgets/StandardIcons.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -132,5 +133,5 @@ void decorateArticleListButtons(QWidget* scope)
         {"Refresh", QStyle::SP_BrowserReload},   {"OK", QStyle::SP_DialogOkButton}};
     for (const auto& [word, icon] : icons)
         if (auto* b = scope->findChild<QPushButton*>(QStringLiteral("btnTopArticleClientClientTop") + QLatin1String(word)))
-            b->setIcon(st->standardIcon(icon));
+            b->setIcon(standardIcon(st, icon));
 }

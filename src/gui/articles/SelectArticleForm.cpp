@@ -28,6 +28,7 @@ using List = TfrmMainForm::List;
 
 namespace {
 TfrmSelectArticleForm* g_picker = nullptr;
+QPointer<TfrmMainForm> g_pickerOwner;  // installArticlePicker's main window
 std::function<std::optional<PickedArticle>()> g_pickOverride;
 } // namespace
 
@@ -35,6 +36,8 @@ std::optional<PickedArticle> pickArticle()
 {
     if (g_pickOverride)
         return g_pickOverride();
+    if (!g_picker && g_pickerOwner)
+        createArticlePicker(*g_pickerOwner);
     if (!g_picker || !g_picker->Execute())
         return std::nullopt;
     return g_picker->chosenArticle();
@@ -251,6 +254,11 @@ TfrmSelectArticleForm& createArticlePicker(TfrmMainForm& mainForm)
     return *g_picker;
 }
 
+void installArticlePicker(TfrmMainForm& mainForm)
+{
+    g_pickerOwner = &mainForm;
+}
+
 TfrmSelectArticleForm* frmSelectArticleForm()
 {
     return g_picker;
@@ -260,4 +268,5 @@ void destroyArticlePicker()
 {
     delete g_picker;
     g_picker = nullptr;
+    g_pickerOwner = nullptr;
 }

@@ -85,9 +85,10 @@ private:
     ArticleDetailPanel* m_panel = nullptr;
 };
 
-// Creates the picker once, at the program's start (after the options window, before the
-// creation-choice windows), and lets a company switch empty its list. Returns the picker.
+// Creates the picker once and lets a company switch empty its list. Returns the picker.
 TfrmSelectArticleForm& createArticlePicker(TfrmMainForm& mainForm);
-// The picker made at start; nullptr before or after.
+// The program's way: the picker of `mainForm` is created when pickArticle() first needs it.
+void installArticlePicker(TfrmMainForm& mainForm);
+// The picker once it is made; nullptr before or after.
 TfrmSelectArticleForm* frmSelectArticleForm();
 void destroyArticlePicker();

@@ -42,7 +42,7 @@ CommonDialogs* g_dialogs = nullptr;
 struct CommonDialogs::Impl {
     std::unique_ptr<TfrmGetAStringForm> getAString = std::make_unique<TfrmGetAStringForm>();
     std::unique_ptr<TfrmProgressForm> progress = std::make_unique<TfrmProgressForm>();
-    std::unique_ptr<TfrmSaveToForm> saveTo = std::make_unique<TfrmSaveToForm>();
+    std::unique_ptr<TfrmSaveToForm> saveTo;  // made when first asked for: the program never opens it
     MessageDialogPort messagePort;
     StringInputDialogPort inputPort{getAString.get()};
     ProgressDialogPort progressPort{progress.get()};
@@ -74,7 +74,12 @@ CommonDialogs::~CommonDialogs()
 
 TfrmGetAStringForm* CommonDialogs::getAStringForm() const { return d->getAString.get(); }
 TfrmProgressForm* CommonDialogs::progressForm() const { return d->progress.get(); }
-TfrmSaveToForm* CommonDialogs::saveToForm() const { return d->saveTo.get(); }
+TfrmSaveToForm* CommonDialogs::saveToForm() const
+{
+    if (!d->saveTo)
+        d->saveTo = std::make_unique<TfrmSaveToForm>();
+    return d->saveTo.get();
+}
 TfrmWaitForm* CommonDialogs::waitForm() const { return d->waitPort.form(); }
 
 std::unique_ptr<CommonDialogs> installCommonDialogs()

@@ -7,9 +7,10 @@ class TfrmSaveToForm;
 class TfrmWaitForm;
 
 // The shared dialogs of the program and the ports through which logic reaches them. The program
-// makes them once, after its main window (in this order: input of one string, progress, table
-// export), and keeps the returned object alive until the event loop has ended; its destructor
-// takes the ports back to their silent defaults and destroys the windows.
+// makes them once, after its main window (in this order: input of one string, progress; the table
+// export, which the program never opens, when it is first asked for), and keeps the returned object
+// alive until the event loop has ended; its destructor takes the ports back to their silent defaults
+// and destroys the windows.
 class CommonDialogs {
 public:
     CommonDialogs();

@@ -1,4 +1,5 @@
 #include "gui/dialogs/MyMessageDLGForm.h"
+#include "gui/widgets/StandardIcons.h"
 #include "core/dialogs/MessageLogic.h"
 #include "ui_MyMessageDLGForm.h"
 
@@ -77,7 +78,7 @@ QIcon TfrmMyMessageDLGForm::kindIcon(int iconIndex)
                                                       QStyle::SP_MessageBoxWarning, QStyle::SP_MessageBoxCritical};
     if (iconIndex < 0 || iconIndex > 3)
         return QIcon();
-    return QApplication::style()->standardIcon(pixmaps[iconIndex]);
+    return standardIcon(QApplication::style(), pixmaps[iconIndex]);
 }
 
 void TfrmMyMessageDLGForm::relayout()
@@ -121,7 +122,7 @@ void TfrmMyMessageDLGForm::prepare(const QString& caption, const QString& msg, u
     for (const MessageButtonInfo& info : infos) {
         auto* b = new QPushButton(QString::fromUtf8(info.caption), m_ui->pnlBottom);
         b->setObjectName(QString::fromLatin1(buttonName(info.bit)));
-        b->setIcon(style()->standardIcon(buttonGlyph(info.bit)));
+        b->setIcon(standardIcon(style(), buttonGlyph(info.bit)));
         b->setGeometry(x, kButtonTop, w, kButtonHeight);
         b->setAutoDefault(true);
         const int result = info.modalResult;

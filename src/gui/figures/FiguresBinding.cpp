@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -247,7 +248,7 @@ ReportsBinding::ReportsBinding(TfrmMainForm& form) : QObject(&form), m_form(form
     QFont bold = view->font();
     bold.setBold(true);
     m_measurer = std::make_unique<FontTextMeasurer>(bold);
-    m_chart = new ReportChart(u->chtTopReportsClientInvoiceClient);
+    u->chtTopReportsClientInvoiceClient->installEventFilter(this);
 
     connect(u->btnTopReportsClientRight, &QPushButton::clicked, this,
             [this] { guarded([this] { btnTopReportsClientRightClick(); }); });
@@ -259,6 +260,20 @@ ReportsBinding::ReportsBinding(TfrmMainForm& form) : QObject(&form), m_form(form
 }
 
 ReportsBinding::~ReportsBinding() = default;
+
+ReportChart* ReportsBinding::chart() const
+{
+    if (!m_chart)
+        m_chart = new ReportChart(m_form.reportsTab()->ui()->chtTopReportsClientInvoiceClient);
+    return m_chart;
+}
+
+bool ReportsBinding::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::Show && watched == m_form.reportsTab()->ui()->chtTopReportsClientInvoiceClient)
+        chart();
+    return QObject::eventFilter(watched, e);
+}
 
 figures::DateBasis ReportsBinding::dateBasis() const
 {
@@ -346,7 +361,7 @@ void ReportsBinding::buildChart()
     loadOrClearFilter(m_form, List::Invoice);
     const figures::InvoiceChart data = figures::BuildInvoiceChart(m_form.grid(List::Invoice), dateBasis(), span());
     showUsedSpan(data.outcome);
-    m_chart->show(data);
+    chart()->show(data);
     refuseLongSpan(data.outcome);
 }
 

@@ -49,7 +49,12 @@ public:
     figures::DateBasis dateBasis() const;
     figures::ReportInvoices invoicesChoice() const;
     StringGrid& reportGrid() { return m_report; }
-    ReportChart* chart() const { return m_chart; }
+    // The chart of the invoice page, made when its view is first shown (or asked for): Qt's charts are
+    // costly to set up, and most starts of the program never show the reports tab.
+    ReportChart* chart() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void buildChart();
@@ -61,7 +66,7 @@ private:
 
     TfrmMainForm& m_form;
     StringGrid m_report;
-    ReportChart* m_chart = nullptr;
+    mutable ReportChart* m_chart = nullptr;
     std::unique_ptr<FontTextMeasurer> m_measurer;
 };
 

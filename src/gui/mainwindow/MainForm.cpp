@@ -26,6 +26,7 @@
 #include "gui/mainwindow/tabs/OverviewTab.h"
 #include "gui/mainwindow/tabs/ReminderTab.h"
 #include "gui/mainwindow/tabs/ReportsTab.h"
+#include "gui/widgets/StandardIcons.h"
 #include "core/store/CompanyFolder.h"
 #include "core/store/GridLayouts.h"
 #include "core/store/Locks.h"
@@ -228,7 +229,7 @@ void TfrmMainForm::bindLists()
         view->setGrid(&g);
         // One caption and one look for the refresh button of every list.
         refreshButton(l)->setText(QStringLiteral("Aktualisieren"));
-        refreshButton(l)->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+        refreshButton(l)->setIcon(standardIcon(style(), QStyle::SP_BrowserReload));
         connect(refreshButton(l), &QPushButton::clicked, this, [this, l] {
             guarded([this, l] {
                 // The handler may ask whether its own button started it (the reminder lists then read

@@ -6,6 +6,7 @@
 #include "gui/widgets/DatePicker.h"
 #include "gui/widgets/GridView.h"
 
+#include <QChartView>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -83,6 +84,10 @@ TEST_F(FiguresWindowTest, TheReportRightGovernsTheFiguresPanelAndTheReports)
 TEST_F(FiguresWindowTest, ChartOverTheWholeTimeShowsTheInvoiceMonths)
 {
     showReportsPage("tshTopReportsClientInvoice");
+    // Shown, the page holds the chart with its title and its three series before any report is built.
+    QChart* shown = find<QChartView>("chtTopReportsClientInvoiceClient")->chart();
+    EXPECT_EQ(shown->title(), "Rechnungen pro Monat");
+    EXPECT_EQ(shown->series().size(), 3);
     EXPECT_FALSE(find("rgrTopReportsClientRightInvoices")->isVisible());
     EXPECT_EQ(find<QComboBox>("cbxTopReportsClientRightTimeSpan")->currentIndex(), tsWholeTime);
     find<QPushButton>("btnTopReportsClientRight")->click();

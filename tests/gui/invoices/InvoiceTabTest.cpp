@@ -2,6 +2,7 @@
 #include "core/common/IniFile.h"
 #include "core/common/Seams.h"
 #include "core/store/GridLayouts.h"
+#include "core/store/RecordReaders.h"
 #include "core/users/UserRights.h"
 #include "gui/invoices/InvoiceTabBinding.h"
 #include "gui/mainwindow/GuardedTabWidget.h"
@@ -20,6 +21,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using List = TfrmMainForm::List;
 
@@ -262,6 +264,44 @@ TEST_F(InvoiceTabTest, AnActionInAReminderListShowsOnTheInvoicesTabAndMovesTheIn
         EXPECT_EQ(shownNumbers(List::FirstReminder), c.first);
         EXPECT_EQ(shownNumbers(List::SecondReminder), c.second);
     }
+}
+
+// A refresh keeps what it read of the records that did not change; what this program wrote a moment
+// before, a payment and the editor's save, shows after it as the files hold it.
+TEST_F(InvoiceTabTest, ARefreshShowsThePaymentAndTheSaveMadeJustBefore)
+{
+    // Every record's times an hour back, as the readers see them: the list keeps what it read of each.
+    setRecordStatHook([](struct stat& st) {
+        if (S_ISREG(st.st_mode)) {
+            st.st_mtim.tv_sec -= 3600;
+            st.st_ctim.tv_sec -= 3600;
+        }
+    });
+    struct Restore {
+        ~Restore() { setRecordStatHook({}); }
+    } restore;
+    binding->hooks().openEditor = [this](const DocumentEditorRequest& c) {  // saves as the editor's "Ok" does
+        IniFile ini(tmp.file("data/DataBase/Standard/Invoice/" + c.targetId + ".INI"), IniFile::Mode::Cached);
+        ini.writeString("Data", "Remark", "Gespeichert");
+        ini.updateFile();
+    };
+    showSheet("tshTopInVoice");
+    select(List::Invoice, "R20240530001");
+    messages.answers = {ui::mrYes};  // paid; no thank-you mail
+    input.answers = {{true, "119,00"}};
+    find<QPushButton>("btnTopInVoiceClientClientTopPayed")->click();
+    select(List::Invoice, "R20240531001");
+    find<QPushButton>("btnTopInVoiceClientClientTopSelect")->click();
+
+    find<QPushButton>("btnTopInVoiceClientClientTopRefresh")->click();
+    const StringGrid& g = form->grid(List::Invoice);
+    const int paid = rowOfNumber(List::Invoice, "R20240530001"), saved = rowOfNumber(List::Invoice, "R20240531001");
+    ASSERT_GE(paid, 1);
+    ASSERT_GE(saved, 1);
+    EXPECT_EQ(g.cell(ColInvoiceState, paid), "7");
+    EXPECT_EQ(g.cell(ColInvoicePayedValue, paid), "119,00");
+    EXPECT_EQ(g.cell(ColInvoiceRemark, saved), "Gespeichert");
+    EXPECT_EQ(g.cell(ColInvoiceRemark, rowOfNumber(List::Invoice, "R20240101001")), "Zeile 1<#13><#10>Zeile 2");
 }
 
 TEST_F(InvoiceTabTest, Screenshots)

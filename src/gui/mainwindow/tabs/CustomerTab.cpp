@@ -8,6 +8,7 @@
 #include "gui/widgets/MemoText.h"
 #include "gui/widgets/ScreenFit.h"
 #include "gui/dialogs/ChoiceDialogs.h"
+#include "gui/widgets/StandardIcons.h"
 #include "core/customers/CustomerFields.h"
 #include "core/store/GridLayouts.h"
 #include "ui_CustomerTab.h"
@@ -64,14 +65,14 @@ CustomerTab::CustomerTab(QWidget* parent) : QWidget(parent), m_ui(std::make_uniq
 
     // Buttons of the list row: icons beside their short captions; the hints say what they do.
     QStyle* st = style();
-    u.btnTopCustomerClientClientTopFirst->setIcon(st->standardIcon(QStyle::SP_MediaSkipBackward));
-    u.btnTopCustomerClientClientTopPrior->setIcon(st->standardIcon(QStyle::SP_ArrowUp));
-    u.btnTopCustomerClientClientTopNext->setIcon(st->standardIcon(QStyle::SP_ArrowDown));
-    u.btnTopCustomerClientClientTopLast->setIcon(st->standardIcon(QStyle::SP_MediaSkipForward));
-    u.btnTopCustomerClientClientTopInsert->setIcon(st->standardIcon(QStyle::SP_FileIcon));
-    u.btnTopCustomerClientClientTopDelete->setIcon(st->standardIcon(QStyle::SP_TrashIcon));
-    u.btnTopCustomerClientClientTopRefresh->setIcon(st->standardIcon(QStyle::SP_BrowserReload));
-    u.btnTopCustomerClientClientTopToBill->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
+    u.btnTopCustomerClientClientTopFirst->setIcon(standardIcon(st, QStyle::SP_MediaSkipBackward));
+    u.btnTopCustomerClientClientTopPrior->setIcon(standardIcon(st, QStyle::SP_ArrowUp));
+    u.btnTopCustomerClientClientTopNext->setIcon(standardIcon(st, QStyle::SP_ArrowDown));
+    u.btnTopCustomerClientClientTopLast->setIcon(standardIcon(st, QStyle::SP_MediaSkipForward));
+    u.btnTopCustomerClientClientTopInsert->setIcon(standardIcon(st, QStyle::SP_FileIcon));
+    u.btnTopCustomerClientClientTopDelete->setIcon(standardIcon(st, QStyle::SP_TrashIcon));
+    u.btnTopCustomerClientClientTopRefresh->setIcon(standardIcon(st, QStyle::SP_BrowserReload));
+    u.btnTopCustomerClientClientTopToBill->setIcon(standardIcon(st, QStyle::SP_FileDialogDetailedView));
 
     connect(u.btnTopCustomerClientClientTopInsert, &QPushButton::clicked, this,
             [this] { guarded([this] { btnTopCustomerClientClientTopInsertClick(m_ui->btnTopCustomerClientClientTopInsert); }); });
