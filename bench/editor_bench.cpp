@@ -5,8 +5,8 @@
 // - saving it after a typed change under the record's lock (as a list tab holds it; every save looks
 //   whether it is still this program's), against an atomic write of the same bytes (target: at most 2 x;
 //   save and write take turns at going first), with the folder lock every save takes measured in
-//   rounds of its own; the record view the save reads, beside the full walk over the controls that
-//   printing takes;
+//   rounds of its own, and its look right before the save's rename; the record view the save reads,
+//   beside the full walk over the controls that printing takes;
 // - typing one character into a row (the row, its group, the totals and the repaint; median and
 //   worst, target under 16 ms);
 // - adding, deleting and swapping a row (target: each under 50 ms).
@@ -230,6 +230,19 @@ int main(int argc, char** argv)
         }));
         lookWall.push_back(double(wall.nsecsElapsed()) / 1e6);
     }
+    // The folder lock's look right before the rename of every write under it (does it still hold this computer's
+    // bytes, and was it held within its safe part?).
+    std::vector<double> guard, guardWall;
+    {
+        FolderLock held(folder, GetLocalComputerName());
+        for (int i = 0; i < SaveRounds - 2; ++i) {
+            QElapsedTimer wall;
+            wall.start();
+            QString reason;
+            guard.push_back(ms([&] { (void)writeAllowed(folder + "5.INI", reason); }));
+            guardWall.push_back(double(wall.nsecsElapsed()) / 1e6);
+        }
+    }
     const Stats s = stats(save), w = stats(write), sw = stats(saveWall), ww = stats(writeWall);
     const Stats l = stats(lock), lw = stats(lockWall);
     std::printf("save after a change (%d rounds): best %.2f ms, median %.2f ms CPU (best %.2f ms, median %.2f ms wall)\n",
@@ -245,6 +258,8 @@ int main(int argc, char** argv)
     std::printf("  the look at the record lock (part of every save under it): median %.3f ms CPU, %.3f ms wall; "
                 "a save under the record lock %.3f ms, without one %.3f ms CPU (medians, taking turns)\n",
                 stats(look).median, stats(lookWall).median, stats(underLock).median, stats(withoutLock).median);
+    std::printf("  the folder lock's look before the rename (part of every save): median %.3f ms CPU, %.3f ms wall\n",
+                stats(guard).median, stats(guardWall).median);
     std::printf("  the two saves before: %.2f ms and %.2f ms CPU (the first reads every control and connects the "
                 "record view's marks; the long way over the file as it was found)\n",
                 firstSaves[0], firstSaves[1]);

@@ -4,11 +4,13 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 QString stagingFileName(const QString& fileName)
 {
@@ -45,6 +47,68 @@ bool isStagingFileName(const QString& name)
         if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
             return false;
     return true;
+}
+
+namespace {
+
+struct Guarding {
+    QString folder;
+    const FolderWriteGuard* guard;
+};
+
+// The guards of this thread, in the order they began guarding.
+std::vector<Guarding>& guardings()
+{
+    thread_local std::vector<Guarding> list;
+    return list;
+}
+
+} // namespace
+
+void FolderWriteGuard::guard(const QString& folder)
+{
+    stopGuarding();
+    guardings().push_back({folder, this});
+    m_guarding = true;
+}
+
+void FolderWriteGuard::stopGuarding()
+{
+    if (!m_guarding)
+        return;
+    m_guarding = false;
+    std::vector<Guarding>& list = guardings();
+    list.erase(std::remove_if(list.begin(), list.end(), [this](const Guarding& g) { return g.guard == this; }),
+               list.end());
+}
+
+bool writeAllowed(const QString& fileName, QString& reason)
+{
+    // Mostly none, at most the one folder lock this thread holds. (A copy: a guard may take a folder lock.)
+    if (guardings().empty())
+        return true;
+    const std::vector<Guarding> list = guardings();
+    for (const Guarding& g : list)
+        if (fileName.startsWith(g.folder) && !g.guard->allowsWrite(fileName, reason))
+            return false;
+    return true;
+}
+
+bool removeFileGuarded(const QString& fileName, QString* error, int* errorNumber)
+{
+    QString refused;
+    int err = 0;
+    if (!writeAllowed(fileName, refused))
+        err = -1;
+    else if (::unlink(QFile::encodeName(fileName).constData()) != 0)
+        err = errno;
+    if (err == 0)
+        return true;
+    if (error)
+        *error = err < 0 ? refused : systemErrorText(err);
+    if (errorNumber)
+        *errorNumber = err < 0 ? 0 : err;
+    return false;
 }
 
 namespace {
@@ -95,7 +159,7 @@ bool writeFileAtomically(const QString& fileName, const QByteArray& data, QStrin
         else if (!fi.symLinkTarget().isEmpty())
             target = fi.symLinkTarget();
     }
-    AtomicFileWriter out(target);
+    AtomicFileWriter out(target, fileName);
     const bool written = out.open(QIODevice::WriteOnly) && out.write(data) == data.size() && out.commit();
     if (!written) {
         if (error)
@@ -106,7 +170,10 @@ bool writeFileAtomically(const QString& fileName, const QByteArray& data, QStrin
     return written;
 }
 
-AtomicFileWriter::AtomicFileWriter(const QString& fileName) : m_fileName(fileName) {}
+AtomicFileWriter::AtomicFileWriter(const QString& fileName, const QString& guardedAs)
+    : m_fileName(fileName), m_guardedAs(guardedAs.isEmpty() ? fileName : guardedAs)
+{
+}
 
 AtomicFileWriter::~AtomicFileWriter() { discard(); }
 
@@ -185,6 +252,15 @@ bool AtomicFileWriter::commit()
     if (::close(m_fd) != 0 && !err && errno != EINTR)
         err = errno;
     m_fd = -1;
+    // Right before the rename: the guards of the file (a folder lock held so long that it may have been lifted
+    // meanwhile puts nothing in place).
+    QString refused;
+    if (!err && !writeAllowed(m_guardedAs, refused)) {
+        m_errno = 0;
+        setErrorString(refused);
+        discard();
+        return false;
+    }
     if (!err && ::rename(m_tempName.constData(), QFile::encodeName(m_fileName).constData()) != 0)
         err = errno;
     if (err) {

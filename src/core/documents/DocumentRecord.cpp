@@ -244,7 +244,9 @@ struct GuardedWrite {
 // wrote it. Without a collision the merge is written and `merged` tells what the other computer changed;
 // where both changed the same parts the user is asked (`doWhat`; "Nein" is the default, and the folder
 // lock is given back meanwhile), and after "Ja" all is looked at once more, this program's version
-// winning in exactly those parts. Nothing is shown here but that question.
+// winning in exactly those parts. A write that the folder lock refused (this computer stood still so long
+// after the look that the lock may have been lifted, or it was: FolderLock) is looked at once more under a
+// new folder lock; refused again, it is NotWritten with the reason. Nothing is shown here but the question.
 GuardedWrite writeUnderRecordLock(const QString& saveFolder, const QString& file, const QString& doWhat,
                                   const QString& onNo, const std::function<void()>& write,
                                   const std::function<QByteArray(const QByteArray& base)>& mineOn)
@@ -252,9 +254,11 @@ GuardedWrite writeUnderRecordLock(const QString& saveFolder, const QString& file
     // The folder lock names the moment it is taken (also after the question, which may stay open for
     // minutes), else it would look older than its limit to every other computer that meets it.
     QSet<QString> mineWins;
+    bool refusedBefore = false;
     for (;;) {
         RecordLockCheck check;
         RecordMerge merge;
+        bool lookAgain = false;
         {
             ui::BusyCursor busy;
             FolderLock lock(saveFolder, GetLocalComputerName(), EditorSaveLockTests);
@@ -297,9 +301,15 @@ GuardedWrite writeUnderRecordLock(const QString& saveFolder, const QString& file
                     }
                 }
             } catch (const std::exception& e) {
-                return {GuardedWrite::Failed, errorText(e)};
+                if (!lock.refusedWrite())
+                    return {GuardedWrite::Failed, errorText(e)};
+                if (refusedBefore)
+                    return {GuardedWrite::NotWritten, errorText(e)};
+                refusedBefore = lookAgain = true;
             }
         }
+        if (lookAgain)
+            continue;
         // The folder lock is given back: nothing is asked while it is held.
         if (check.kind == RecordLockCheck::Taken)
             return {GuardedWrite::NotWritten, recordTakenText(check)};

@@ -59,7 +59,10 @@ void applyDocumentRecord(Ini& ini, RecordFields& fields, const ControlSnapshot& 
 // is looked at (RecordLockCheck.h). When another computer holds the record now, or the record file is
 // gone (it is never made anew), nothing is written and the user is told so; when the lock had been
 // lifted and the record was written since, the user is asked first (without the folder lock), and
-// "Nein" writes nothing. In these cases `told` (when given) is set: the caller says nothing more.
+// "Nein" writes nothing. A write that the folder lock refused right before it took effect (this computer stood
+// still after the look so long that the lock may have been lifted, or it was: FolderLock) is looked at once more
+// under a new folder lock; refused again, nothing is written and the user is told why. In these cases `told`
+// (when given) is set: the caller says nothing more.
 bool SaveDocumentRecord(const QString& saveFolder, const QString& saveFile, RecordFields& fields,
                         const ControlSnapshot& controls, const QDateTime& now, IniRepeat* repeat = nullptr,
                         bool* told = nullptr);
@@ -107,7 +110,8 @@ struct LeaveOutcome {
 // A folder that another computer holds gives its lock message (Busy). A folder that cannot be
 // reached or written, a record that is gone (never made anew) or cannot be read or written, and a
 // record that another computer holds now (its record lock was lifted meanwhile) give NotStored with
-// the reason; nothing is shown then: the caller asks whether to leave anyway. When the lock had been
+// the reason; nothing is shown then: the caller asks whether to leave anyway. A write refused by the folder lock
+// is looked at once more, as the save does. When the lock had been
 // lifted and the record was written since, the user is asked first whether to write over it
 // ("Nein": NotStored).
 LeaveOutcome LeaveDocumentUnsaved(const QString& saveFolder, const QString& saveFile, DocKind kind,

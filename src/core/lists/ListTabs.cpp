@@ -1,5 +1,6 @@
 #include "core/lists/ListTabs.h"
 #include "core/common/AppState.h"
+#include "core/common/AtomicFile.h"
 #include "core/common/Error.h"
 #include "core/common/Formats.h"
 #include "core/lists/GridSort.h"
@@ -393,7 +394,7 @@ bool ListTab::takeBackNewRecord(const QString& id, const QByteArray& created, in
             if (fi.isFile() && !fi.isSymLink() && f.open(QIODevice::ReadOnly)) {
                 const QByteArray now = f.read(created.size() + 1);
                 f.close();
-                kept = !(now.isEmpty() || now == created) || !QFile::remove(file);
+                kept = !(now.isEmpty() || now == created) || !removeFileGuarded(file);
             }
         }
         // A data folder of the id (a measurement's) that holds nothing was made on this road, if at all.

@@ -113,3 +113,25 @@ QString leftCauseText(LeftCause cause, const QString& folder, int safeHoldSecond
                           "schreibgeschützt oder voll).")
         .arg(quoted);
 }
+
+QString folderLockHeldTooLongText(const QString& folder)
+{
+    return QStringLiteral("dieser Rechner hält den Ordner ") + DQ + folder + DQ
+           + QStringLiteral(" schon länger als zwei Minuten blockiert (er stand wohl still, im Ruhezustand oder weil "
+                            "das Netzlaufwerk nicht antwortete), und auf einem anderen Rechner kann die Blockierung "
+                            "inzwischen aufgehoben worden sein.");
+}
+
+QString folderLockLiftedText(const QString& folder)
+{
+    return QStringLiteral("die Blockierung des Ordners ") + DQ + folder + DQ
+           + QStringLiteral(" durch diesen Rechner wurde inzwischen aufgehoben, wohl auf einem anderen Rechner, während "
+                            "dieser Rechner stillstand.");
+}
+
+QString folderLockUnreadableText(const QString& folder)
+{
+    return QStringLiteral("die Blockierung des Ordners ") + DQ + folder + DQ
+           + QStringLiteral(" kann nicht gelesen werden; ob sie noch die dieses Rechners ist, ist deshalb nicht zu "
+                            "erkennen.");
+}

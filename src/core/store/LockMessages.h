@@ -35,6 +35,13 @@ QString lockLiftedText();
 QString lockGoneMeanwhileText();
 QString lockLiftFailedText(const LockedThing& thing);
 
+// Why a write under the folder lock of `folder` put nothing in place, as the clause after "Die Datei … kann nicht
+// geschrieben werden: ": this computer held the lock longer than its safe part (it stood still), or the lock no
+// longer holds what this computer wrote (lifted), or it cannot be read.
+QString folderLockHeldTooLongText(const QString& folder);
+QString folderLockLiftedText(const QString& folder);
+QString folderLockUnreadableText(const QString& folder);
+
 // What a wait is for (the wait window adds how long at most): the folder lock held by `worker` since `since`; the
 // removal turn of `folder` held by `worker` (empty: not known); a lock this program gives back in a folder that
 // takes no changes at the moment.

@@ -229,8 +229,9 @@ bool takeRecordLockFile(const QString& path, const QString& computer, QByteArray
                           path, error);
 }
 
+// `takenAt` (when given) receives the monotonic time read just before the call that took the lock.
 bool acquireFolderLockImpl(const QString& folder, const QString& computer, QDateTime& since, QString& worker,
-                           int tests, QByteArray* written)
+                           int tests, QByteArray* written, qint64* takenAt = nullptr)
 {
     // Locks this program could not give back here before: given back first, now that it works here
     // again (its own left-over folder lock would stand in its way), each with one try and no wait for the
@@ -239,7 +240,15 @@ bool acquireFolderLockImpl(const QString& folder, const QString& computer, QDate
     // A free folder, the usual case, is taken at once. Otherwise it is tested up to `tests` times
     // with a pause after each test that finds it held (shown when it lasts, and given up with
     // "Abbrechen": then nothing is taken), and then taken (or its holder named).
-    if (takeFolderLock(folder, computer, since, worker, written))
+    const auto take = [&] {
+        const qint64 before = appMonotonicClock().elapsedMs();
+        if (!takeFolderLock(folder, computer, since, worker, written))
+            return false;
+        if (takenAt)
+            *takenAt = before;
+        return true;
+    };
+    if (take())
         return true;
     if (tests <= 0)
         return false;
@@ -248,7 +257,7 @@ bool acquireFolderLockImpl(const QString& folder, const QString& computer, QDate
     for (int i = 0; i < tests && !TryLockFolder(folder, computer, false, since, worker); ++i)
         if (!waiting.pause({folderLockWaitText(folder, worker, since), longest}, LockPauseMs))
             return false;
-    return takeFolderLock(folder, computer, since, worker, written);
+    return take();
 }
 
 } // namespace
@@ -354,9 +363,27 @@ bool GetRecordFileLock(const QString& folder, const QString& computer, const QSt
 FolderLock::FolderLock(QString folder, QString computer, int tests)
     : m_folder(std::move(folder)), m_computer(std::move(computer))
 {
-    m_held = acquireFolderLockImpl(m_folder, m_computer, m_since, m_worker, tests, &m_written);
+    m_held = acquireFolderLockImpl(m_folder, m_computer, m_since, m_worker, tests, &m_written, &m_takenAt);
+    if (m_held)
+        guard(m_folder);
     if (m_held && folderLockHeldHook())
         folderLockHeldHook()(m_folder, true);
+}
+
+bool FolderLock::allowsWrite(const QString&, QString& reason) const
+{
+    // The look first, the time last: nothing but the rename (or removal) comes after the time is read.
+    const lockfiles::FileRead lock = lockfiles::readFile(m_folder + FolderLockFile, false);
+    if (lock.state == lockfiles::FileRead::State::Unreadable)
+        reason = folderLockUnreadableText(m_folder);
+    else if (lock.state == lockfiles::FileRead::State::Missing || lock.bytes != m_written)
+        reason = folderLockLiftedText(m_folder);
+    else if (appMonotonicClock().elapsedMs() - m_takenAt > FolderLockSafeHoldMs)
+        reason = folderLockHeldTooLongText(m_folder);
+    else
+        return true;
+    m_refused = true;
+    return false;
 }
 
 FolderLock::~FolderLock() { release(); }
@@ -391,6 +418,7 @@ bool FolderLock::release()
     if (!m_held)
         return false;
     m_held = false;
+    stopGuarding();
     if (folderLockHeldHook())
         folderLockHeldHook()(m_folder, false);
     const QString path = m_folder + FolderLockFile;

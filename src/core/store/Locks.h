@@ -1,4 +1,5 @@
 #pragma once
+#include "core/common/AtomicFile.h"
 #include "core/store/FolderTrouble.h"
 #include "core/store/GridLayouts.h"
 #include "core/store/GiveBackTurn.h"
@@ -103,7 +104,12 @@ bool GetRecordFileLock(const QString& folder, const QString& computer, const QSt
 
 // RAII: takes the folder lock on construction (AcquireFolderLock) and gives it back however the
 // work ends, but only a lock it took itself and only while the file still holds what it wrote.
-class FolderLock {
+// While it is held it guards the writes of this thread into its folder (FolderWriteGuard, AtomicFile.h): right
+// before a write's rename or a removal it looks whether the lock still holds the bytes it wrote (a lift removes
+// them; a computer whose clock runs behind is judged stale at once by the others) and whether it has been held
+// for longer than FolderLockSafeHoldMs on the monotonic clock; then nothing is put in place, and the write
+// fails with the German reason (refusedWrite()).
+class FolderLock : private FolderWriteGuard {
 public:
     // The lock names the moment it is taken: the clock is read at the taking call (after the locks left
     // earlier are given back and after any wait).
@@ -119,11 +125,17 @@ public:
     FolderTrouble trouble() const;
     // Gives the lock back now (under the removal turn); true when it was deleted.
     bool release();
+    // A write under this lock was refused (see above): the caller may look at the locks again under a new one.
+    bool refusedWrite() const { return m_refused; }
 
 private:
+    bool allowsWrite(const QString& fileName, QString& reason) const override;
+
     QString m_folder;
     QString m_computer;
     bool m_held = false;
+    qint64 m_takenAt = 0;  // monotonic, just before the call that took the lock
+    mutable bool m_refused = false;
     QByteArray m_written;
     QDateTime m_since;
     QString m_worker;
@@ -132,16 +144,25 @@ private:
 // Does `work` under the folder lock (FolderLock) and gives the lock back however the work ends.
 // Since and Worker are those of the lock: its holder when it was not obtained (then the result is
 // false and `work` is not run), else "no lock". Otherwise the result is what `work` returns.
+// A work whose write the lock refused (it was held too long, or lifted: FolderLock) is done once more under a
+// new folder lock, so that it looks at the record and its lock again; refused again, the error is thrown.
 template <class Work>
 bool underFolderLock(const QString& folder, const QString& computer, QDateTime& since, QString& worker,
                      Work&& work)
 {
-    FolderLock lock(folder, computer);
-    since = lock.since();
-    worker = lock.worker();
-    if (!lock.held())
-        return false;
-    return work();
+    for (int attempt = 0;; ++attempt) {
+        FolderLock lock(folder, computer);
+        since = lock.since();
+        worker = lock.worker();
+        if (!lock.held())
+            return false;
+        try {
+            return work();
+        } catch (...) {
+            if (attempt > 0 || !lock.refusedWrite())
+                throw;
+        }
+    }
 }
 
 // Gives back the locks this program could not give back earlier (OwnLocks.h) in `folder`, or in every

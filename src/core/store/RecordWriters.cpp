@@ -1,4 +1,5 @@
 #include "core/store/RecordWriters.h"
+#include "core/common/AtomicFile.h"
 #include "core/common/Error.h"
 #include "core/common/Formats.h"
 #include "core/common/IniFile.h"
@@ -10,7 +11,6 @@
 #include "core/store/RecordLockCheck.h"
 #include "core/store/RecordReaders.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -74,9 +74,12 @@ bool DeleteRecordFile(const QString& id, const QString& folder, const QString& c
         // Under a record lock (a new document left without saving, a delete from a list) only while that
         // lock is still this program's.
         requireOwnRecordLock(path, true);
-        QFile f(path);
-        if (fi.isDir() || !f.remove())
+        // Removed only while the folder lock allows it (FolderLock: not held too long, not lifted).
+        QString reason;
+        if (fi.isDir())
             throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht gelöscht werden.").arg(path));
+        if (!removeFileGuarded(path, &reason))
+            throw ZError(QStringLiteral("Die Datei \"%1\" kann nicht gelöscht werden: %2").arg(path, reason));
         return true;
     });
 }

@@ -7,6 +7,7 @@
 #include "core/invoices/InvoiceActions.h"
 #include "core/store/CompanyFolder.h"
 #include "core/store/FolderTrouble.h"
+#include "core/store/LockMessages.h"
 #include "gui/widgets/DatePicker.h"
 #include "gui/dialogs/GetAStringForm.h"
 #include "gui/dialogs/MyMessageDLGForm.h"
@@ -136,6 +137,22 @@ TEST(DialogScreenshots, AllDialogs)
         i.prepare("Information", documents::mergedMessage(merge, "Das Dokument „R20240517001“"), ui::mtInformation,
                   ui::mbOK, false, true);
         shootOnScreen(i, "message_merged");
+    }
+    {
+        // A save refused twice by the folder lock (this computer stood still after its look), as the editor tells it.
+        const QString folder = "/srv/daten/DataBase/Firma/Invoice/";
+        TfrmMyMessageDLGForm f;
+        f.prepare("Information",
+                  "Die Datei \"" + folder + "5.INI\" kann nicht geschrieben werden: " + folderLockHeldTooLongText(folder)
+                      + " Ihre Änderungen werden deshalb nicht gespeichert. Der Dialog bleibt geöffnet: Sie können das "
+                        "Dokument noch drucken oder Ihre Eingaben kopieren.",
+                  ui::mtInformation, ui::mbOK, false, true);
+        shootOnScreen(f, "message_stalled_write");
+        TfrmMyMessageDLGForm p;
+        p.prepare("Information",
+                  "Die Datei \"" + folder + "5.INI\" kann nicht geschrieben werden: " + folderLockLiftedText(folder),
+                  ui::mtInformation, ui::mbOK, false, true);
+        shootOnScreen(p, "message_stalled_write_lifted");
     }
     {
         QStringList lines;

@@ -6,6 +6,7 @@
 #include "measuring/MeasuringProgram.h"
 #include "support/ModalTestHelpers.h"
 #include "support/RefusingShare.h"
+#include "support/StalledWrite.h"
 #include "support/StoreFixture.h"
 
 #include "gui/dialogs/MyMessageDLGForm.h"
@@ -265,4 +266,43 @@ TEST_F(MeasuringStoreTest, TheWindowsRefusalNamesItsCauseInTheProgramsMessageDia
         EXPECT_EQ(messages.all, QStringList{k.told});
         EXPECT_EQ(remark(), "alt");
     }
+}
+
+// The store stands still right before its first write takes effect (a laptop suspended with the window's "OK"
+// just pressed) for 5 min 20 s. Meanwhile the user of another computer lifts the folder lock (older than five
+// minutes) and the main program's record lock (taken three hours ago), takes the record and writes its remark.
+// The store then writes nothing, neither the lines nor the remark, and says why (its window stays open); its
+// next "OK" finds the lines changed by both since and asks first.
+TEST_F(MeasuringStoreTest, AStoreThatStallsBeforeItsWriteWritesNothingOverAnotherComputersWork)
+{
+    tmp.write(QStringLiteral("data/DataBase/Firma/Measuring/7.INI"), "[Data]\r\nRemark=alt\r\n");
+    tmp.write(QStringLiteral("data/DataBase/Firma/Measuring/7.BLK"), ownLock);
+    measuring::adoptRecordLock(measuring, QStringLiteral("7"));
+    testsupport::WriteStall stall(clock, monotonic);
+    stall.stallMs = 5 * 60 * 1000 + 20000;
+    bool otherWrote = false;
+    stall.meanwhile = [&] {
+        otherWrote = testsupport::anotherComputerWrites(QStringLiteral("RECHNER-B"), measuring,
+                                                        QStringLiteral("Measuring"), QStringLiteral("7"),
+                                                        {{QStringLiteral("Remark"), QStringLiteral("von B")}}, 0,
+                                                        clock, messages);
+    };
+    stall.guard(measuring);
+    QString told;
+    measuring::StoreMerge merge;
+    try {
+        measuring::storeMeasurement(measuring, QStringLiteral("7"), lines, {}, false, &merge);
+    } catch (const std::exception& e) {
+        told = errorText(e);
+    }
+    stall.stopGuarding();
+    ASSERT_TRUE(otherWrote);
+    EXPECT_TRUE(told.contains("kann nicht geschrieben werden")) << qPrintable(told);
+    EXPECT_TRUE(told.contains("inzwischen aufgehoben")) << qPrintable(told);
+    EXPECT_EQ(remark(), "von B");
+    EXPECT_FALSE(QFile::exists(measuring + QStringLiteral("7/Aufmass.ini")));
+    // Both changed the lines (the other its summary): a question first.
+    EXPECT_EQ(measuring::storeMeasurement(measuring, QStringLiteral("7"), lines, {}, false, &merge),
+              measuring::ExitRecordChanged);
+    EXPECT_EQ(remark(), "von B");
 }
